@@ -23,12 +23,28 @@ enum TMatchLineType : int {
 
 constexpr int MatchLineTypeCount = 5;
 
+// The 23 standard exceedance frequencies (fractions, rarest first) at which curves are tabulated and
+// the probability axis is labelled.
+inline constexpr std::array<double, 23> StdFrequencies = {
+    0.001, 0.005, 0.01, 0.02, 0.03, 0.04, 0.05, 0.1, 0.2, 0.3, 0.4, 0.5,
+    0.6,   0.7,   0.8,  0.9,  0.95, 0.96, 0.97, 0.98, 0.99, 0.995, 0.999,
+};
+
+// Below this |Cs| a Pearson III (and log-Pearson III) curve is taken as the normal curve it tends to:
+// the gamma shape 4/Cs^2 would be astronomically large and the gamma route loses its digits.
+inline constexpr double SkewNormalThreshold = 1e-6;
+
 // ---- first kernel set
+// Mills ratio R(k/16) = (1 - Phi(z)) / phi(z), k = 0 ... 240.
+inline constexpr int MillsRatioTableSize = 241;
+const std::array<double, MillsRatioTableSize>& MillsRatioTable();
+
 double StdNormalPDF(double x);
 double StdNormalCDF(double x);
 double StdNormalInv(double p);
 double LnGamma(double x);
 double GammaP(double a, double x);
+double GammaPWilsonHilferty(double a, double x);
 double ChiSquareInv(double p, double v);
 double GammaInv(double shape, double p);
 double ScaledGammaInv(double p, double shape, double scale);

@@ -1,0 +1,412 @@
+#include "statistics/MathLib.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+namespace tarn {
+
+using fp::Arg;
+using fp::Checked;
+using fp::Div;
+using fp::Exp;
+using fp::Ln;
+using fp::Sqrt;
+
+// ------------------------------------------------------------------ normal distribution
+
+const std::array<double, MillsRatioTableSize>& MillsRatioTable() {
+    // Built once from the complementary error function in extended precision; the entries agree with
+    // the published table to the last digit of a double.
+    static const std::array<double, MillsRatioTableSize> table = [] {
+        std::array<double, MillsRatioTableSize> t{};
+        const long double sqrtHalfPi = std::sqrt(std::acos(-1.0L) / 2.0L);
+        const long double invSqrt2 = 1.0L / std::sqrt(2.0L);
+        for (int k = 0; k < MillsRatioTableSize; ++k) {
+            const long double z = k / 16.0L;
+            // (1 - Phi(z)) / phi(z) = sqrt(pi/2) * erfc(z/sqrt 2) * exp(z^2/2)
+            t[k] = static_cast<double>(sqrtHalfPi * std::erfc(z * invSqrt2) * std::exp(z * z / 2.0L));
+        }
+        return t;
+    }();
+    return table;
+}
+
+double StdNormalPDF(double x) {
+    Arg(x);
+    return Exp(-x * x / 2) / std::sqrt(2 * M_PI);
+}
+
+double StdNormalCDF(double x) {
+    Arg(x);
+    const double b = std::fabs(x);
+    double c = 0;
+    if (b <= 15) {
+        // Taylor expansion of the Mills ratio around the nearest tabulated point z = k/16.
+        const int k = static_cast<int>(std::floor(16 * b + 0.5));
+        const double z = k * 0.0625;
+        const double h = b - z;
+        const double R = MillsRatioTable()[k];
+        const double a = z * R - 1;
+        const double b2 = z * a + R;
+        const double c3 = z * b2 + 2 * a;
+        const double d4 = z * c3 + 3 * b2;
+        const double e5 = z * d4 + 4 * c3;
+        const double f = R + h * (120 * a + h * (60 * b2 + h * (20 * c3 + h * (5 * d4 + h * e5)))) / 120;
+        c = Exp(-x * x / 2) * (0.3989422804014327 * f);
+    }
+    return x >= 0 ? 1 - c : c;
+}
+
+double StdNormalInv(double p) {
+    // AS 111 (Beasley and Springer). No range check: p outside (0, 1) fails in the logarithm.
+    Arg(p);
+    const double q = p - 0.5;
+    if (std::fabs(q) <= 0.42) {
+        const double r = q * q;
+        return q * (((-25.44106049637 * r + 41.39119773534) * r + -18.61500062529) * r + 2.50662823884) /
+               ((((3.13082909833 * r + -21.06224101826) * r + 23.08336743743) * r + -8.4735109309) * r + 1);
+    }
+    double r = q <= 0 ? p : 1 - p;
+    r = Sqrt(-Ln(r));
+    double result = (((2.32121276858 * r + 4.85014127135) * r + -2.29796479134) * r + -2.78718931138) /
+                    ((1.63706781897 * r + 3.54388924762) * r + 1);
+    if (q < 0) result = -result;
+    return result;
+}
+
+// ------------------------------------------------------------------ gamma function family
+
+double LnGamma(double x) {
+    Arg(x);
+    // ln(x) of a non-positive x fails anyway; failing here first keeps the recursion below from
+    // walking up from a large negative x one step at a time.
+    if (x <= 0) Ln(x);
+    if (x < 1) return LnGamma(x + 1) - Ln(x);
+    const double y = x - 1;
+    double t = y + 5.5;
+    t = t - (y + 0.5) * Ln(t);
+    const double s = 1 + 76.18009173 / (y + 1) - 86.50532033 / (y + 2) + 24.01409822 / (y + 3) -
+                     1.231739516 / (y + 4) + 0.00120858003 / (y + 5) - 0.00000536382 / (y + 6);
+    return Checked(Ln(2.50662827465 * s) - t);
+}
+
+double GammaPWilsonHilferty(double a, double x) {
+    Arg(a);
+    Arg(x);
+    if (x <= 0 || a <= 0) return 0;
+    return StdNormalCDF(3 * Sqrt(a) * (std::cbrt(x / a) + 1 / (9 * a) - 1));
+}
+
+namespace {
+
+double GammaPSeries(double a, double x, double gln) {
+    double ap = a;
+    double del = 1 / a;
+    double sum = del;
+    int n = 1;
+    bool converged = false;
+    while (!converged && n < 1000) {
+        ap = ap + 1;
+        del = del * x / ap;
+        sum = sum + del;
+        n = n + 1;
+        converged = std::fabs(del) < 1e-14;
+    }
+    return Checked(sum * Exp(a * Ln(x) - x - gln));
+}
+
+double GammaPContinuedFraction(double a, double x, double gln) {
+    double gold = 0, a0 = 1, a1 = x, b0 = 0, b1 = 1, fac = 1;
+    for (int n = 1; n <= 1000; ++n) {
+        const double ana = n - a;
+        a0 = (a1 + a0 * ana) * fac;
+        b0 = (b1 + b0 * ana) * fac;
+        const double anf = n * fac;
+        a1 = x * a0 + anf * a1;
+        b1 = x * b0 + anf * b1;
+        if (a1 != 0) {
+            fac = 1 / a1;
+            const double g = b1 * fac;
+            if (std::fabs(Div(g - gold, g)) < 1e-14) return Checked(Exp(a * Ln(x) - x - gln) * g);
+            gold = g;
+        }
+    }
+    // Not converged within 1000 rounds: no contribution, so GammaP returns 1.
+    return 0;
+}
+
+} // namespace
+
+double GammaP(double a, double x) {
+    Arg(a);
+    Arg(x);
+    if (x <= 0 || a <= 0) return 0;
+    if (a > 10000) return GammaPWilsonHilferty(a, x);
+    const double gln = LnGamma(a);
+    if (x < a + 1) return GammaPSeries(a, x, gln);
+    return 1 - GammaPContinuedFraction(a, x, gln);
+}
+
+double ChiSquareInv(double p, double v) {
+    // AS 91 (Best and Roberts): a starting value, then a seven-term Taylor refinement on the
+    // incomplete gamma function.
+    Arg(p);
+    Arg(v);
+    const double E = 5e-7;
+    const double ln2 = 0.6931471806;
+    const double xx = v / 2;
+    const double c = xx - 1;
+    const double g = LnGamma(xx);
+    double ch;
+    if (v < -1.24 * Ln(p)) {
+        ch = fp::Pow(p * xx * Exp(g + xx * ln2), 1 / xx);
+        if (ch < E) return ch;
+    } else if (v > 0.32) {
+        const double x = StdNormalInv(p);
+        const double p1 = 0.222222 / v;
+        const double w = x * Sqrt(p1) + 1 - p1;
+        ch = v * (w * w * w);
+        if (ch > 2.2 * v + 6) ch = -2 * (Ln(1 - p) - c * Ln(ch / 2) + g);
+    } else {
+        ch = 0.4;
+        const double A = Ln(1 - p);
+        double q;
+        // Newton steps from 0.4; they settle within a handful of rounds for any p in (0, 1). The cap
+        // only guards against a hang: the refinement below takes over from wherever this stops.
+        int rounds = 0;
+        do {
+            q = ch;
+            const double p1 = 1 + ch * (4.67 + ch);
+            const double p2 = ch * (6.73 + ch * (6.66 + ch));
+            const double t = -0.5 + (4.67 + 2 * ch) / p1 - (6.73 + ch * (13.32 + 3 * ch)) / p2;
+            ch = ch - Div(1 - Exp(A + g + ch / 2 + c * ln2) * p2 / p1, t);
+        } while (std::fabs(Div(q, ch) - 1) >= 0.01 && ++rounds < 1000);
+    }
+
+    // The refinement converges in two to four rounds wherever the incomplete gamma function is
+    // accurate. Where it is not (shapes near the switch to the Wilson-Hilferty approximation), the
+    // steps can end up oscillating at the level of its own error instead of shrinking below E; after
+    // the cap the last value is returned, which is then as good as the incomplete gamma allows.
+    constexpr int kMaxRefinements = 100;
+    for (int round = 0; round < kMaxRefinements; ++round) {
+        const double q = ch;
+        const double p1 = ch / 2;
+        const double p2 = p - GammaP(xx, p1);
+        const double t = p2 * Exp(xx * ln2 + g + p1 - c * Ln(ch));
+        const double b = t / ch;
+        const double a = t / 2 - b * c;
+        const double s1 = (210 + a * (140 + a * (105 + a * (84 + a * (70 + 60 * a))))) / 420;
+        const double s2 = (420 + a * (735 + a * (966 + a * (1141 + 1278 * a)))) / 2520;
+        const double s3 = (210 + a * (462 + a * (707 + 932 * a))) / 2520;
+        const double s4 = (252 + a * (672 + 1182 * a) + c * (294 + a * (889 + 1740 * a))) / 5040;
+        const double s5 = (84 + 2264 * a + c * (1175 + 606 * a)) / 2520;
+        const double s6 = (120 + c * (346 + 127 * c)) / 5040;
+        ch = Checked(ch + t * (1 + t * s1 / 2 - b * c * (s1 - b * (s2 - b * (s3 - b * (s4 - b * (s5 - b * s6)))))));
+        if (std::fabs(Div(q, ch) - 1) < E) break;
+    }
+    return ch;
+}
+
+double GammaInv(double shape, double p) {
+    return ChiSquareInv(p, 2 * shape) / 2;
+}
+
+double ScaledGammaInv(double p, double shape, double scale) {
+    return Checked(scale * GammaInv(shape, p));
+}
+
+// ------------------------------------------------------------------ Gumbel
+
+double GumbelCDF(double x, double u, double alpha) {
+    Arg(x);
+    return Exp(-Exp(Div(u - x, alpha)));
+}
+
+double GumbelInv(double F, double u, double alpha) {
+    return Checked(u - alpha * Ln(-Ln(F)));
+}
+
+// ------------------------------------------------------------------ distances
+
+namespace {
+
+void CheckLengths(const TDoubleVector& A, const TDoubleVector& B, const TDoubleVector& W) {
+    if (B.size() < A.size() || W.size() < A.size())
+        throw EMathError("Weighted distance: the second vector and the weights must be as long as the first");
+}
+
+} // namespace
+
+double WeightedAbsDistance(const TDoubleVector& A, const TDoubleVector& B, const TDoubleVector& W) {
+    CheckLengths(A, B, W);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < A.size(); ++i) sum = sum + std::fabs(A[i] - B[i]) * W[i];
+    return Checked(sum);
+}
+
+double WeightedSquareDistance(const TDoubleVector& A, const TDoubleVector& B, const TDoubleVector& W) {
+    CheckLengths(A, B, W);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < A.size(); ++i) {
+        const double d = A[i] - B[i];
+        sum = sum + d * d * W[i];
+    }
+    return Checked(Sqrt(sum));
+}
+
+double WeightedRelativeDistance(const TDoubleVector& A, const TDoubleVector& B, const TDoubleVector& W) {
+    CheckLengths(A, B, W);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < A.size(); ++i) {
+        const double r = Div(A[i] - B[i], A[i]);
+        sum = sum + r * r * W[i];
+    }
+    return Checked(Sqrt(sum));
+}
+
+void MinMax(const TDoubleVector& V, double& Min, double& Max) {
+    if (V.empty()) throw EMathError("MinMax: empty vector");
+    Min = Max = V[0];
+    for (std::size_t i = 1; i < V.size(); ++i) {
+        if (V[i] < Min) Min = V[i];
+        if (V[i] > Max) Max = V[i];
+    }
+}
+
+// ------------------------------------------------------------------ curves
+
+namespace {
+
+void CheckType(TMatchLineType AType) {
+    if (AType < 0 || AType >= MatchLineTypeCount)
+        throw std::invalid_argument("Unknown match line type " + std::to_string(static_cast<int>(AType)));
+}
+
+// Pearson III in the moment form: X = a0 + scale * G with G a unit-scale gamma variable of shape
+// alpha. A negative Cs gives a negative scale, i.e. the gamma variable mirrored below the upper bound
+// a0: large values of X then belong to small values of G, so the tails swap and the gamma quantile of
+// P (instead of 1 - P) gives the design value of exceedance P. Near-zero skew is the normal curve.
+double P3DesignValue(double P, double Ex, double Cv, double Cs_Cv) {
+    const double Cs = Cs_Cv * Cv;
+    if (std::fabs(Cs) < SkewNormalThreshold) return Checked(Ex + Ex * Cv * StdNormalInv(1 - P));
+    const double alpha = 4 / (Cs * Cs);
+    const double scale = Ex * Cv * Cs / 2;
+    const double a0 = Ex * (1 - 2 * Cv / Cs);
+    if (Cs < 0) return Checked(a0 + ScaledGammaInv(P, alpha, scale));
+    return Checked(a0 + ScaledGammaInv(1 - P, alpha, scale));
+}
+
+double P3Exceedance(double Xp, double Ex, double Cv, double Cs_Cv) {
+    const double Cs = Cs_Cv * Cv;
+    if (std::fabs(Cs) < SkewNormalThreshold) return 1 - StdNormalCDF(Div(Xp - Ex, Ex * Cv));
+    const double alpha = 4 / (Cs * Cs);
+    const double scale = Ex * Cv * Cs / 2;
+    const double a0 = Ex * (1 - 2 * Cv / Cs);
+    if (Cs < 0) return GammaP(alpha, Div(Xp - a0, scale));
+    return 1 - GammaP(alpha, Div(Xp - a0, scale));
+}
+
+} // namespace
+
+double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, double Cs_Cv) {
+    CheckType(AType);
+    Arg(P);
+    Arg(Ex);
+    Arg(Cv);
+    Arg(Cs_Cv);
+    const double sigma = Ex * Cv;
+    switch (AType) {
+    case mltNormal:
+        return Checked(Ex + sigma * StdNormalInv(1 - P));
+    case mltLogNormal: {
+        const double s2 = Ln(1 + Cv * Cv);
+        const double m = Ln(Ex) - s2 / 2;
+        return Exp(m + Sqrt(s2) * StdNormalInv(1 - P));
+    }
+    case mltP3:
+        return P3DesignValue(P, Ex, Cv, Cs_Cv);
+    case mltLogP3:
+        // The one place where a math error becomes a value: a curve whose design value cannot be
+        // computed is drawn off the chart instead of stopping the caller.
+        try {
+            return Exp(P3DesignValue(P, Ex, Cv, Cs_Cv));
+        } catch (const EMathError&) {
+            return 3.4E38;
+        }
+    case mltGumbel: {
+        const double alpha = std::sqrt(6.0) * sigma / M_PI;
+        const double u = Ex - 0.5772156649015329 * alpha;
+        return GumbelInv(1 - P, u, alpha);
+    }
+    }
+    return 0; // not reached: CheckType rejects other values
+}
+
+double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv) {
+    CheckType(AType);
+    Arg(Xp);
+    Arg(Ex);
+    Arg(Cv);
+    Arg(Cs_Cv);
+    const double sigma = Ex * Cv;
+    switch (AType) {
+    case mltNormal:
+        return 1 - StdNormalCDF(Div(Xp - Ex, sigma));
+    case mltLogNormal: {
+        const double s2 = Ln(1 + Cv * Cv);
+        const double m = Ln(Ex) - s2 / 2;
+        return 1 - StdNormalCDF(Div(Ln(Xp) - m, Sqrt(s2)));
+    }
+    case mltP3:
+        return P3Exceedance(Xp, Ex, Cv, Cs_Cv);
+    case mltLogP3:
+        return P3Exceedance(Ln(Xp), Ex, Cv, Cs_Cv);
+    case mltGumbel: {
+        const double alpha = std::sqrt(6.0) * sigma / M_PI;
+        const double u = Ex - 0.5772156649015329 * alpha;
+        return 1 - GumbelCDF(Xp, u, alpha);
+    }
+    }
+    return 0; // not reached
+}
+
+// ------------------------------------------------------------------ type names
+
+namespace {
+
+constexpr std::array<const char*, MatchLineTypeCount> kIdentifiers = {
+    "mltNormal", "mltLogNormal", "mltP3", "mltLogP3", "mltGumbel"};
+constexpr std::array<const char*, MatchLineTypeCount> kDisplayTexts = {
+    "正态分布", "对数正态分布", "P-Ⅲ型分布", "对数P-Ⅲ型分布", "耿贝尔型分布(极值-Ⅰ型)"};
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int StrToMatchLineType(std::string_view Text) {
+    for (int i = 0; i < MatchLineTypeCount; ++i) {
+        if (SameTextAscii(Text, kIdentifiers[i])) return i;
+    }
+    return -1;
+}
+
+std::string MatchLineTypeToStr(TMatchLineType AType) {
+    CheckType(AType);
+    return kIdentifiers[AType];
+}
+
+std::string MatchLineTypeDisplayText(TMatchLineType AType) {
+    CheckType(AType);
+    return kDisplayTexts[AType];
+}
+
+} // namespace tarn
