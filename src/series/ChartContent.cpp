@@ -1,0 +1,275 @@
+#include "series/ChartContent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarn {
+
+const char* const DefaultChartTitle = "水文频率分析曲线图";
+
+namespace {
+
+// Colours given to new series in turn, chosen to read well on the chart's light blue background.
+constexpr std::array<TColor, 10> SeriesPalette = {
+    RGBColor(220, 20, 20), RGBColor(0, 120, 0),   RGBColor(0, 60, 200),  RGBColor(200, 100, 0),
+    RGBColor(140, 0, 140), RGBColor(0, 130, 130), RGBColor(120, 80, 40), RGBColor(90, 90, 90),
+    RGBColor(200, 0, 100), RGBColor(80, 140, 0)};
+
+using json = nlohmann::ordered_json;
+
+double NumberOr0(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return 0.0;
+    if (!it->is_number())
+        throw ESeriesDescription(std::string("\"") + key + "\" is not a number");
+    const double v = it->get<double>();
+    if (!std::isfinite(v))
+        throw ESeriesDescription(std::string("\"") + key + "\" is not a finite number");
+    return v;
+}
+
+const json* ArrayOrNull(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return nullptr;
+    if (!it->is_array())
+        throw ESeriesDescription(std::string("\"") + key + "\" is not an array");
+    return &*it;
+}
+
+} // namespace
+
+TTarnChartContent::TTarnChartContent() : FTitle(DefaultChartTitle), FTitleFontColor(clBlack) {
+    auto axis = std::make_shared<TAxisLabelSeries>();
+    axis->FOwner = this;
+    FSeries.push_back(std::move(axis));
+}
+
+TTarnChartContent::~TTarnChartContent() {
+    for (auto& s : FSeries)
+        s->FOwner = nullptr;
+}
+
+void TTarnChartContent::SetTitle(std::string ATitle) {
+    FTitle = std::move(ATitle);
+    Notify({TChartChangeKind::TitleChanged, nullptr});
+}
+
+void TTarnChartContent::SetTitleFontColor(TColor AColor) {
+    FTitleFontColor = AColor;
+    Notify({TChartChangeKind::TitleChanged, nullptr});
+}
+
+int TTarnChartContent::IndexOf(const TChartSeries* ASeries) const {
+    for (std::size_t i = 0; i < FSeries.size(); ++i)
+        if (FSeries[i].get() == ASeries)
+            return int(i);
+    return -1;
+}
+
+TAxisLabelSeries* TTarnChartContent::AxisLabelSeries() const {
+    return static_cast<TAxisLabelSeries*>(FSeries.front().get());
+}
+
+std::vector<TSourcePointSeries*> TTarnChartContent::SourceSeries() const {
+    std::vector<TSourcePointSeries*> result;
+    for (auto& s : FSeries)
+        if (s->Kind() == TSeriesKind::SourcePoints)
+            result.push_back(static_cast<TSourcePointSeries*>(s.get()));
+    return result;
+}
+
+std::vector<TCustomMatchLineSeries*> TTarnChartContent::MatchLineSeries() const {
+    std::vector<TCustomMatchLineSeries*> result;
+    for (auto& s : FSeries)
+        if (s->Kind() == TSeriesKind::MatchLine)
+            result.push_back(static_cast<TCustomMatchLineSeries*>(s.get()));
+    return result;
+}
+
+std::string TTarnChartContent::FreeSourceSeriesName() const {
+    // Component names must stay unique: after a removal the count-based number can already be in use.
+    for (std::size_t n = FSeries.size() + 1;; ++n) {
+        std::string name = "SourceSeries" + std::to_string(n);
+        bool taken = std::any_of(FSeries.begin(), FSeries.end(), [&](auto& s) { return s->Name() == name; });
+        if (!taken)
+            return name;
+    }
+}
+
+TColor TTarnChartContent::NextPaletteColor() const {
+    return SeriesPalette[(FSeries.size() - 1) % SeriesPalette.size()];
+}
+
+void TTarnChartContent::Append(std::shared_ptr<TChartSeries> ASeries) {
+    ASeries->FOwner = this;
+    TChartSeries* raw = ASeries.get();
+    FSeries.push_back(std::move(ASeries));
+    Notify({TChartChangeKind::SeriesAdded, raw});
+}
+
+TSourcePointSeries* TTarnChartContent::AddSourcePointSeries() {
+    auto series = std::make_shared<TSourcePointSeries>();
+    series->FName = FreeSourceSeriesName();
+    series->FColor = NextPaletteColor();
+    TSourcePointSeries* raw = series.get();
+    Append(std::move(series));
+    return raw;
+}
+
+TSourcePointSeries* TTarnChartContent::AddSourceSeries(const json& d) {
+    if (!d.is_object())
+        throw ESeriesDescription("the series description is not an object");
+    const json* q = ArrayOrNull(d, "Q0");
+    const std::size_t n = q ? q->size() : 0;
+    const json* p = ArrayOrNull(d, "P0");
+    const json* w = ArrayOrNull(d, "W0");
+    const json* l = ArrayOrNull(d, "L0");
+    const json* g = ArrayOrNull(d, "G0");
+    for (auto [arr, key] : {std::pair{p, "P0"}, {w, "W0"}, {l, "L0"}, {g, "G0"}})
+        if (n > 0 && (!arr || arr->size() < n))
+            throw ESeriesDescription(std::string("\"") + key + "\" is shorter than \"Q0\"");
+
+    // Everything is read and checked before the series exists, so a bad description adds nothing.
+    struct Point {
+        double P, Q, W;
+        int G;
+        std::string L;
+    };
+    std::vector<Point> points;
+    for (std::size_t i = 0; i < n; ++i) {
+        const json& qi = (*q)[i];
+        const json& pi = (*p)[i];
+        const json& wi = (*w)[i];
+        const json& gi = (*g)[i];
+        const json& li = (*l)[i];
+        if (!qi.is_number() || !pi.is_number() || !wi.is_number() || !gi.is_number())
+            throw ESeriesDescription("point " + std::to_string(i + 1) + " has a value that is not a number");
+        Point pt{pi.get<double>(), qi.get<double>(), wi.get<double>(), 0, {}};
+        const double gv = gi.get<double>();
+        if (!std::isfinite(pt.Q) || !std::isfinite(pt.W) || !std::isfinite(gv) || std::abs(gv) > 1e9)
+            throw ESeriesDescription("point " + std::to_string(i + 1) + " has a value out of range");
+        pt.G = int(std::lround(gv));
+        if (!(pt.P > 0.0 && pt.P < 1.0))
+            throw EMathError("Invalid floating point operation");
+        if (li.is_string())
+            pt.L = li.get<std::string>();
+        else if (li.is_number())
+            pt.L = li.dump();
+        else if (!li.is_null())
+            throw ESeriesDescription("label " + std::to_string(i + 1) + " is not a text");
+        points.push_back(std::move(pt));
+    }
+    std::string title;
+    if (auto it = d.find("SeriesTitle"); it != d.end() && it->is_string())
+        title = it->get<std::string>();
+    const double stats[6] = {NumberOr0(d, "Ex"),   NumberOr0(d, "Cv"),   NumberOr0(d, "Cs"),
+                             NumberOr0(d, "LnEx"), NumberOr0(d, "LnCv"), NumberOr0(d, "LnCs")};
+
+    auto series = std::make_shared<TSourcePointSeries>();
+    series->FTitle = title;
+    for (auto& pt : points)
+        series->AddPXp(pt.P, pt.Q, pt.W, pt.G, pt.L, clDefault);
+    series->SetEx(stats[0]);
+    series->SetCv(stats[1]);
+    series->SetCs(stats[2]);
+    series->SetLnEx(stats[3]);
+    series->SetLnCv(stats[4]);
+    series->SetLnCs(stats[5]);
+    series->FName = FreeSourceSeriesName();
+    series->FColor = NextPaletteColor();
+    TSourcePointSeries* raw = series.get();
+    Append(std::move(series));
+    return raw;
+}
+
+TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(const json& d) {
+    if (!d.is_object())
+        throw ESeriesDescription("the curve description is not an object");
+    std::string typeText;
+    if (auto it = d.find("MatchLineType"); it != d.end() && it->is_string())
+        typeText = it->get<std::string>();
+    const int type = StrToMatchLineType(typeText);
+    if (type < 0)
+        throw ESeriesDescription("unknown curve type \"" + typeText + "\"");
+    return AddMatchLineSeries(TMatchLineType(type), NumberOr0(d, "Ex"), NumberOr0(d, "Cv"), NumberOr0(d, "Cs_Cv"));
+}
+
+TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(TMatchLineType AType, double AEx, double ACv,
+                                                              double ACs_Cv) {
+    auto series = std::make_shared<TCustomMatchLineSeries>();
+    series->SetMatchLineType(AType);
+    series->SetParams(AEx, ACv, ACs_Cv); // may throw: then nothing was added
+    series->FColor = NextPaletteColor();
+    TCustomMatchLineSeries* raw = series.get();
+    Append(std::move(series));
+    return raw;
+}
+
+bool TTarnChartContent::RemoveSeries(TChartSeries* ASeries) {
+    const int index = IndexOf(ASeries);
+    if (index <= 0)
+        return false;
+    std::shared_ptr<TChartSeries> keep = FSeries[std::size_t(index)];
+    FSeries.erase(FSeries.begin() + index);
+    // A curve must never keep pointing at a series that is no longer on the chart.
+    for (auto& s : FSeries)
+        if (s->Kind() == TSeriesKind::MatchLine) {
+            auto* curve = static_cast<TCustomMatchLineSeries*>(s.get());
+            if (curve->RefSourcePointSeries() == keep.get())
+                curve->SetRefSourcePointSeries(nullptr);
+        }
+    Notify({TChartChangeKind::SeriesRemoved, keep.get()});
+    keep->FOwner = nullptr;
+    return true;
+}
+
+void TTarnChartContent::ClearSeries() {
+    while (FSeries.size() > 1)
+        RemoveSeries(FSeries.back().get());
+}
+
+void TTarnChartContent::SwapContent(TTarnChartContent& ASource) {
+    std::swap(FTitle, ASource.FTitle);
+    std::swap(FTitleFontColor, ASource.FTitleFontColor);
+    // Position 0 stays with each content; only the series after it change hands.
+    std::vector<std::shared_ptr<TChartSeries>> mine(FSeries.begin() + 1, FSeries.end());
+    std::vector<std::shared_ptr<TChartSeries>> theirs(ASource.FSeries.begin() + 1, ASource.FSeries.end());
+    FSeries.resize(1);
+    ASource.FSeries.resize(1);
+    for (auto& s : theirs) {
+        s->FOwner = this;
+        FSeries.push_back(s);
+    }
+    for (auto& s : mine) {
+        s->FOwner = &ASource;
+        ASource.FSeries.push_back(s);
+    }
+    Notify({TChartChangeKind::ContentReset, nullptr});
+    ASource.Notify({TChartChangeKind::ContentReset, nullptr});
+}
+
+int TTarnChartContent::AddListener(TChartListener AListener) {
+    const int id = FNextListenerId++;
+    FListeners.emplace_back(id, std::move(AListener));
+    return id;
+}
+
+void TTarnChartContent::RemoveListener(int AId) {
+    std::erase_if(FListeners, [AId](auto& l) { return l.first == AId; });
+}
+
+void TTarnChartContent::NotifySeriesChanged(TChartSeries* ASeries) {
+    Notify({TChartChangeKind::SeriesChanged, ASeries});
+}
+
+void TTarnChartContent::Notify(const TChartChange& AChange) {
+    // A copy, so that a listener may add or remove listeners while being called.
+    auto listeners = FListeners;
+    for (auto& [id, fn] : listeners)
+        if (fn)
+            fn(AChange);
+}
+
+} // namespace tarn

@@ -1,0 +1,114 @@
+#pragma once
+// The content of the probability-paper chart, without any drawing: the chart title and the ordered
+// list of series. Position 0 always holds the axis-label series; observed series and curves follow in
+// the order they were added. The chart view draws from this model and listens to its changes;
+// documents read and write it.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "series/ChartSeries.h"
+#include "series/CustomMatchLineSeries.h"
+#include "series/SourcePointSeries.h"
+
+namespace tarn {
+
+// A series description (or curve description) that cannot be turned into a series.
+class ESeriesDescription : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TChartChangeKind {
+    SeriesAdded,   // Series was appended at the end of the list
+    SeriesRemoved, // Series was taken out of the list; it is still alive while listeners run
+    SeriesChanged, // points, title, colour, visibility, parameters or reference of Series changed
+    TitleChanged,  // chart title text or font colour
+    ContentReset,  // the whole content was replaced (a document was opened): redraw everything
+};
+
+struct TChartChange {
+    TChartChangeKind Kind;
+    TChartSeries* Series = nullptr; // null for TitleChanged and ContentReset
+};
+
+using TChartListener = std::function<void(const TChartChange&)>;
+
+class TTarnChartContent {
+public:
+    TTarnChartContent();
+    ~TTarnChartContent();
+    TTarnChartContent(const TTarnChartContent&) = delete;
+    TTarnChartContent& operator=(const TTarnChartContent&) = delete;
+
+    // ---- title
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(std::string ATitle);
+    TColor TitleFontColor() const { return FTitleFontColor; }
+    void SetTitleFontColor(TColor AColor);
+
+    // ---- the ordered list (position 0 = axis-label series)
+    std::size_t SeriesCount() const { return FSeries.size(); }
+    TChartSeries* Series(std::size_t index) const { return FSeries.at(index).get(); }
+    std::shared_ptr<TChartSeries> SeriesPtr(std::size_t index) const { return FSeries.at(index); }
+    // Position of the series, or -1 when it is not in this content.
+    int IndexOf(const TChartSeries* ASeries) const;
+    TAxisLabelSeries* AxisLabelSeries() const;
+    // Observed series / curves in chart order.
+    std::vector<TSourcePointSeries*> SourceSeries() const;
+    std::vector<TCustomMatchLineSeries*> MatchLineSeries() const;
+
+    // ---- adding
+    // An empty observed series, appended and named "SourceSeries%d" (%d = number of series after
+    // adding it, the axis-label series included; the next free number if that name is taken).
+    TSourcePointSeries* AddSourcePointSeries();
+    // An observed series from the source-series dialog's description: "SeriesTitle", "Q0", "P0",
+    // "W0", "L0", "G0" and the six statistics. The description is checked completely first
+    // (ESeriesDescription, or EMathError for a frequency outside (0, 1)); nothing is added when it
+    // fails.
+    TSourcePointSeries* AddSourceSeries(const nlohmann::ordered_json& ADescription);
+    // A curve from "Ex", "Cv", "Cs_Cv" and "MatchLineType" (identifier, letter case ignored). An
+    // unknown type raises ESeriesDescription and adds nothing.
+    TCustomMatchLineSeries* AddMatchLineSeries(const nlohmann::ordered_json& ADescription);
+    // A curve of the type with the parameters, referring to no observed series. When the kernels
+    // refuse the parameters the error propagates and nothing is added.
+    TCustomMatchLineSeries* AddMatchLineSeries(TMatchLineType AType, double AEx, double ACv, double ACs_Cv);
+
+    // ---- removing
+    // Takes the series out of the list (never the axis-label series) and clears every curve's
+    // reference to it. Returns false when the series is not a removable member.
+    bool RemoveSeries(TChartSeries* ASeries);
+    // Removes every series but the axis-label series, last first.
+    void ClearSeries();
+
+    // Replaces title, font colour and series (positions 1 ...) with those of ASource, which is left
+    // with the previous ones; listeners of this content get one ContentReset. Used to load a document
+    // into a fresh content and take it over only when it was read completely.
+    void SwapContent(TTarnChartContent& ASource);
+
+    // ---- change notification
+    int AddListener(TChartListener AListener);
+    void RemoveListener(int AId);
+    void NotifySeriesChanged(TChartSeries* ASeries);
+
+private:
+    void Notify(const TChartChange& AChange);
+    void Append(std::shared_ptr<TChartSeries> ASeries);
+    std::string FreeSourceSeriesName() const;
+    TColor NextPaletteColor() const;
+
+    std::string FTitle;
+    TColor FTitleFontColor;
+    std::vector<std::shared_ptr<TChartSeries>> FSeries;
+    std::vector<std::pair<int, TChartListener>> FListeners;
+    int FNextListenerId = 1;
+};
+
+// Default chart title.
+extern const char* const DefaultChartTitle;
+
+} // namespace tarn

@@ -1,0 +1,37 @@
+#pragma once
+// The plain sample moments of an observed series, used when a curve is made from a series whose
+// statistics were never computed (for instance one read from an old document): every value weighs
+// the same and survey groups are ignored.
+#include <optional>
+#include <vector>
+
+#include "statistics/MathLib.h"
+
+namespace tarn {
+
+class TSourcePointSeries;
+
+struct TSampleMoments {
+    double Ex = 0;
+    double Cv = 0;
+    double Cs = 0;
+};
+
+// Mean m, deviation s (divisor n - 1), Cv = s / m and the weight-function skew
+// Cs = -4 s (sum d phi(d/s)) / (sum d^2 phi(d/s)), d = y - m. None when n < 2, the mean is 0, or the
+// values are all equal (no spread, so no skew).
+std::optional<TSampleMoments> PlainMoments(const std::vector<double>& AValues);
+
+struct TCurveParams {
+    double Ex = 0;
+    double Cv = 0;
+    double Cs_Cv = 0;
+};
+
+// The parameters of a curve of type AType made from the series: stored statistics when its Ex is
+// above 0, else plain moments computed from its values and stored into it. mltLogP3 takes the
+// statistics of the logarithms (computed the plain way from ln y when the series has none and every
+// value is positive). None when the moments are not defined.
+std::optional<TCurveParams> CurveParamsFromSeries(TSourcePointSeries& ASeries, TMatchLineType AType);
+
+} // namespace tarn
