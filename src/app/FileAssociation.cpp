@@ -1,0 +1,181 @@
+#include "app/FileAssociation.h"
+
+#include "app/ProductInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QXmlStreamWriter>
+
+namespace tarn {
+
+namespace {
+
+// A database tool that hangs must not hold up the start of the application for long.
+constexpr int ToolTimeoutMs = 10000;
+
+enum class WriteOutcome { Unchanged, Written, Failed };
+
+WriteOutcome WriteIfChanged(const QString& path, const QByteArray& content) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return WriteOutcome::Unchanged;
+    existing.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return WriteOutcome::Failed;
+    // Atomic replace: a launcher reading the entry meanwhile sees the old or the new file, never half.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return WriteOutcome::Failed;
+    return WriteOutcome::Written;
+}
+
+// Escapes a value of type string or localestring of a desktop entry.
+QString EscapeDesktopValue(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool HasControlCharacter(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+QByteArray MimePackage(const TFileTypeEntry& entry) {
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+    w.writeStartElement(QStringLiteral("mime-info"));
+    w.writeStartElement(QStringLiteral("mime-type"));
+    w.writeAttribute(QStringLiteral("type"), entry.MimeType);
+    w.writeTextElement(QStringLiteral("comment"), entry.Description);
+    w.writeEmptyElement(QStringLiteral("glob"));
+    w.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*.") + entry.Extension);
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return xml;
+}
+
+QByteArray DesktopEntry(const TFileTypeEntry& entry, const QString& applicationPath,
+                        const QString& applicationName) {
+    // %f stays unquoted: the launcher substitutes it with one properly quoted file name.
+    const QString exec = EscapeDesktopValue(QuoteDesktopExecArgument(applicationPath)) + QStringLiteral(" %f");
+    QString text;
+    text += QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Type=Application\n");
+    text += QStringLiteral("Name=") + EscapeDesktopValue(applicationName) + QLatin1Char('\n');
+    text += QStringLiteral("Comment=") + EscapeDesktopValue(entry.Description) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
+    text += QStringLiteral("Terminal=false\n");
+    text += QStringLiteral("MimeType=") + entry.MimeType + QStringLiteral(";\n");
+    text += QStringLiteral("Categories=Science;Education;\n");
+    return text.toUtf8();
+}
+
+// Runs a database tool if it is installed; true when it ran and exited cleanly.
+bool RunTool(const QString& name, const QString& folder) {
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {folder});
+    if (!process.waitForFinished(ToolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+QString XdgDataHome() {
+    const QString env = qEnvironmentVariable("XDG_DATA_HOME");
+    // Relative values are invalid by the base-directory rules and must be ignored.
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return QDir::cleanPath(env);
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+QString QuoteDesktopExecArgument(const QString& argument) {
+    QString out;
+    out.reserve(argument.size() + 2);
+    out += QLatin1Char('"');
+    for (QChar c : argument) {
+        switch (c.unicode()) {
+        case '"':
+        case '`':
+        case '$':
+        case '\\': out += QLatin1Char('\\'); out += c; break;
+        case '%': out += QLatin1String("%%"); break; // a lone % would start a field code
+        default: out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QString& applicationPath,
+                                        const QString& applicationName, const QString& dataHome) {
+    TFileAssociationResult result;
+    // A path with a line break cannot be expressed in an Exec line every launcher reads the same way.
+    if (entry.Extension.isEmpty() || entry.MimeType.isEmpty() || !QDir::isAbsolutePath(applicationPath) ||
+        HasControlCharacter(applicationPath) || HasControlCharacter(entry.MimeType))
+        return result;
+    const QString home = dataHome.isEmpty() ? XdgDataHome() : dataHome;
+    const QString mimeDir = home + QStringLiteral("/mime");
+    const QString applicationsDir = home + QStringLiteral("/applications");
+    const QString packageName = QString(entry.MimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
+
+    const WriteOutcome mime =
+        WriteIfChanged(mimeDir + QStringLiteral("/packages/") + packageName + QStringLiteral(".xml"),
+                       MimePackage(entry));
+    if (mime == WriteOutcome::Failed)
+        return result;
+    const WriteOutcome desktop = WriteIfChanged(applicationsDir + QLatin1Char('/') + ProductInfo::DesktopFileName,
+                                                DesktopEntry(entry, applicationPath, applicationName));
+    if (desktop == WriteOutcome::Failed)
+        return result;
+    result.Ok = true;
+    result.Changed = mime == WriteOutcome::Written || desktop == WriteOutcome::Written;
+
+    // Rebuilding the caches costs a process start each; do it only when they can be stale.
+    const bool mimeCacheMissing = !QFileInfo::exists(mimeDir + QStringLiteral("/mime.cache"));
+    if (result.Changed || mimeCacheMissing) {
+        const bool mimeOk = RunTool(QStringLiteral("update-mime-database"), mimeDir);
+        const bool desktopOk = RunTool(QStringLiteral("update-desktop-database"), applicationsDir);
+        result.Refreshed = mimeOk || desktopOk;
+    }
+    return result;
+}
+
+void RegisterDocumentFileType(const QString& applicationName) {
+    const TFileTypeEntry entry{ProductInfo::DocumentExtension, ProductInfo::DocumentMimeType,
+                               ProductInfo::DocumentDescription};
+    const QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty())
+        return;
+    RegisterFileType(entry, QFileInfo(path).absoluteFilePath(), applicationName);
+}
+
+} // namespace tarn
