@@ -1,0 +1,27 @@
+#pragma once
+// The JSON text of documents and of the settings file. Written compactly and in 7-bit characters:
+// no blanks or line breaks, keys quoted, \b \t \n \f \r \" \\ \/ escaped, every other character
+// below U+0020 or above U+007F written as \u with four lower-case hex digits (UTF-16 units). Reals
+// carry up to 15 significant digits: integral values without a decimal point (1000), very small or
+// large ones with an exponent (1E-5, 1.5E20). Read back taking every byte as one ISO-8859-1 character,
+// so older files with raw 8-bit text still open.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tarn {
+
+// The compact 7-bit text of a value. Strings are taken as UTF-8 (a byte that starts no valid sequence
+// stands for the ISO-8859-1 character of the same code). Raises EDocumentError for a real that is
+// not finite.
+std::string WriteJsonText(const nlohmann::ordered_json& AValue);
+
+// One real as written in the text ("1000", "0.05", "1E-5").
+std::string FormatJsonReal(double AValue);
+
+// Parses a payload, each byte being one ISO-8859-1 character. Raises EDocumentError when it is not
+// one well-formed JSON value.
+nlohmann::ordered_json ParseJsonText(std::string_view ABytes);
+
+} // namespace tarn

@@ -1,0 +1,29 @@
+#pragma once
+// Files that hold one zlib stream of a compact JSON text: result documents and the settings file.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tarn {
+
+// The whole content of a file. Raises EDocumentError naming the reason when it cannot be read.
+// With AShared the file is held under a shared lock while it is read, so a cooperating writer
+// waits until the read is over.
+std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared = false);
+
+// Replaces the file's content as one step: the bytes go to a new file in the same folder, which is
+// flushed to disk and then renamed over the target. When anything fails the previous file is left
+// exactly as it was, the partial new file is removed and EDocumentError reports the reason. An
+// existing target keeps its permission bits; a symbolic link is followed, not replaced.
+void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_view ABytes);
+
+// Serialises the object as compact 7-bit text, compresses it and writes the file atomically.
+void SaveJsonZipFile(const nlohmann::ordered_json& AObject, const std::filesystem::path& AFileName);
+
+// Reads, decompresses and parses a file whose payload must be a JSON object. Raises EDocumentError
+// when the file cannot be read, is not a zlib stream, or does not hold a JSON object.
+nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, bool AShared = false);
+
+} // namespace tarn

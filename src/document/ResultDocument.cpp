@@ -1,0 +1,304 @@
+#include "document/ResultDocument.h"
+
+#include <cmath>
+#include <vector>
+
+#include "document/DocumentError.h"
+#include "document/JsonZipFile.h"
+
+namespace tarn {
+
+const char* const ResultDocumentDescription = "水文频率分析成果文件";
+const char* const ResultDocumentFilter = "水文频率分析成果文件(*.hfrq)|*.hfrq";
+const char* const ResultDocumentExtension = "hfrq";
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------- writing
+
+json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
+    json p = json::array(), y = json::array(), w = json::array(), l = json::array(), g = json::array();
+    for (std::size_t j = 0; j < s.Count(); ++j) {
+        p.push_back(s.PValues()[j]);
+        y.push_back(s.YValues()[j]);
+        w.push_back(s.WValues()[j]);
+        l.push_back(s.Labels()[j]);
+        g.push_back(std::int64_t(std::lround(s.ExtreamGroupValues()[j])));
+    }
+    entry["PValues"] = std::move(p);
+    entry["YValues"] = std::move(y);
+    entry["WValues"] = std::move(w);
+    entry["Labels"] = std::move(l);
+    entry["Groups"] = std::move(g);
+    entry["Ex"] = s.Ex();
+    entry["Cv"] = s.Cv();
+    entry["Cs"] = s.Cs();
+    entry["LnEx"] = s.LnEx();
+    entry["LnCv"] = s.LnCv();
+    entry["LnCs"] = s.LnCs();
+    return entry;
+}
+
+// ---------------------------------------------------------------- reading
+
+[[noreturn]] void Bad(const std::string& what) { throw EDocumentError(what); }
+
+std::string Where(std::size_t entry) { return "series entry " + std::to_string(entry + 1); }
+
+// A key that is absent (or null) reads as nothing; one of the wrong type makes the document unreadable.
+const json* Find(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+double ToReal(const json& v, const std::string& what) {
+    if (!v.is_number())
+        Bad(what + " is not a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d))
+        Bad(what + " is not a finite number");
+    return d;
+}
+
+double RealOr0(const json& obj, const char* key, const std::string& where) {
+    const json* v = Find(obj, key);
+    return v ? ToReal(*v, where + " \"" + key + "\"") : 0.0;
+}
+
+// Whole numbers stored as reals are accepted as well; anything else is refused.
+std::int64_t ToInteger(const json& v, const std::string& what) {
+    if (v.is_number_integer())
+        return v.get<std::int64_t>();
+    const double d = ToReal(v, what);
+    if (d != std::floor(d) || std::abs(d) > 9.0e15)
+        Bad(what + " is not a whole number");
+    return std::int64_t(d);
+}
+
+std::int64_t IntegerOr0(const json& obj, const char* key, const std::string& where) {
+    const json* v = Find(obj, key);
+    return v ? ToInteger(*v, where + " \"" + key + "\"") : 0;
+}
+
+TColor ColorOr0(const json& obj, const char* key, const std::string& where) {
+    const std::int64_t c = IntegerOr0(obj, key, where);
+    if (c < INT32_MIN || c > std::int64_t(UINT32_MAX))
+        Bad(where + " \"" + key + "\" is not a colour");
+    return ColorFromInt(c);
+}
+
+std::string StringOrEmpty(const json& obj, const char* key, const std::string& where) {
+    const json* v = Find(obj, key);
+    if (!v)
+        return {};
+    if (!v->is_string())
+        Bad(where + " \"" + key + "\" is not a text");
+    return v->get<std::string>();
+}
+
+// A per-point array that must hold at least n elements.
+const json& PointArray(const json& obj, const char* key, std::size_t n, const std::string& where) {
+    static const json empty = json::array();
+    const json* v = Find(obj, key);
+    if (!v) {
+        if (n > 0)
+            Bad(where + " has no \"" + key + "\"");
+        return empty;
+    }
+    if (!v->is_array())
+        Bad(where + " \"" + key + "\" is not an array");
+    if (v->size() < n)
+        Bad(where + " \"" + key + "\" is shorter than \"YValues\"");
+    return *v;
+}
+
+std::string LabelText(const json& v, const std::string& what) {
+    // Labels are texts; scalars of another kind keep their written form (a year typed as a number).
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_null())
+        return {};
+    if (v.is_number() || v.is_boolean())
+        return v.dump();
+    Bad(what + " is not a text");
+}
+
+TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, TTarnChartContent& c) {
+    const std::string where = Where(k);
+    const json& yv = PointArray(e, "YValues", 0, where);
+    const std::size_t n = yv.size();
+    const json& pv = PointArray(e, "PValues", n, where);
+    const json& wv = PointArray(e, "WValues", n, where);
+    const json& lv = PointArray(e, "Labels", n, where);
+    static const json none = json::array();
+    const json& gv = version >= 2 ? PointArray(e, "Groups", n, where) : none;
+    const std::string title = StringOrEmpty(e, "title", where);
+    const TColor color = ColorOr0(e, "color", where);
+
+    TSourcePointSeries* s = c.AddSourcePointSeries();
+    s->SetTitle(title);
+    s->SetColor(color);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::string pt = where + " point " + std::to_string(j + 1);
+        const double p = ToReal(pv[j], pt + " frequency");
+        if (!(p > 0.0 && p < 1.0))
+            Bad(pt + " has a frequency outside (0, 1)");
+        const double y = ToReal(yv[j], pt + " value");
+        const double w = ToReal(wv[j], pt + " weight");
+        std::int64_t g = 0;
+        if (version >= 2) {
+            g = ToInteger(gv[j], pt + " group");
+            if (g < INT32_MIN || g > INT32_MAX)
+                Bad(pt + " group is out of range");
+        }
+        s->AddPXp(p, y, w, int(g), LabelText(lv[j], pt + " label"), clDefault);
+    }
+    if (version >= 2) {
+        s->SetEx(RealOr0(e, "Ex", where));
+        s->SetCv(RealOr0(e, "Cv", where));
+        s->SetCs(RealOr0(e, "Cs", where));
+    }
+    if (version >= 3) {
+        s->SetLnEx(RealOr0(e, "LnEx", where));
+        s->SetLnCv(RealOr0(e, "LnCv", where));
+        s->SetLnCs(RealOr0(e, "LnCs", where));
+    }
+    return s;
+}
+
+TCustomMatchLineSeries* ReadCurve(const json& e, int version, std::size_t k, TTarnChartContent& c) {
+    const std::string where = Where(k);
+    TMatchLineType type = mltP3;
+    if (version >= 3) {
+        const int t = StrToMatchLineType(StringOrEmpty(e, "MatchLineType", where));
+        if (t < 0 || t >= MatchLineTypeCount)
+            return nullptr; // a curve of no known type: the entry creates nothing
+        type = TMatchLineType(t);
+    }
+    const double ex = RealOr0(e, "Ex", where);
+    const double cv = RealOr0(e, "Cv", where);
+    const double csCv = RealOr0(e, "Cs_Cv", where);
+    const std::string title = StringOrEmpty(e, "title", where);
+    const TColor color = ColorOr0(e, "color", where);
+    IntegerOr0(e, "RefSourcePointSeries", where); // type checked now, followed in the second pass
+    TCustomMatchLineSeries* curve = c.AddMatchLineSeries(type, ex, cv, csCv);
+    curve->SetTitle(title);
+    curve->SetColor(color);
+    return curve;
+}
+
+} // namespace
+
+json BuildDocument(const TTarnChartContent& AContent) {
+    json doc = json::object();
+    doc["version"] = ResultDocumentVersion;
+    doc["title"] = json::object();
+    doc["title"]["caption"] = AContent.Title();
+    doc["title"]["fontcolor"] = ColorToInt(AContent.TitleFontColor());
+    json series = json::array();
+    for (std::size_t pos = 1; pos < AContent.SeriesCount(); ++pos) {
+        const TChartSeries* s = AContent.Series(pos);
+        json entry = json::object();
+        entry["class"] = s->ClassName();
+        entry["title"] = s->Title();
+        entry["color"] = ColorToInt(s->Color());
+        entry["name"] = s->Kind() == TSeriesKind::SourcePoints ? s->Name() : std::string();
+        if (s->Kind() == TSeriesKind::SourcePoints) {
+            entry = PointSeriesArrays(static_cast<const TSourcePointSeries&>(*s), std::move(entry));
+        } else if (s->Kind() == TSeriesKind::MatchLine) {
+            const auto& curve = static_cast<const TCustomMatchLineSeries&>(*s);
+            entry["MatchLineType"] = MatchLineTypeToStr(curve.GetMatchLineType());
+            entry["Ex"] = curve.Ex();
+            entry["Cv"] = curve.Cv();
+            entry["Cs_Cv"] = curve.Cs_Cv();
+            entry["PValues"] = curve.PValues();
+            const int ref = AContent.IndexOf(curve.RefSourcePointSeries());
+            if (ref > 0)
+                entry["RefSourcePointSeries"] = ref;
+        }
+        series.push_back(std::move(entry));
+    }
+    doc["series"] = std::move(series);
+    return doc;
+}
+
+void SaveFile(const TTarnChartContent& AContent, const std::filesystem::path& AFileName) {
+    SaveJsonZipFile(BuildDocument(AContent), AFileName);
+}
+
+bool ReadDocument(const json& doc, TTarnChartContent& c) {
+    if (!doc.is_object())
+        Bad("the document is not a JSON object");
+    const json* ver = Find(doc, "version");
+    if (!ver || !ver->is_number())
+        return false;
+    const double vd = ver->get<double>();
+    if (vd != 1.0 && vd != 2.0 && vd != 3.0)
+        return false;
+    const int version = int(vd);
+
+    const json* title = Find(doc, "title");
+    if (!title || !title->is_object())
+        Bad("the document has no \"title\" object");
+    const json* series = Find(doc, "series");
+    if (!series || !series->is_array())
+        Bad("the document has no \"series\" array");
+
+    c.SetTitle(StringOrEmpty(*title, "caption", "the title"));
+    c.SetTitleFontColor(ColorOr0(*title, "fontcolor", "the title"));
+
+    const std::string curveClass = version >= 3 ? "TCustomMatchLineSeries" : "TP3MatchLineSeries";
+    const std::size_t n = series->size();
+    // What each entry created, by its array index, so that an entry creating nothing does not shift
+    // the positions the references of the others name.
+    std::vector<TSourcePointSeries*> points(n, nullptr);
+    std::vector<TCustomMatchLineSeries*> curves(n, nullptr);
+    for (std::size_t k = 0; k < n; ++k) {
+        const json& e = (*series)[k];
+        if (!e.is_object())
+            Bad(Where(k) + " is not an object");
+        const std::string cls = StringOrEmpty(e, "class", Where(k));
+        if (cls == "TSourcePointSeries")
+            points[k] = ReadPointSeries(e, version, k, c);
+        else if (cls == curveClass)
+            curves[k] = ReadCurve(e, version, k, c);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!curves[k])
+            continue;
+        const std::int64_t r = IntegerOr0((*series)[k], "RefSourcePointSeries", Where(k));
+        // Position r is the entry at index r - 1; anything but an observed series there is dropped.
+        if (r >= 1 && std::uint64_t(r) <= n && points[std::size_t(r - 1)])
+            curves[k]->SetRefSourcePointSeries(points[std::size_t(r - 1)]);
+    }
+    return true;
+}
+
+std::string OpenFailureMessage(const std::filesystem::path& AFileName) {
+    return "无法打开文件\"" + AFileName.string() + "\"，可能文件已损坏或者文件版本不兼容。";
+}
+
+TOpenResult OpenFile(TTarnChartContent& AContent, const std::filesystem::path& AFileName) {
+    TOpenResult result;
+    try {
+        const json doc = LoadJsonZipFile(AFileName);
+        TTarnChartContent fresh;
+        if (!ReadDocument(doc, fresh)) {
+            result.Status = TOpenStatus::VersionIgnored;
+            return result;
+        }
+        AContent.SwapContent(fresh);
+        result.Status = TOpenStatus::Opened;
+    } catch (const std::exception& e) {
+        result.Status = TOpenStatus::Failed;
+        result.Message = OpenFailureMessage(AFileName);
+        result.Reason = e.what();
+    }
+    return result;
+}
+
+} // namespace tarn

@@ -1,0 +1,140 @@
+#include "document/Settings.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "document/DocumentError.h"
+#include "document/JsonText.h"
+#include "document/JsonZipFile.h"
+
+namespace tarn {
+
+const char* const SettingsFileName = "Tarn.tcfg";
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string ScalarText(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end())
+        return {};
+    if (it->is_string())
+        return it->get<std::string>();
+    if (it->is_number_integer() || it->is_number_unsigned())
+        return it->dump();
+    if (it->is_number_float())
+        return FormatJsonReal(it->get<double>());
+    return {};
+}
+
+} // namespace
+
+double VersionTextToNumber(const std::string& AText) {
+    std::size_t b = AText.find_first_not_of(" \t");
+    std::size_t e = AText.find_last_not_of(" \t");
+    if (b == std::string::npos)
+        return 0.0;
+    const char* first = AText.data() + b;
+    const char* last = AText.data() + e + 1;
+    if (*first == '+')
+        ++first;
+    double v = 0.0;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
+
+bool TTarnSettings::Load(const std::filesystem::path& AFileName) {
+    try {
+        json obj = LoadJsonZipFile(AFileName, /*AShared=*/true);
+        FJson = std::move(obj);
+        FFileName = AFileName;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TTarnSettings::Save() const {
+    if (FFileName.empty())
+        throw EDocumentError("the settings were not loaded from a file");
+    SaveAs(FFileName);
+}
+
+void TTarnSettings::SaveAs(const std::filesystem::path& AFileName) const { SaveJsonZipFile(FJson, AFileName); }
+
+std::string TTarnSettings::Version() const { return ScalarText(FJson, "version"); }
+std::string TTarnSettings::RemoteVersion() const { return ScalarText(FJson, "remoteversion"); }
+double TTarnSettings::VersionNumber() const { return VersionTextToNumber(Version()); }
+double TTarnSettings::RemoteVersionNumber() const { return VersionTextToNumber(RemoteVersion()); }
+bool TTarnSettings::HasNewerVersion() const { return RemoteVersionNumber() > VersionNumber(); }
+
+json* TTarnSettings::Tips() {
+    auto it = FJson.find("tips");
+    if (it == FJson.end() || !it->is_array())
+        return nullptr;
+    return &*it;
+}
+
+bool TTarnSettings::HasTitles() const {
+    auto it = FJson.find("titles");
+    return it != FJson.end() && it->is_array();
+}
+
+std::vector<std::string> TTarnSettings::Titles() const {
+    std::vector<std::string> result;
+    auto it = FJson.find("titles");
+    if (it == FJson.end() || !it->is_array())
+        return result;
+    for (const auto& t : *it)
+        if (t.is_string())
+            result.push_back(t.get<std::string>());
+    return result;
+}
+
+bool TTarnSettings::WithMatchLine() const {
+    auto c = FJson.find("config");
+    if (c == FJson.end() || !c->is_object())
+        return false;
+    auto w = c->find("withmatchline");
+    return w != c->end() && w->is_boolean() && w->get<bool>();
+}
+
+bool TTarnSettings::ApplyAddInInfo(const json& a) {
+    if (!a.is_object())
+        return false;
+    bool complete = true;
+    const std::string version = ScalarText(a, "version");
+    if (!version.empty())
+        FJson["remoteversion"] = version;
+    else
+        complete = false;
+    if (auto t = a.find("tips"); t != a.end() && t->is_array())
+        FJson["tips"] = *t;
+    else
+        complete = false;
+    if (auto t = a.find("titles"); t != a.end() && t->is_array())
+        FJson["titles"] = *t;
+    else
+        complete = false;
+    return complete;
+}
+
+TTarnSettings& Settings() {
+    static TTarnSettings instance;
+    return instance;
+}
+
+std::filesystem::path ApplicationFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::filesystem::current_path(ec);
+    return exe.parent_path();
+}
+
+} // namespace tarn
