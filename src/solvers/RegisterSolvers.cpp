@@ -1,0 +1,41 @@
+// The one list of solver classes. Static registration objects would be dropped by the linker from a
+// static library, so every program calls RegisterSolvers() at start-up instead.
+//
+// Solvers register in this order (add each line at its place as its files land; keep the order):
+//    1 TmHarmonySearchSolver      "solvers/mHarmonySearchSolver.h"
+//    2 TmSaNSDESolver             "solvers/mSaNSDESolver.h"
+//    3 TSa2NSDESolver             "solvers/Sa2NSDESolver.h"
+//    4 TSaNSDE3Solver             "solvers/SaNSDE3Solver.h"
+//    5 TSaNSDE2Solver             "solvers/SaNSDE2Solver.h"
+//    6 TSaNSDESolver              "solvers/SaNSDESolver.h"
+//    7 TNSDESolver                "solvers/NSDESolver.h"
+//    8 TDESolver                  "solvers/DESolver.h"
+//    9 TsPSOSolver                "solvers/sPSOSolver.h"
+//   10 TRISOSolver                "solvers/RISOSolver.h"
+//   11 TNGSOSolver                "solvers/NGSOSolver.h"
+//   12 TQPSOSolver                "solvers/QPSOSolver.h"
+//   13 TSRESSolver                "solvers/SRESSolver.h"
+//   14 TSimplexSolver             "solvers/SimplexSolver.h"
+//   15 TTPASolver                 "solvers/TPASolver.h"
+//   16 TSimpleSolver              "solvers/SimpleSolver.h"
+//   17 THarmonySearchSolver       "solvers/HarmonySearchSolver.h"
+//   18 TCODEQSolver               "solvers/CODEQSolver.h"
+//   19 TSWikiSolver               "solvers/SWikiSolver.h"
+//   20 TSFLASolver                "solvers/SFLASolver.h"
+// Each line reads:  RegisterClassByName<TNSDESolver>("TNSDESolver");
+// The class must be constructible from (const IProblemPtr&, const ICandidateFactoryPtr&).
+#include "solvers/RegisterSolvers.h"
+
+#include <mutex>
+
+#include "optimisation/Registry.h"
+
+namespace tarn {
+
+void RegisterSolvers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+    });
+}
+
+} // namespace tarn
