@@ -302,7 +302,7 @@ TEST(Observers, MayChangeTheListWhileNotified) {
     solver->addEvolutionObserver(observer);
     solver->evolvePopulation(2, 0, generations(4), nullptr);
     EXPECT_EQ(observer->calls, 1);
-    EXPECT_EQ(solver->ObserverCount(), 3u); // one recorder added per generation
+    EXPECT_EQ(solver->ObserverCount(), 1u); // the recorder it added in its only call
 }
 
 TEST(Observers, ReleasedWithTheSolver) {

@@ -127,28 +127,32 @@ struct TPropertyOptions {
 
 // GoogleTest expectations for the properties above; failures name the generation concerned.
 inline void ExpectSolverProperties(const TRunRecord& run, const TRunSpec& spec, const TPropertyOptions& options) {
-    if (options.checkBounds)
+    if (options.checkBounds) {
         EXPECT_EQ(run.outOfBounds, 0) << "candidates evaluated outside the bounds; first: " << run.firstViolation;
+    }
     ASSERT_TRUE(run.result) << "evolvePopulation returned no population";
     EXPECT_GT(run.result->GetSize(), 0) << "evolvePopulation returned an empty population";
     EXPECT_FALSE(run.nullBest) << "a snapshot carried no best candidate";
-    if (options.checkGenerationCount)
+    if (options.checkGenerationCount) {
         EXPECT_EQ(static_cast<int>(run.generationNumbers.size()), spec.ExpectedNotifications())
             << "notifications for " << spec.Generations << " generations";
+    }
     for (std::size_t k = 0; k < run.generationNumbers.size(); ++k)
         EXPECT_EQ(run.generationNumbers[k], static_cast<int>(k) + 1) << "generation number of notification " << k + 1;
     for (std::size_t k = 0; k < run.eliteCounts.size(); ++k)
         EXPECT_EQ(run.eliteCounts[k], spec.EliteCount) << "elite count in snapshot " << k + 1;
-    if (!run.populationSizes.empty())
+    if (!run.populationSizes.empty()) {
         EXPECT_GE(run.populationSizes[0], static_cast<int>(spec.Seeds.size())) << "seeds dropped";
+    }
     for (std::size_t k = 1; k < run.bestFitness.size(); ++k)
         EXPECT_LE(run.bestFitness[k], run.bestFitness[k - 1]) << "best-so-far got worse at generation " << k + 1;
     if (options.evaluations) {
         long long before = 0;
         for (std::size_t k = 0; k < run.evaluationsSoFar.size(); ++k) {
             const long long expected = options.evaluations(static_cast<int>(k) + 1);
-            if (expected >= 0)
+            if (expected >= 0) {
                 EXPECT_EQ(run.evaluationsSoFar[k] - before, expected) << "evaluations of generation " << k + 1;
+            }
             before = run.evaluationsSoFar[k];
         }
     }
