@@ -1,0 +1,105 @@
+#include "app/AddInInfo.h"
+
+#include "app/PhpRpcClient.h"
+#include "app/ProductInfo.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tarn {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+bool IsTipObject(const ordered_json& tip) {
+    if (!tip.is_object()) return false;
+    if (tip.contains("title") && !tip["title"].is_string()) return false;
+    if (tip.contains("link") && !tip["link"].is_string()) return false;
+    if (tip.contains("fontcolor") && !tip["fontcolor"].is_number_integer()) return false;
+    return true;
+}
+
+bool IsWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
+} // namespace
+
+bool VersionNumber(const ordered_json& value, double& number) {
+    if (value.is_number()) {
+        number = value.get<double>();
+        return std::isfinite(number);
+    }
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty()) return false;
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+    number = v;
+    return true;
+}
+
+bool HasNewerVersion(const ordered_json& settings) {
+    if (!settings.is_object()) return false;
+    double installed = 0, remote = 0;
+    if (!settings.contains("version") || !VersionNumber(settings["version"], installed)) return false;
+    if (settings.contains("remoteversion")) VersionNumber(settings["remoteversion"], remote);
+    return remote > installed;
+}
+
+bool ApplyAddInAnswer(ordered_json& settings, const QString& answer) {
+    if (!settings.is_object()) return false;
+    const QByteArray utf8 = answer.toUtf8();
+    const ordered_json reply = ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (reply.is_discarded() || !reply.is_object()) return false;
+    double number = 0;
+    if (!reply.contains("version") || !VersionNumber(reply["version"], number)) return false;
+    if (!reply.contains("tips") || !reply["tips"].is_array()) return false;
+    for (const auto& tip : reply["tips"])
+        if (!IsTipObject(tip)) return false;
+    if (!reply.contains("titles") || !reply["titles"].is_array()) return false;
+    for (const auto& title : reply["titles"])
+        if (!title.is_string()) return false;
+
+    // The settings keep the version as text, whatever JSON type the service used.
+    const ordered_json& version = reply["version"];
+    settings["remoteversion"] = version.is_string() ? version : ordered_json(version.dump());
+    settings["tips"] = reply["tips"];
+    settings["titles"] = reply["titles"];
+    return true;
+}
+
+TAddInInfoExchange::TAddInInfoExchange(IAddInInfoHost& host, QObject* parent) : QObject(parent), FHost(host) {}
+
+TAddInInfoExchange::~TAddInInfoExchange() = default;
+
+bool TAddInInfoExchange::Request(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (address.trimmed().isEmpty() || !IsWebAddress(url)) return false;
+    if (!FClient || FClient->Url() != url) FClient = std::make_unique<TPhpRpcClient>(url);
+    FClient->Invoke(ProductInfo::AddInFunction, {ProductInfo::AddInIdentifier, QVariant(ProductInfo::AddInVersion)},
+                    [this](const TPhpRpcReply& reply) { HandleReply(reply); });
+    return true;
+}
+
+void TAddInInfoExchange::HandleReply(const TPhpRpcReply& reply) {
+    if (!reply.Ok) {
+        emit Finished(false);
+        return;
+    }
+    FHost.StopTipTimer();
+    const bool applied = ApplyAddInAnswer(FHost.Settings(), PhpResultText(reply.Result));
+    if (applied) {
+        FHost.ReloadTipsAndTitles();
+        FHost.SaveSettings();
+        if (HasNewerVersion(FHost.Settings())) FHost.ShowNewVersion();
+    }
+    // Whatever the answer was, the tips go on rotating.
+    FHost.StartTipTimer();
+    emit Finished(applied);
+}
+
+} // namespace tarn
