@@ -2,6 +2,7 @@
 
 #include "app/PhpRpcClient.h"
 #include "app/ProductInfo.h"
+#include "optimisation/LoggingService.h"
 
 #include <charconv>
 #include <cmath>
@@ -50,6 +51,13 @@ bool HasNewerVersion(const ordered_json& settings) {
     return remote > installed;
 }
 
+QString AddInServiceAddress(const ordered_json& settings) {
+    if (!settings.is_object() || !settings.contains("config")) return {};
+    const ordered_json& config = settings["config"];
+    if (!config.is_object() || !config.contains("addinservice") || !config["addinservice"].is_string()) return {};
+    return QString::fromStdString(config["addinservice"].get<std::string>()).trimmed();
+}
+
 bool ApplyAddInAnswer(ordered_json& settings, const QString& answer) {
     if (!settings.is_object()) return false;
     const QByteArray utf8 = answer.toUtf8();
@@ -87,11 +95,15 @@ bool TAddInInfoExchange::Request(const QString& address) {
 
 void TAddInInfoExchange::HandleReply(const TPhpRpcReply& reply) {
     if (!reply.Ok) {
+        LogDebug(reply.Error.toStdString());
         emit Finished(false);
         return;
     }
     FHost.StopTipTimer();
-    const bool applied = ApplyAddInAnswer(FHost.Settings(), PhpResultText(reply.Result));
+    const QString answer = PhpResultText(reply.Result);
+    LogDebug(answer.toStdString());
+    LogDebug(reply.Output.toStdString());
+    const bool applied = ApplyAddInAnswer(FHost.Settings(), answer);
     if (applied) {
         FHost.ReloadTipsAndTitles();
         FHost.SaveSettings();

@@ -25,6 +25,10 @@ bool HasNewerVersion(const nlohmann::ordered_json& settings);
 // `titles`. Returns whether the settings were changed; other keys are never touched.
 bool ApplyAddInAnswer(nlohmann::ordered_json& settings, const QString& answer);
 
+// The service's address: the text of `config.addinservice` in the settings, "" when there is none
+// (the application then makes no call at all).
+QString AddInServiceAddress(const nlohmann::ordered_json& settings);
+
 // What the exchange needs from the main window.
 class IAddInInfoHost {
 public:

@@ -171,3 +171,20 @@ TEST(AddInInfo, NoAddressMeansNoCall) {
     }
     EXPECT_TRUE(host.calls.isEmpty());
 }
+
+TEST(AddInInfo, ServiceAddressComesFromTheConfigObject) {
+    const struct {
+        const char* settings;
+        const char* address;
+    } rows[] = {
+        {R"({"config":{"addinservice":" http://127.0.0.1:8080/rpc.php "}})", "http://127.0.0.1:8080/rpc.php"},
+        {R"({"config":{"addinservice":""}})", ""},
+        {R"({"config":{"addinservice":5}})", ""},
+        {R"({"config":{}})", ""},
+        {R"({"config":"x"})", ""},
+        {R"({"addinservice":"http://a/"})", ""},
+        {R"([])", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AddInServiceAddress(ordered_json::parse(row.settings)), QString(row.address)) << "row " << row.settings;
+}
