@@ -225,6 +225,15 @@ TEST(Loop, AnEvaluationErrorEndsTheRun) {
     EXPECT_TRUE(solver->LockIsFree());
 }
 
+TEST(Loop, WithoutAConditionStopsAfterTheFirstGeneration) {
+    auto problem = MakeSphere(2);
+    auto solver = std::make_shared<TTrivialTestSolver>(problem);
+    ISolutionSetPtr result = solver->evolvePopulation(4, 0, nullptr, nullptr);
+    EXPECT_EQ(result->GetSize(), 4);
+    EXPECT_EQ(solver->steps, 0);
+    EXPECT_EQ(problem->EvaluationCount(), 4);
+}
+
 TEST(Loop, AnEmptyPopulationIsAnErrorNotACrash) {
     auto problem = MakeSphere(2);
     auto solver = std::make_shared<TTrivialTestSolver>(problem);
@@ -403,6 +412,22 @@ TEST(Snapshot, ElapsedTimeCountsFromTheStartOfTheRun) {
         EXPECT_GE(t, previous);
         previous = t;
     }
+}
+
+TEST(Snapshot, ASolversOwnLoopRestartsTheClockAtItsFirstGeneration) {
+    // After a run of the base loop, a loop of the solver's own (generation 1 without startRunClock)
+    // must not report the time since the earlier run.
+    auto problem = MakeShiftedSphere({0}, {1}, {0});
+    auto solver = std::make_shared<TTrivialTestSolver>(problem);
+    solver->evolvePopulation(2, 0, generations(2), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ISolutionSetPtr evaluated = solver->EvaluatePopulation(std::make_shared<TDefaultCandidateFactory>(problem)
+                                                               ->generateInitialPopulation(2, nullptr));
+    solver->SetGenerationIndex(1);
+    EXPECT_LT(solver->MakePopulationData(evaluated, 0)->GetElapsedTime(), 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    solver->SetGenerationIndex(2);
+    EXPECT_GE(solver->MakePopulationData(evaluated, 0)->GetElapsedTime(), 5);
 }
 
 TEST(Routines, EvaluatePopulationEvaluatesEveryMemberIntoANewSet) {
