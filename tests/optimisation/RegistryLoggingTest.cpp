@@ -75,6 +75,23 @@ TEST(Registry, EveryRegisteredSolverCanBeCreatedByName) {
     EXPECT_EQ(errorOf([] { ClassByName("tnsdesolver"); }), "Item not found");
 }
 
+TEST(Registry, SolversRegisterInTheDocumentedOrder) {
+    // The solvers arrive one family at a time: whatever is registered must appear in this order.
+    const std::vector<std::string> order{
+        "TmHarmonySearchSolver", "TmSaNSDESolver", "TSa2NSDESolver", "TSaNSDE3Solver", "TSaNSDE2Solver",
+        "TSaNSDESolver",         "TNSDESolver",    "TDESolver",      "TsPSOSolver",    "TRISOSolver",
+        "TNGSOSolver",           "TQPSOSolver",    "TSRESSolver",    "TSimplexSolver", "TTPASolver",
+        "TSimpleSolver",         "THarmonySearchSolver", "TCODEQSolver", "TSWikiSolver", "TSFLASolver"};
+    RegisterSolvers();
+    std::size_t next = 0;
+    for (const std::string& name : ClassRegistry().ClassNames()) {
+        while (next < order.size() && order[next] != name)
+            ++next;
+        ASSERT_LT(next, order.size()) << name << " is registered out of order (or is unknown)";
+        ++next;
+    }
+}
+
 class LogCapture {
 public:
     LogCapture() {
