@@ -174,7 +174,8 @@ double ChiSquareInv(double p, double v) {
         const double A = Ln(1 - p);
         double q;
         // Newton steps from 0.4; they settle within a handful of rounds for any p in (0, 1). The cap
-        // only guards against a hang: the refinement below takes over from wherever this stops.
+        // only guards against a hang: the refinement below takes over from wherever this stops and
+        // either converges or reports the failure.
         int rounds = 0;
         do {
             q = ch;
@@ -185,12 +186,12 @@ double ChiSquareInv(double p, double v) {
         } while (std::fabs(Div(q, ch) - 1) >= 0.01 && ++rounds < 1000);
     }
 
-    // The refinement converges in two to four rounds wherever the incomplete gamma function is
-    // accurate. Where it is not (shapes near the switch to the Wilson-Hilferty approximation), the
-    // steps can end up oscillating at the level of its own error instead of shrinking below E; after
-    // the cap the last value is returned, which is then as good as the incomplete gamma allows.
+    // The refinement converges in at most four rounds over the whole working range (shapes from 0.01
+    // to millions, p from 1e-6 to 1 - 1e-6). A run that reaches the cap is not converging at all, so
+    // it is reported as a math error rather than handing back an unconverged quantile.
     constexpr int kMaxRefinements = 100;
-    for (int round = 0; round < kMaxRefinements; ++round) {
+    for (int round = 0;; ++round) {
+        if (round == kMaxRefinements) throw EMathError("ChiSquareInv: the refinement does not converge");
         const double q = ch;
         const double p1 = ch / 2;
         const double p2 = p - GammaP(xx, p1);

@@ -30,9 +30,11 @@ inline constexpr std::array<double, 23> StdFrequencies = {
     0.6,   0.7,   0.8,  0.9,  0.95, 0.96, 0.97, 0.98, 0.99, 0.995, 0.999,
 };
 
-// Below this |Cs| a Pearson III (and log-Pearson III) curve is taken as the normal curve it tends to:
-// the gamma shape 4/Cs^2 would be astronomically large and the gamma route loses its digits.
-inline constexpr double SkewNormalThreshold = 1e-6;
+// Below this |Cs| a Pearson III (and log-Pearson III) curve is taken as the normal curve it tends to.
+// The gamma shape 4/Cs^2 is then above 4e10: the gamma route loses its digits to cancellation (and
+// overflows from about 3e-6 down), while the normal curve is off by only about 1.4e-5 standard
+// deviations at the 0.1 % point.
+inline constexpr double SkewNormalThreshold = 1e-5;
 
 // ---- first kernel set
 // Mills ratio R(k/16) = (1 - Phi(z)) / phi(z), k = 0 ... 240.

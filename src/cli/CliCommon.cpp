@@ -1,0 +1,152 @@
+#include "cli/CliCommon.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace tarn::cli {
+
+namespace {
+
+bool IsOption(std::string_view arg) {
+    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2]));
+}
+
+const OptionSpec* FindSpec(std::span<const OptionSpec> specs, std::string_view name) {
+    for (const auto& s : specs) {
+        if (s.Name == name) return &s;
+    }
+    return nullptr;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+bool ParsedOptions::Has(std::string_view name) const {
+    return Values.find(name) != Values.end();
+}
+
+const std::string& ParsedOptions::Required(std::string_view name) const {
+    auto it = Values.find(name);
+    if (it == Values.end() || it->second.empty()) throw CliError("missing --" + std::string(name));
+    return it->second.front();
+}
+
+const std::vector<std::string>& ParsedOptions::List(std::string_view name) const {
+    static const std::vector<std::string> empty;
+    auto it = Values.find(name);
+    return it == Values.end() ? empty : it->second;
+}
+
+ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const OptionSpec> specs) {
+    ParsedOptions result;
+    int i = first;
+    while (i < argc) {
+        std::string_view arg = argv[i];
+        if (!IsOption(arg)) throw CliError("unexpected argument '" + std::string(arg) + "'");
+        std::string_view name = arg.substr(2);
+        std::vector<std::string> values;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); eq != std::string_view::npos) {
+            values.emplace_back(name.substr(eq + 1));
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = FindSpec(specs, name);
+        if (!spec) throw CliError("unknown option --" + std::string(name));
+        if (result.Has(name)) throw CliError("--" + std::string(name) + " given twice");
+        ++i;
+        switch (spec->Kind) {
+        case OptionKind::Flag:
+            if (inlineValue) throw CliError("--" + std::string(name) + " takes no value");
+            break;
+        case OptionKind::Single:
+            if (!inlineValue) {
+                if (i >= argc || IsOption(argv[i])) throw CliError("--" + std::string(name) + " needs a value");
+                values.emplace_back(argv[i++]);
+            }
+            break;
+        case OptionKind::List:
+            while (i < argc && !IsOption(argv[i])) values.emplace_back(argv[i++]);
+            if (values.empty()) throw CliError("--" + std::string(name) + " needs at least one value");
+            break;
+        }
+        result.Values.emplace(std::string(name), std::move(values));
+    }
+    return result;
+}
+
+double ParseDouble(std::string_view text, std::string_view what) {
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
+        throw CliError(std::string(what) + ": '" + std::string(text) + "' is not a number");
+    return value;
+}
+
+int ParseInt(std::string_view text, std::string_view what) {
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        throw CliError(std::string(what) + ": '" + std::string(text) + "' is not a whole number");
+    return value;
+}
+
+TMatchLineType ParseCurveType(std::string_view text) {
+    const int ordinal = StrToMatchLineType(text);
+    if (ordinal >= 0) return static_cast<TMatchLineType>(ordinal);
+    static constexpr std::array<std::pair<std::string_view, TMatchLineType>, 5> kShortNames = {{
+        {"normal", mltNormal},
+        {"lognormal", mltLogNormal},
+        {"p3", mltP3},
+        {"logp3", mltLogP3},
+        {"gumbel", mltGumbel},
+    }};
+    const std::string lower = Lower(text);
+    for (const auto& [name, type] : kShortNames) {
+        if (lower == name) return type;
+    }
+    throw CliError("unknown curve type '" + std::string(text) +
+                   "' (normal, lognormal, p3, logp3, gumbel or an identifier such as mltP3)");
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string s = buf;
+    if (s == "-0" || (s.starts_with("-0.") && s.find_first_not_of("0.", 1) == std::string::npos)) s.erase(0, 1);
+    return s;
+}
+
+std::string FormatGeneral(double value, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    return buf;
+}
+
+nlohmann::ordered_json JsonNumber(double value) {
+    if (!std::isfinite(value)) return nullptr;
+    return value;
+}
+
+std::string JsonText(const nlohmann::ordered_json& value, int indent) {
+    return value.dump(indent) + "\n";
+}
+
+void PrintError(std::string_view command, std::string_view message) {
+    std::cerr << "tarn-cli " << command << ": " << message << '\n';
+}
+
+} // namespace tarn::cli

@@ -1,0 +1,13 @@
+#pragma once
+// The subcommands of tarn-cli. Each takes the arguments after the program name (argv[0] is the
+// subcommand's own name) and returns the process exit status: 0 success, 1 a computation failed,
+// 2 bad arguments.
+
+namespace tarn::cli {
+
+int RunLookup(int argc, char** argv); // Lookup.cpp: design values and exceedance frequencies of a curve
+int RunFreq(int argc, char** argv);   // Freq.cpp
+int RunFit(int argc, char** argv);    // Fit.cpp
+int RunShow(int argc, char** argv);   // Show.cpp
+
+} // namespace tarn::cli

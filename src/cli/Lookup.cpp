@@ -1,0 +1,169 @@
+// tarn-cli lookup: design values of exceedance frequencies, return periods, or the exceedance
+// frequencies of design values, for one frequency curve.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+
+namespace tarn::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarn-cli lookup --type TYPE --ex EX --cv CV --cs-cv R (--p P... | --xp X... | --period T...) [--json]\n"
+    "\n"
+    "  --type TYPE    normal, lognormal, p3, logp3, gumbel, or an identifier such as mltP3 (any case)\n"
+    "  --ex, --cv     mean and coefficient of variation (of ln X for logp3)\n"
+    "  --cs-cv R      skew ratio Cs/Cv (needed by p3 and logp3, ignored by the others)\n"
+    "  --p P...       exceedance probabilities as fractions (0.01 = 1 %): prints design values\n"
+    "  --period T...  return periods in years (P = 1/T): prints design values\n"
+    "  --xp X...      design values: prints their exceedance probabilities\n"
+    "  --json         an array of {\"P\", \"T\", \"Xp\"} objects instead of the table\n"
+    "\n"
+    "Exit status: 0 all queries answered, 1 a query failed (reported, the others still printed),\n"
+    "2 bad arguments.\n";
+
+constexpr OptionSpec kOptions[] = {
+    {"type", OptionKind::Single}, {"ex", OptionKind::Single},     {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single}, {"p", OptionKind::List},       {"xp", OptionKind::List},
+    {"period", OptionKind::List}, {"json", OptionKind::Flag},
+};
+
+// The value the log-Pearson III design value stands in for a failed computation.
+constexpr double kLogP3Failed = 3.4E38;
+
+struct Query {
+    double P = NAN;
+    double T = NAN;
+    double Xp = NAN;
+    std::optional<std::string> Error;
+};
+
+struct Curve {
+    TMatchLineType Type;
+    double Ex, Cv, Cs_Cv;
+};
+
+void DesignValue(const Curve& c, Query& q) {
+    try {
+        q.Xp = MatchLineP2Xp(c.Type, q.P, c.Ex, c.Cv, c.Cs_Cv);
+        if (c.Type == mltLogP3 && q.Xp == kLogP3Failed) {
+            q.Xp = NAN;
+            q.Error = "no design value: the log-Pearson III computation fails for these parameters";
+        }
+    } catch (const EMathError& e) {
+        q.Error = e.what();
+    }
+}
+
+void Exceedance(const Curve& c, Query& q) {
+    try {
+        q.P = MatchLineXp2P(c.Type, q.Xp, c.Ex, c.Cv, c.Cs_Cv);
+        q.T = 1 / q.P;
+    } catch (const EMathError& e) {
+        q.Error = e.what();
+    }
+}
+
+std::string Cell(double v, bool fixed4) {
+    if (std::isnan(v)) return "-";
+    if (std::isinf(v)) return "inf";
+    return fixed4 ? FormatFixed(v, 4) : FormatGeneral(v, 10);
+}
+
+void PrintTable(const std::vector<Query>& queries) {
+    std::printf("%16s %14s %16s %18s\n", "P", "P(%)", "T(years)", "Xp");
+    for (const auto& q : queries) {
+        std::printf("%16s %14s %16s %18s", Cell(q.P, false).c_str(), Cell(q.P * 100, false).c_str(),
+                    Cell(q.T, false).c_str(), Cell(q.Xp, true).c_str());
+        if (q.Error) std::printf("  error: %s", q.Error->c_str());
+        std::printf("\n");
+    }
+}
+
+void PrintJson(const std::vector<Query>& queries) {
+    auto array = nlohmann::ordered_json::array();
+    for (const auto& q : queries) {
+        nlohmann::ordered_json o;
+        o["P"] = JsonNumber(q.P);
+        o["T"] = JsonNumber(q.T);
+        o["Xp"] = JsonNumber(q.Xp);
+        if (q.Error) o["error"] = *q.Error;
+        array.push_back(std::move(o));
+    }
+    std::cout << JsonText(array);
+}
+
+} // namespace
+
+int RunLookup(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    }
+
+    Curve curve{};
+    std::vector<Query> queries;
+    bool json = false;
+    try {
+        const ParsedOptions opts = ParseOptions(argc, argv, 1, kOptions);
+        curve.Type = ParseCurveType(opts.Required("type"));
+        curve.Ex = ParseDouble(opts.Required("ex"), "--ex");
+        curve.Cv = ParseDouble(opts.Required("cv"), "--cv");
+        if (curve.Type == mltP3 || curve.Type == mltLogP3 || opts.Has("cs-cv"))
+            curve.Cs_Cv = ParseDouble(opts.Required("cs-cv"), "--cs-cv");
+        json = opts.Has("json");
+
+        const int kinds = int(opts.Has("p")) + int(opts.Has("xp")) + int(opts.Has("period"));
+        if (kinds != 1) throw CliError("give exactly one of --p, --xp and --period");
+        for (const auto& text : opts.List("p")) {
+            Query q;
+            q.P = ParseDouble(text, "--p");
+            q.T = 1 / q.P;
+            queries.push_back(q);
+        }
+        for (const auto& text : opts.List("period")) {
+            Query q;
+            q.T = ParseDouble(text, "--period");
+            if (!(q.T > 0)) throw CliError("--period: '" + text + "' is not a positive number of years");
+            q.P = 1 / q.T;
+            queries.push_back(q);
+        }
+        for (const auto& text : opts.List("xp")) {
+            Query q;
+            q.Xp = ParseDouble(text, "--xp");
+            queries.push_back(q);
+        }
+    } catch (const CliError& e) {
+        PrintError("lookup", e.what());
+        return kExitUsage;
+    }
+
+    const bool toXp = std::isnan(queries.front().Xp);
+    int failed = 0;
+    for (auto& q : queries) {
+        if (toXp)
+            DesignValue(curve, q);
+        else
+            Exceedance(curve, q);
+        if (q.Error) {
+            ++failed;
+            const std::string what = toXp ? "P=" + FormatGeneral(q.P, 10) : "Xp=" + FormatGeneral(q.Xp, 10);
+            PrintError("lookup", what + ": " + *q.Error);
+        }
+    }
+    if (json)
+        PrintJson(queries);
+    else
+        PrintTable(queries);
+    return failed ? kExitFailed : kExitOk;
+}
+
+} // namespace tarn::cli

@@ -1,0 +1,45 @@
+// tarn-cli: the command-line front end on the core. Each subcommand lives in its own file and is
+// listed once in the table below.
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+
+namespace {
+
+struct Command {
+    std::string_view Name;
+    int (*Run)(int argc, char** argv);
+    std::string_view Summary;
+};
+
+constexpr Command kCommands[] = {
+    {"lookup", tarn::cli::RunLookup, "design values and exceedance frequencies of a frequency curve"},
+};
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: tarn-cli <command> [options]\n\ncommands:\n";
+    for (const auto& c : kCommands) out << "  " << c.Name << std::string(10 - std::min<std::size_t>(9, c.Name.size()), ' ') << c.Summary << '\n';
+    out << "\n'tarn-cli <command> --help' describes a command.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(std::cerr);
+        return tarn::cli::kExitUsage;
+    }
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(std::cout);
+        return tarn::cli::kExitOk;
+    }
+    for (const auto& c : kCommands) {
+        if (c.Name == name) return c.Run(argc - 1, argv + 1);
+    }
+    std::cerr << "tarn-cli: unknown command '" << name << "' (try tarn-cli --help)\n";
+    return tarn::cli::kExitUsage;
+}
