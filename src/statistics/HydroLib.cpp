@@ -176,7 +176,17 @@ double GammaPDF(double x, double shape, double rate) {
     if (shape <= 0) Invalid("Invalied Gamma distribution shape parameter");
     if ((x < 0 && rate > 0) || (x > 0 && rate < 0)) Invalid("Invalid Gamma random variable");
     const double y = Checked(rate * x);
-    return Checked(std::fabs(rate) * std::exp(-y) * GammaKernel(y, shape));
+    double q;
+    try {
+        q = GammaKernel(y, shape);
+    } catch (const EMathError&) {
+        // y^(a-1) / Gamma(a) overflows only where y is far above the shape, where exp(-y) is smaller
+        // still: the density there is tiny, not an error. Below y = 1 the overflow is real (a shape
+        // under 1 has an unbounded density at 0).
+        if (y <= 1) throw;
+        return Checked(std::fabs(rate) * std::exp(-y + (shape - 1) * Ln(y) - Ln(GammaFunc(shape))));
+    }
+    return Checked(std::fabs(rate) * std::exp(-y) * q);
 }
 
 namespace {
