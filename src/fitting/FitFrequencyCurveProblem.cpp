@@ -1,0 +1,301 @@
+#include "fitting/FitFrequencyCurveProblem.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "statistics/EmpiricalFrequency.h"
+
+namespace tarn {
+
+namespace {
+
+// Caches are bounded so that a run of 100000 generations cannot eat the machine; when full they start
+// over, which costs speed only.
+constexpr std::size_t kMaxFitnessEntries = std::size_t(1) << 18;
+constexpr std::size_t kMaxQuantileDoubles = std::size_t(1) << 22;
+
+[[noreturn]] void Refuse(const std::string& why) {
+    throw EProblemDescriptionError("problem description: " + why);
+}
+
+// Two bounds count as equal within a relative 1e-12 (absolute near zero).
+bool SameValue(double a, double b) {
+    return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+}
+
+bool IsZero(double a) { return std::fabs(a) <= 1e-12; }
+
+template <class Json> const Json& Required(const Json& so, const char* key) {
+    const auto it = so.find(key);
+    if (it == so.end() || it->is_null()) Refuse(std::string("the key \"") + key + "\" is missing");
+    if (!it->is_array()) Refuse(std::string("\"") + key + "\" must be an array of numbers");
+    return *it;
+}
+
+template <class Json> double Number(const Json& v, const char* key, std::size_t index) {
+    if (!v.is_number())
+        Refuse(std::string("\"") + key + "\"[" + std::to_string(index) + "] is not a number: " + v.dump());
+    return v.template get<double>();
+}
+
+// The first `count` elements of an array; elements beyond its end read as 0.
+template <class Json> TDoubleVector Numbers(const Json& array, const char* key, std::size_t count) {
+    TDoubleVector out(count, 0.0);
+    for (std::size_t i = 0; i < count && i < array.size(); ++i) out[i] = Number(array[i], key, i);
+    return out;
+}
+
+} // namespace
+
+TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::ordered_json& _so) { Construct(_so); }
+
+TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::json& _so) { Construct(_so); }
+
+TFitFrequencyCurveProblemPtr TFitFrequencyCurveProblem::CreateFromFile(const std::string& AJsonFile) {
+    std::ifstream in(AJsonFile, std::ios::binary);
+    if (!in) throw EProblemDescriptionError("cannot read the problem description file \"" + AJsonFile + "\"");
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::ordered_json so;
+    try {
+        so = nlohmann::ordered_json::parse(text.str());
+    } catch (const nlohmann::json::exception& e) {
+        throw EProblemDescriptionError("\"" + AJsonFile + "\" is not valid JSON: " + e.what());
+    }
+    return std::make_shared<TFitFrequencyCurveProblem>(so);
+}
+
+template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) {
+    if (!so.is_object()) Refuse("a JSON object is expected");
+    const Json& W0 = Required(so, "W0");
+    const Json& P0 = Required(so, "P0");
+    const Json& Q0 = Required(so, "Q0");
+    const Json& jEx = Required(so, "Ex");
+    const Json& jCv = Required(so, "Cv");
+    const Json& jCsCv = Required(so, "Cs_Cv");
+
+    // 1.-2. Sizes and curve type.
+    const std::size_t n = W0.size(), m = P0.size();
+    const auto typeIt = so.find("MatchLineType");
+    if (typeIt == so.end() || !typeIt->is_string()) Refuse("the key \"MatchLineType\" is missing");
+    const int type = StrToMatchLineType(typeIt->template get<std::string>());
+    if (type < 0) Refuse("\"MatchLineType\" names no curve type: " + typeIt->template get<std::string>());
+    FMatchLineType = static_cast<TMatchLineType>(type);
+    // Every point needs a weight; the distances read one per point.
+    if (n < m) Refuse("\"W0\" has fewer weights (" + std::to_string(n) + ") than \"P0\" has points (" +
+                      std::to_string(m) + ")");
+
+    // 3.-4. The points; missing observed values read as 0.
+    vecW0 = Numbers(W0, "W0", n);
+    vecP0 = Numbers(P0, "P0", m);
+    vecQ0 = Numbers(Q0, "Q0", m);
+    // The curve functions take only 0 < P < 1; anything else would stop every evaluation (or, for the
+    // log-Pearson III curve, silently score the point against 3.4E38).
+    for (std::size_t i = 0; i < m; ++i)
+        if (!(vecP0[i] > 0 && vecP0[i] < 1))
+            Refuse("\"P0\"[" + std::to_string(i) + "] = " + FormatGeneral(vecP0[i]) +
+                   " is not a probability strictly between 0 and 1");
+    nWeight = static_cast<int>(n);
+    nP0 = static_cast<int>(m);
+    vecData.assign(n, 0.0);
+    vecQ_forecast.assign(m, 0.0);
+
+    // 5. The criterion; a missing key reads as 0, which is evaluated like 2.
+    const auto odt = so.find("ObjectDistanceType");
+    objectDistanceType = odtK0;
+    if (odt != so.end() && !odt->is_null()) {
+        if (!odt->is_number()) Refuse("\"ObjectDistanceType\" must be an integer: " + odt->dump());
+        const double v = std::trunc(odt->template get<double>());
+        objectDistanceType = v >= 0 && v <= 3 ? static_cast<TObjectDistanceType>(static_cast<int>(v)) : odtK2;
+    }
+
+    // 6.-9. The three parameters.
+    params.assign(3, TEAParam{});
+    params[0].Name = "Ex";
+    params[1].Name = "Cv";
+    params[2].Name = "Cs/Cv";
+    const Json* ranges[3] = {&jEx, &jCv, &jCsCv};
+    const char* keys[3] = {"Ex", "Cv", "Cs_Cv"};
+    for (int k = 0; k < 3; ++k) {
+        const TDoubleVector ab = Numbers(*ranges[k], keys[k], 2);
+        const double a = ab[0], b = ab[1];
+        TEAParam& p = params[k];
+        if (k == 0 && SameValue(a, b) && IsZero(a)) {
+            if (m == 0) Refuse("the automatic Ex range needs observed values, but \"P0\" is empty");
+            double lo, hi;
+            MinMax(vecQ0, lo, hi);
+            if (FMatchLineType == mltLogP3) {
+                if (!(lo > 0))
+                    Refuse("the automatic Ex range of a log-Pearson III curve needs positive observed values");
+                lo = std::log(lo);
+                hi = std::log(hi);
+            }
+            p.ParamType = eptRange;
+            p.RangeMinValue = lo;
+            p.RangeMaxValue = hi;
+        } else if (SameValue(a, b)) {
+            p.ParamType = eptConst;
+            p.DefaultValue = a;
+        } else {
+            p.ParamType = eptRange;
+            p.RangeMinValue = a;
+            p.RangeMaxValue = b;
+        }
+        if (p.ParamType == eptRange && p.RangeMinValue > p.RangeMaxValue) std::swap(p.RangeMinValue, p.RangeMaxValue);
+    }
+
+    // 10. The searched parameters are the decision variables.
+    _nDim = 0;
+    _lowerLimit.clear();
+    _upperLimit.clear();
+    for (const TEAParam& p : params)
+        if (p.ParamType == eptRange) {
+            ++_nDim;
+            _lowerLimit.push_back(p.RangeMinValue);
+            _upperLimit.push_back(p.RangeMaxValue);
+        }
+    _nCons = 0;
+    _nObj = 0;
+    _numberOfExternalData = 0;
+    _problemName.clear();
+}
+
+void TFitFrequencyCurveProblem::_Map(const ISolutionPtr& solution, TEAParams& params) {
+    TDoubleVector& x = solution->GetDecisionVariables()->GetVariables();
+    std::size_t k = 0;
+    for (TEAParam& p : params) {
+        if (p.ParamType == eptRange) {
+            if (k >= x.size()) throw std::invalid_argument("_Map: the solution has too few decision variables");
+            x[k++] = p.CurValue;
+        } else if (p.ParamType == eptConst) {
+            p.CurValue = p.DefaultValue;
+        }
+    }
+}
+
+void TFitFrequencyCurveProblem::_UnMap(const ISolutionPtr& solution, TEAParams& params) {
+    const TDoubleVector& x = solution->GetDecisionVariables()->GetVariables();
+    std::size_t k = 0;
+    for (TEAParam& p : params) {
+        if (p.ParamType == eptRange) {
+            if (k >= x.size()) throw std::invalid_argument("_UnMap: the solution has too few decision variables");
+            p.CurValue = x[k++];
+        } else if (p.ParamType == eptConst) {
+            p.CurValue = p.DefaultValue;
+        }
+    }
+}
+
+void TFitFrequencyCurveProblem::_forecast(double Ex, double Cv, double Cs_Cv) {
+    vecQ_forecast.resize(nP0);
+    for (int i = 0; i < nP0; ++i) vecQ_forecast[i] = MatchLineP2Xp(FMatchLineType, vecP0[i], Ex, Cv, Cs_Cv);
+    FForecastStale = false;
+}
+
+const TDoubleVector& TFitFrequencyCurveProblem::GetForecast() {
+    if (FForecastStale) _forecast(vecData[0], vecData[1], vecData[2]);
+    return vecQ_forecast;
+}
+
+double TFitFrequencyCurveProblem::Distance() const {
+    switch (objectDistanceType) {
+    case odtK1: return WeightedAbsDistance(vecQ0, vecQ_forecast, vecW0);
+    case odtK2_: return WeightedRelativeDistance(vecQ0, vecQ_forecast, vecW0);
+    default: return WeightedSquareDistance(vecQ0, vecQ_forecast, vecW0);
+    }
+}
+
+std::size_t TFitFrequencyCurveProblem::TTripleHash::operator()(const TTripleKey& k) const noexcept {
+    std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29)) + k.b * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31)) + k.c * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+void TFitFrequencyCurveProblem::SetCaching(bool on) {
+    FCaching = on;
+    FQuantiles.clear();
+    FFitness.clear();
+}
+
+const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(alpha);
+    if (auto it = FQuantiles.find(key); it != FQuantiles.end()) return &it->second;
+    if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles) FQuantiles.clear();
+    TDoubleVector q(nP0);
+    try {
+        // The same call, with the same arguments, as the Pearson III design value makes for each point.
+        for (int i = 0; i < nP0; ++i) q[i] = GammaInv(alpha, 1 - vecP0[i]);
+        ++FQuantileVectorsComputed;
+    } catch (const EMathError&) {
+        q.clear();  // this shape fails somewhere: leave it to the plain route, which fails the same way
+    }
+    return &FQuantiles.emplace(key, std::move(q)).first->second;
+}
+
+bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {
+    if (FMatchLineType != mltP3 && FMatchLineType != mltLogP3) return false;
+    if (!std::isfinite(Ex) || !std::isfinite(Cv) || !std::isfinite(Cs_Cv)) return false;
+    // The positive-skew Pearson III curve, Xp = a0 + scale · quantile, in the kernels' order of
+    // operations; every other case (negative or near-zero skew) takes the plain route.
+    const double Cs = Cs_Cv * Cv;
+    if (!(Cs >= SkewNormalThreshold)) return false;
+    const double alpha = 4 / (Cs * Cs);
+    const double scale = Ex * Cv * Cs / 2;
+    const double a0 = Ex * (1 - 2 * Cv / Cs);
+    if (!std::isfinite(alpha) || !std::isfinite(scale) || !std::isfinite(a0)) return false;
+    const TDoubleVector* q = QuantilesFor(alpha);
+    if (static_cast<int>(q->size()) != nP0) return false;
+    vecQ_forecast.resize(nP0);
+    if (FMatchLineType == mltP3) {
+        for (int i = 0; i < nP0; ++i) {
+            const double v = scale * (*q)[i];
+            const double x = a0 + v;
+            if (!std::isfinite(v) || !std::isfinite(x)) return false;  // the plain route raises the error
+            vecQ_forecast[i] = x;
+        }
+    } else {
+        // Log-Pearson III: any failure of a point's value gives 3.4E38, as the curve function does.
+        for (int i = 0; i < nP0; ++i) {
+            const double v = scale * (*q)[i];
+            const double x = a0 + v;
+            const double e = std::isfinite(v) && std::isfinite(x) ? std::exp(x) : HUGE_VAL;
+            vecQ_forecast[i] = std::isfinite(e) ? e : 3.4E38;
+        }
+    }
+    return true;
+}
+
+void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
+    vecData.resize(3);
+    _UnMap(solution, params);
+    const int decimals[3] = {2, 3, 2};
+    for (int k = 0; k < 3; ++k) {
+        params[k].CurValue = RoundHalfEven(params[k].CurValue, decimals[k]);
+        vecData[k] = params[k].CurValue;
+    }
+    const TTripleKey key{std::bit_cast<std::uint64_t>(vecData[0]), std::bit_cast<std::uint64_t>(vecData[1]),
+                         std::bit_cast<std::uint64_t>(vecData[2])};
+    if (FCaching) {
+        if (auto it = FFitness.find(key); it != FFitness.end()) {
+            ++FFitnessMemoHits;
+            FForecastStale = true;
+            solution->SetFitness(_adapt(it->second));
+            return;
+        }
+    }
+    if (!(FCaching && ForecastFromQuantiles(vecData[0], vecData[1], vecData[2])))
+        _forecast(vecData[0], vecData[1], vecData[2]);
+    FForecastStale = false;
+    const double d = Distance();
+    if (FCaching) {
+        if (FFitness.size() >= kMaxFitnessEntries) FFitness.clear();
+        FFitness.emplace(key, d);
+    }
+    solution->SetFitness(_adapt(d));
+}
+
+} // namespace tarn

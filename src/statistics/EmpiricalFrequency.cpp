@@ -1,0 +1,258 @@
+#include "statistics/EmpiricalFrequency.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string_view>
+
+#include "optimisation/LoggingService.h"
+
+namespace tarn {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\r\n\v\f";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+std::string Format(const char* fmt, auto... args) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+[[noreturn]] void ThrowCell(const char* what, int row, int column, const std::string& text) {
+    throw ESheetError(Format("'%s' is not a valid %s (row %d, column \"%s\")", text.c_str(), what, row,
+                             SheetColumnCaption(column)),
+                      row, column, text);
+}
+
+// A strict text-to-number conversion: the whole trimmed cell must be the number, and only finite
+// values count (a typed "inf" or "nan" is not a flood).
+double CellToFloat(const std::string& cell, int row, int column) {
+    std::string_view t = Trim(cell);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        ThrowCell("floating point value", row, column, cell);
+    return v;
+}
+
+std::int32_t CellToInt(const std::string& cell, int row, int column) {
+    std::string_view t = Trim(cell);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    std::int32_t v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        ThrowCell("integer value", row, column, cell);
+    return v;
+}
+
+[[noreturn]] void ThrowSurvey(const std::string& why, int row, int column, const std::string& text) {
+    throw ESheetError(Format("survey row %d: %s", row, why.c_str()), row, column, text);
+}
+
+// Division and square root that raise a math error instead of producing infinity or NaN.
+double Div(double a, double b, const char* what) {
+    const double r = a / b;
+    if (!std::isfinite(r)) throw EMathError(std::string("Floating point division by zero (") + what + ")");
+    return r;
+}
+
+double Sqrt(double a, const char* what) {
+    if (!(a >= 0) || !std::isfinite(a))
+        throw EMathError(std::string("Invalid floating point operation (") + what + ")");
+    return std::sqrt(a);
+}
+
+double Ln(double a) {
+    if (!(a > 0) || !std::isfinite(a))
+        throw EMathError("Invalid floating point operation (logarithm of a non-positive value)");
+    return std::log(a);
+}
+
+// Weighted mean and coefficient of variation of `x` (Σ w·x and √(Σ v·(x − mean)²) / mean).
+void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoubleVector& v, double& mean,
+                     double& cv) {
+    double m = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) m += w[i] * x[i];
+    double ss = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) ss += v[i] * (x[i] - m) * (x[i] - m);
+    mean = m;
+    cv = Div(Sqrt(ss, "sample variance"), m, "coefficient of variation of a zero mean");
+}
+
+} // namespace
+
+const char* SheetColumnCaption(int column) {
+    switch (column) {
+    case scLabel: return "年份";
+    case scValue: return "系列*";
+    case scSurveyYear: return "考证期(年)";
+    case scSurveyCount: return "考证系列点子数目";
+    default: return "";
+    }
+}
+
+double RoundHalfEven(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    // nearbyint rounds in the current mode, which is to-nearest-even unless someone changed it.
+    return std::nearbyint(value * scale) / scale;
+}
+
+std::string FormatGeneral(double value) {
+    if (value == 0) value = 0;  // no "-0" in a text box
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return buf;
+}
+
+double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
+    const double s = cv * mean;
+    double T = 0, S = 0;
+    for (double x : values) {
+        const double d = x - mean;
+        const double f = Div(StdNormalPDF(Div(d, s, "zero standard deviation")), s, "zero standard deviation");
+        T += d * f;
+        S += d * d * f;
+    }
+    const double cs = Div(-4 * s * T, S, "weight-function skewness");
+    return cs < 0 ? 2 * cv : cs;
+}
+
+void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
+                            TEmpiricalFrequencyResult& out) {
+    out = TEmpiricalFrequencyResult{};
+
+    // 1. Survey rows down to the first blank period, then the values down to the first blank value.
+    TSurveyArray surveys;
+    for (std::size_t k = 0; k < rows.size() && !Trim(rows[k].SurveyYear).empty(); ++k) {
+        const int row = static_cast<int>(k) + 1;
+        TSurvey s;
+        s.Year = CellToInt(rows[k].SurveyYear, row, scSurveyYear);
+        s.Count = CellToInt(rows[k].SurveyCount, row, scSurveyCount);
+        surveys.push_back(s);
+        LogDebug(Format("_surveySeries[%d]:{year:%d,count:%d}", row, s.Year, s.Count));
+    }
+    struct Value {
+        double X;
+        std::string Label;
+    };
+    std::vector<Value> values;
+    for (std::size_t k = 0; k < rows.size() && !Trim(rows[k].Value).empty(); ++k)
+        values.push_back({CellToFloat(rows[k].Value, static_cast<int>(k) + 1, scValue), rows[k].Label});
+    const int n = static_cast<int>(values.size());
+
+    // The weights and frequencies below only make sense within these limits; outside them they divide
+    // by zero, give frequencies of 1 or more, or walk past the values.
+    std::int64_t counted = 0;
+    for (std::size_t k = 0; k < surveys.size(); ++k) {
+        const int row = static_cast<int>(k) + 1;
+        const TSurvey& s = surveys[k];
+        if (n == 0)
+            ThrowSurvey("there are no values for the surveyed groups", row, scValue, "");
+        if (k == 0 && s.Year < 2)
+            ThrowSurvey("the survey period must be at least 2 years", row, scSurveyYear, rows[k].SurveyYear);
+        if (s.Year < 1)
+            ThrowSurvey("the survey period must be at least 1 year", row, scSurveyYear, rows[k].SurveyYear);
+        if (s.Count < 1)
+            ThrowSurvey("the group must hold at least 1 value", row, scSurveyCount, rows[k].SurveyCount);
+        if (s.Count > s.Year)
+            ThrowSurvey("the group holds more values than its survey period has years", row, scSurveyCount,
+                        rows[k].SurveyCount);
+        counted += s.Count;
+        if (counted > n)
+            ThrowSurvey(Format("the surveyed groups hold more values (%lld) than the series has (%d)",
+                               static_cast<long long>(counted), n),
+                        row, scSurveyCount, rows[k].SurveyCount);
+    }
+
+    // 2. The ordinary values form the last group, ranked within their own number of years.
+    const int r = n - static_cast<int>(counted);
+    surveys.push_back({r, r, 0});
+    for (std::size_t k = 0; k < surveys.size(); ++k)
+        LogDebug(Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
+                        surveys[k].Count));
+
+    // 3. Frequency and group of every rank; 6. mean and variance weights, walked the same way.
+    TDoubleVector P(n), w(n), v(n);
+    std::vector<int> group(n);
+    {
+        int rank = 0;
+        double pPrev = 0, wPrev = 0, vPrev = 0;
+        for (std::size_t k = 0; k < surveys.size(); ++k) {
+            const TSurvey& s = surveys[k];
+            double wk, vk;
+            if (k == 0) {
+                wk = Div(1.0, s.Year, "mean weight");
+                vk = Div(1.0, s.Year - 1.0, "variance weight: a series needs at least two values");
+            } else {
+                const TSurvey& prev = surveys[k - 1];
+                wk = Div((prev.Year - prev.Count) * wPrev, s.Year, "mean weight");
+                vk = Div((prev.Year - prev.Count) * vPrev, s.Year, "variance weight");
+            }
+            const double base = pPrev;
+            for (int m = 1; m <= s.Count; ++m, ++rank) {
+                P[rank] = base + (1 - base) * m / (s.Year + 1.0);
+                group[rank] = k + 1 == surveys.size() ? 0 : static_cast<int>(k) + 1;
+                w[rank] = wk;
+                v[rank] = vk;
+            }
+            if (s.Count > 0) {
+                pPrev = P[rank - 1];
+                wPrev = wk;
+                vPrev = vk;
+            }
+        }
+    }
+
+    // 4. Descending order; equal values keep their sheet order.
+    std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.X > b.X; });
+    TDoubleVector X(n);
+    for (int i = 0; i < n; ++i) {
+        X[i] = values[i].X;
+        LogDebug(Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100));
+    }
+
+    // 5. The points.
+    out.Points.resize(n);
+    for (int i = 0; i < n; ++i)
+        out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i]};
+
+    // 7. and 8. Moments of the values.
+    WeightedMoments(X, w, v, out.Ex, out.Cv);
+    LogDebug(Format("Ex:%7.4f", out.Ex));
+    LogDebug(Format("Cv:%7.4f", out.Cv));
+    if (AType == mltGumbel)
+        out.Cs = 1.1395471;
+    else if (AType == mltNormal)
+        out.Cs = 0;
+    else
+        out.Cs = WeightFunctionCs(out.Ex, out.Cv, X);
+    out.ExText = FormatGeneral(RoundHalfEven(out.Ex, 2));
+    out.CvText = FormatGeneral(RoundHalfEven(out.Cv, 3));
+    out.CsText = FormatGeneral(RoundHalfEven(out.Cs, 2));
+
+    // 9. Moments of the logarithms, whatever the curve type (the log-Pearson III curve uses them).
+    TDoubleVector Y(n);
+    for (int i = 0; i < n; ++i) Y[i] = Ln(X[i]);
+    WeightedMoments(Y, w, v, out.LnEx, out.LnCv);
+    LogDebug(Format("Ex:%7.4f", out.LnEx));
+    LogDebug(Format("Cv:%7.4f", out.LnCv));
+    out.LnCs = WeightFunctionCs(out.LnEx, out.LnCv, Y);
+}
+
+TEmpiricalFrequencyResult CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType) {
+    TEmpiricalFrequencyResult out;
+    CalcEmpiricalFrequency(rows, AType, out);
+    return out;
+}
+
+} // namespace tarn

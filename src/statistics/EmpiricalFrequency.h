@@ -1,0 +1,94 @@
+#pragma once
+// Empirical exceedance frequencies (plotting positions) and sample statistics of an observed series,
+// optionally with surveyed extraordinary floods. Surveyed groups are ranked within their own, longer
+// survey periods and the remaining values within the rest of the probability range; the moments weight
+// every group by its period (the unified-sample treatment of a discontinuous series).
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "optimisation/OptimizeVectors.h"
+#include "statistics/MathLib.h"
+
+namespace tarn {
+
+// One surveyed extraordinary group: `Year` is the survey period in years (not a calendar year),
+// `Count` the number of values that belong to the group. `Color` is carried for the chart only.
+struct TSurvey {
+    std::int32_t Year = 0;
+    std::int32_t Count = 0;
+    std::int32_t Color = 0;
+};
+using TSurveyArray = std::vector<TSurvey>;
+
+// Column numbers of the entry sheet; row 0 holds the captions, data start at row 1.
+enum TSheetColumn : int {
+    scLabel = 0,       // "年份"
+    scValue = 1,       // "系列*"
+    scSurveyYear = 2,  // "考证期(年)"
+    scSurveyCount = 3, // "考证系列点子数目"
+};
+
+// One data row of the entry sheet, as typed: every cell is text.
+struct TSheetRow {
+    std::string Label;
+    std::string Value;
+    std::string SurveyYear;
+    std::string SurveyCount;
+};
+
+// One plotting point, in descending order of value.
+struct TEmpiricalPoint {
+    int Serial = 0;     // 1-based position in the descending order
+    std::string Label;  // the value's label (usually the year)
+    double Xp = 0;      // the value
+    double P = 0;       // empirical exceedance frequency, a fraction
+    double Weight = 1;  // fitting weight; always 1 here, users may edit it later
+    int Group = 0;      // k + 1 for the k-th surveyed group, 0 for the ordinary values
+};
+
+struct TEmpiricalFrequencyResult {
+    std::vector<TEmpiricalPoint> Points;
+    double Ex = 0, Cv = 0, Cs = 0;
+    double LnEx = 0, LnCv = 0, LnCs = 0;
+    // The three read-only boxes: Ex to 2 decimals, Cv to 3, Cs to 2, general number format.
+    std::string ExText, CvText, CsText;
+};
+
+// A cell of the entry sheet that does not convert, or survey rows that break the data model.
+// `Row` is the sheet row (data start at 1), `Column` a TSheetColumn, `Text` the offending cell text.
+class ESheetError : public std::runtime_error {
+public:
+    ESheetError(const std::string& message, int row, int column, std::string text)
+        : std::runtime_error(message), Row(row), Column(column), Text(std::move(text)) {}
+    int Row;
+    int Column;
+    std::string Text;
+};
+
+// Caption of a sheet column, e.g. "系列*".
+const char* SheetColumnCaption(int column);
+
+// Reads the entry sheet (data rows only, sheet row k + 1 is rows[k]) and computes points and
+// statistics; `AType` decides how Cs is obtained. `out` is filled as the computation proceeds, so after
+// an EMathError it holds what was computed before the failure (the points and value statistics survive a
+// failing logarithm). Throws ESheetError before anything is computed when a cell does not convert or the
+// survey rows break the data model.
+void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
+                            TEmpiricalFrequencyResult& out);
+TEmpiricalFrequencyResult CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType);
+
+// Weight-function estimate of the coefficient of skewness, the normal density being the weight; falls
+// back to 2·cv when the estimate is negative.
+double WeightFunctionCs(double mean, double cv, const TDoubleVector& values);
+
+// Nearest multiple of 10^-decimals, a tie going to the even multiple (used for the displayed statistics
+// and for the parameters inside the fitting objective).
+double RoundHalfEven(double value, int decimals);
+
+// General number format of a double: shortest of up to 15 significant digits, e.g. "458.2", "0.83".
+std::string FormatGeneral(double value);
+
+} // namespace tarn

@@ -1,0 +1,241 @@
+#include "statistics/EmpiricalFrequency.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace tarn;
+
+namespace {
+
+// The ten annual peaks of the worked example, labelled 1990 … 1999, in sheet order.
+std::vector<TSheetRow> ExampleRows(bool withSurvey) {
+    const char* values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
+    std::vector<TSheetRow> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back({std::to_string(1990 + i), values[i], "", ""});
+    if (withSurvey) {
+        rows[0].SurveyYear = "50";
+        rows[0].SurveyCount = "2";
+    }
+    return rows;
+}
+
+struct Expected {
+    const char* name;
+    bool survey;
+    std::vector<double> Ppercent;
+    std::vector<int> groups;
+    std::vector<std::string> labels;
+    double Ex, Cv, Cs, LnEx, LnCv, LnCs;
+    const char *ExText, *CvText, *CsText;
+};
+
+class WorkedExample : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(WorkedExample, PointsAndStatistics) {
+    const Expected& e = GetParam();
+    const auto r = CalcEmpiricalFrequency(ExampleRows(e.survey), mltP3);
+    ASSERT_EQ(r.Points.size(), 10u);
+    const double sorted[] = {1200, 950, 600, 580, 500, 450, 400, 380, 300, 250};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        EXPECT_EQ(r.Points[i].Serial, i + 1);
+        EXPECT_EQ(r.Points[i].Xp, sorted[i]);
+        EXPECT_NEAR(r.Points[i].P * 100, e.Ppercent[i], 5e-5);
+        EXPECT_EQ(r.Points[i].Group, e.groups[i]);
+        EXPECT_EQ(r.Points[i].Weight, 1.0);
+        if (i < static_cast<int>(e.labels.size())) EXPECT_EQ(r.Points[i].Label, e.labels[i]);
+    }
+    EXPECT_NEAR(r.Ex, e.Ex, 1e-9 * e.Ex);
+    EXPECT_NEAR(r.Cv, e.Cv, 5e-7);
+    EXPECT_NEAR(r.Cs, e.Cs, 5e-7);
+    EXPECT_NEAR(r.LnEx, e.LnEx, 5e-7);
+    EXPECT_NEAR(r.LnCv, e.LnCv, 5e-7);
+    EXPECT_NEAR(r.LnCs, e.LnCs, 5e-7);
+    EXPECT_EQ(r.ExText, e.ExText);
+    EXPECT_EQ(r.CvText, e.CvText);
+    EXPECT_EQ(r.CsText, e.CsText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmpiricalFrequency, WorkedExample,
+    ::testing::Values(
+        Expected{"WithSurveyRow", true,
+                 {1.9608, 3.9216, 14.5969, 25.2723, 35.9477, 46.6231, 57.2985, 67.9739, 78.6492, 89.3246},
+                 {1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+                 {"1991", "1993", "1990", "1992"},
+                 458.2, 0.379288, 0.825466, 6.067814, 0.056201, 0.112401, "458.2", "0.379", "0.83"},
+        Expected{"WithoutSurvey", false,
+                 {9.0909, 18.1818, 27.2727, 36.3636, 45.4545, 54.5455, 63.6364, 72.7273, 81.8182, 90.9091},
+                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                 {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"},
+                 561, 0.531810, 2.269648, 6.218723, 0.077882, 0.817559, "561", "0.532", "2.27"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EmpiricalFrequency, CurveTypeDecidesCsOnly) {
+    const auto p3 = CalcEmpiricalFrequency(ExampleRows(true), mltP3);
+    struct Case {
+        TMatchLineType type;
+        double Cs;
+    } cases[] = {{mltGumbel, 1.1395471}, {mltNormal, 0}, {mltLogNormal, p3.Cs}, {mltLogP3, p3.Cs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(MatchLineTypeToStr(c.type));
+        const auto r = CalcEmpiricalFrequency(ExampleRows(true), c.type);
+        EXPECT_EQ(r.Cs, c.Cs);
+        EXPECT_EQ(r.Ex, p3.Ex);
+        EXPECT_EQ(r.LnCs, p3.LnCs);
+    }
+    EXPECT_EQ(CalcEmpiricalFrequency(ExampleRows(true), mltGumbel).CsText, "1.14");
+    EXPECT_EQ(CalcEmpiricalFrequency(ExampleRows(true), mltNormal).CsText, "0");
+}
+
+TEST(EmpiricalFrequency, EqualValuesKeepSheetOrderAndBlankValueEndsTheSeries) {
+    std::vector<TSheetRow> rows = {
+        {"a", "5", "", ""}, {"b", "7", "", ""}, {"c", "5", "", ""}, {"d", " 7 ", "", ""},
+        {"e", "5", "", ""}, {"f", "  ", "", ""}, {"g", "1000", "", ""}, {"h", "x", "", ""}};
+    const auto r = CalcEmpiricalFrequency(rows, mltP3);
+    ASSERT_EQ(r.Points.size(), 5u);
+    const char* labels[] = {"b", "d", "a", "c", "e"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Points[i].Label, labels[i]) << "point " << i;
+    EXPECT_DOUBLE_EQ(r.Points[4].P, 5.0 / 6.0);
+}
+
+TEST(EmpiricalFrequency, TwoSurveyedGroupsChainFrequenciesAndWeights) {
+    // Groups: 1 value in 100 years, then 2 values in 40 years, then 5 ordinary values.
+    std::vector<TSheetRow> rows;
+    const char* values[] = {"9000", "3000", "5000", "800", "700", "600", "500", "400"};
+    for (int i = 0; i < 8; ++i) rows.push_back({"", values[i], "", ""});
+    rows[0].SurveyYear = "100", rows[0].SurveyCount = "1";
+    rows[1].SurveyYear = "40", rows[1].SurveyCount = "2";
+    const auto r = CalcEmpiricalFrequency(rows, mltP3);
+    const double p0 = 1.0 / 101;
+    const double p1 = p0 + (1 - p0) * 1 / 41, p2 = p0 + (1 - p0) * 2 / 41.0;
+    const double p3 = p2 + (1 - p2) * 1 / 6.0;
+    EXPECT_DOUBLE_EQ(r.Points[0].P, p0);
+    EXPECT_DOUBLE_EQ(r.Points[1].P, p1);
+    EXPECT_DOUBLE_EQ(r.Points[2].P, p2);
+    EXPECT_DOUBLE_EQ(r.Points[3].P, p3);
+    const int groups[] = {1, 2, 2, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.Points[i].Group, groups[i]) << "point " << i;
+    // Mean weights 1/100, 99/100/40 and (40 - 2)·that/5.
+    const double w0 = 0.01, w1 = 99 * w0 / 40, w2 = 38 * w1 / 5;
+    const double ex = w0 * 9000 + w1 * (5000 + 3000) + w2 * (800 + 700 + 600 + 500 + 400);
+    EXPECT_NEAR(r.Ex, ex, 1e-9 * ex);
+}
+
+TEST(EmpiricalFrequency, CellsThatDoNotConvertAreNamed) {
+    struct Case {
+        int row, column;
+        std::string text;
+    } cases[] = {{3, scValue, "12,5"}, {1, scValue, "1e999"}, {2, scValue, "nan"},
+                 {1, scSurveyYear, "50.5"}, {1, scSurveyCount, "two"}, {1, scSurveyCount, ""}};
+    for (const auto& c : cases) {
+        auto rows = ExampleRows(true);
+        TSheetRow& row = rows[c.row - 1];
+        (c.column == scValue ? row.Value : c.column == scSurveyYear ? row.SurveyYear : row.SurveyCount) = c.text;
+        SCOPED_TRACE(c.text);
+        try {
+            CalcEmpiricalFrequency(rows, mltP3);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESheetError& e) {
+            EXPECT_EQ(e.Row, c.row);
+            EXPECT_EQ(e.Column, c.column);
+            EXPECT_EQ(e.Text, c.text);
+            EXPECT_NE(std::string(e.what()).find(SheetColumnCaption(c.column)), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> survey;  // (period, count) per row
+        int values;
+        int row, column;
+    } cases[] = {
+        {"count 0", {{"50", "0"}}, 10, 1, scSurveyCount},
+        {"negative count", {{"50", "-1"}}, 10, 1, scSurveyCount},
+        {"first period 1", {{"1", "1"}}, 10, 1, scSurveyYear},
+        {"later period 0", {{"50", "1"}, {"0", "1"}}, 10, 2, scSurveyYear},
+        {"more values than years", {{"50", "1"}, {"3", "4"}}, 10, 2, scSurveyCount},
+        {"counts above n", {{"100", "6"}, {"50", "5"}}, 10, 2, scSurveyCount},
+        {"no values", {{"50", "2"}}, 0, 1, scValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rows = ExampleRows(false);
+        if (c.values == 0)
+            for (auto& r : rows) r.Value = "";
+        for (std::size_t k = 0; k < c.survey.size(); ++k) {
+            rows[k].SurveyYear = c.survey[k].first;
+            rows[k].SurveyCount = c.survey[k].second;
+        }
+        try {
+            CalcEmpiricalFrequency(rows, mltP3);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESheetError& e) {
+            EXPECT_EQ(e.Row, c.row) << e.what();
+            EXPECT_EQ(e.Column, c.column) << e.what();
+            EXPECT_NE(std::string(e.what()).find("survey row " + std::to_string(c.row)), std::string::npos)
+                << e.what();
+        }
+    }
+    // Counts adding up to exactly n leave no ordinary values: accepted.
+    auto rows = ExampleRows(false);
+    rows[0].SurveyYear = "100", rows[0].SurveyCount = "10";
+    const auto r = CalcEmpiricalFrequency(rows, mltP3);
+    EXPECT_EQ(r.Points.back().Group, 1);
+    EXPECT_LT(r.Points.back().P, 1.0);
+}
+
+TEST(EmpiricalFrequency, MathErrorsKeepWhatWasComputedBefore) {
+    TEmpiricalFrequencyResult out;
+    EXPECT_THROW(CalcEmpiricalFrequency({}, mltP3, out), EMathError);  // no values: Cv of a zero mean
+    EXPECT_TRUE(out.Points.empty());
+    EXPECT_THROW(CalcEmpiricalFrequency({{"", "5", "", ""}}, mltP3, out), EMathError);  // one value
+
+    auto rows = ExampleRows(false);
+    rows[9].Value = "0";
+    EXPECT_THROW(CalcEmpiricalFrequency(rows, mltP3, out), EMathError);  // ln 0
+    ASSERT_EQ(out.Points.size(), 10u);
+    EXPECT_EQ(out.Points.back().Xp, 0);
+    EXPECT_GT(out.Ex, 0);
+    EXPECT_GT(out.Cv, 0);
+}
+
+TEST(EmpiricalFrequency, WeightFunctionCs) {
+    // Symmetric data: T = 0, so the estimate is 0 (not negative), and kept.
+    EXPECT_NEAR(WeightFunctionCs(10, 0.1, {9, 10, 11}), 0, 1e-15);
+    // Left-skewed data give a negative estimate, replaced by 2·cv.
+    EXPECT_EQ(WeightFunctionCs(10, 0.2, {4, 11, 12, 13}), 0.4);
+    // Right-skewed data: positive, from the formula −4·s·T/S.
+    const double m = 10, cv = 0.3, s = 3;
+    double T = 0, S = 0;
+    for (double x : {7.0, 8.0, 9.0, 16.0}) {
+        const double d = x - m, f = StdNormalPDF(d / s) / s;
+        T += d * f, S += d * d * f;
+    }
+    EXPECT_DOUBLE_EQ(WeightFunctionCs(m, cv, {7, 8, 9, 16}), -4 * s * T / S);
+    EXPECT_GT(WeightFunctionCs(m, cv, {7, 8, 9, 16}), 0);
+    EXPECT_THROW(WeightFunctionCs(5, 0, {5, 5}), EMathError);
+}
+
+TEST(EmpiricalFrequency, RoundHalfEvenAndGeneralFormat) {
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+        const char* text;
+    } cases[] = {{0.3125, 3, 0.312, "0.312"},  {0.3135, 3, 0.314, "0.314"}, {101.234999, 2, 101.23, "101.23"},
+                 {2.5, 0, 2, "2"},             {-0.125, 2, -0.12, "-0.12"}, {458.2, 2, 458.2, "458.2"},
+                 {0.825466, 2, 0.83, "0.83"}, {1e-9, 2, 0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected);
+        EXPECT_EQ(FormatGeneral(RoundHalfEven(c.value, c.decimals)), c.text);
+    }
+}
+
+} // namespace
