@@ -59,25 +59,6 @@ std::int32_t CellToInt(const std::string& cell, int row, int column) {
     throw ESheetError(Format("survey row %d: %s", row, why.c_str()), row, column, text);
 }
 
-// Division and square root that raise a math error instead of producing infinity or NaN.
-double Div(double a, double b, const char* what) {
-    const double r = a / b;
-    if (!std::isfinite(r)) throw EMathError(std::string("Floating point division by zero (") + what + ")");
-    return r;
-}
-
-double Sqrt(double a, const char* what) {
-    if (!(a >= 0) || !std::isfinite(a))
-        throw EMathError(std::string("Invalid floating point operation (") + what + ")");
-    return std::sqrt(a);
-}
-
-double Ln(double a) {
-    if (!(a > 0) || !std::isfinite(a))
-        throw EMathError("Invalid floating point operation (logarithm of a non-positive value)");
-    return std::log(a);
-}
-
 // Weighted mean and coefficient of variation of `x` (Σ w·x and √(Σ v·(x − mean)²) / mean).
 void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoubleVector& v, double& mean,
                      double& cv) {
@@ -86,7 +67,7 @@ void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoub
     double ss = 0;
     for (std::size_t i = 0; i < x.size(); ++i) ss += v[i] * (x[i] - m) * (x[i] - m);
     mean = m;
-    cv = Div(Sqrt(ss, "sample variance"), m, "coefficient of variation of a zero mean");
+    cv = fp::Div(fp::Sqrt(ss), m);
 }
 
 } // namespace
@@ -119,11 +100,11 @@ double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
     double T = 0, S = 0;
     for (double x : values) {
         const double d = x - mean;
-        const double f = Div(StdNormalPDF(Div(d, s, "zero standard deviation")), s, "zero standard deviation");
+        const double f = fp::Div(StdNormalPDF(fp::Div(d, s)), s);
         T += d * f;
         S += d * d * f;
     }
-    const double cs = Div(-4 * s * T, S, "weight-function skewness");
+    const double cs = fp::Div(-4 * s * T, S);
     return cs < 0 ? 2 * cv : cs;
 }
 
@@ -189,14 +170,15 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         double pPrev = 0, wPrev = 0, vPrev = 0;
         for (std::size_t k = 0; k < surveys.size(); ++k) {
             const TSurvey& s = surveys[k];
+            if (s.Count == 0) continue;  // no ordinary values left: the group has no weights to give
             double wk, vk;
             if (k == 0) {
-                wk = Div(1.0, s.Year, "mean weight");
-                vk = Div(1.0, s.Year - 1.0, "variance weight: a series needs at least two values");
+                wk = fp::Div(1.0, s.Year);
+                vk = fp::Div(1.0, s.Year - 1.0);
             } else {
                 const TSurvey& prev = surveys[k - 1];
-                wk = Div((prev.Year - prev.Count) * wPrev, s.Year, "mean weight");
-                vk = Div((prev.Year - prev.Count) * vPrev, s.Year, "variance weight");
+                wk = fp::Div((prev.Year - prev.Count) * wPrev, s.Year);
+                vk = fp::Div((prev.Year - prev.Count) * vPrev, s.Year);
             }
             const double base = pPrev;
             for (int m = 1; m <= s.Count; ++m, ++rank) {
@@ -205,11 +187,9 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                 w[rank] = wk;
                 v[rank] = vk;
             }
-            if (s.Count > 0) {
-                pPrev = P[rank - 1];
-                wPrev = wk;
-                vPrev = vk;
-            }
+            pPrev = P[rank - 1];
+            wPrev = wk;
+            vPrev = vk;
         }
     }
 
@@ -242,7 +222,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
 
     // 9. Moments of the logarithms, whatever the curve type (the log-Pearson III curve uses them).
     TDoubleVector Y(n);
-    for (int i = 0; i < n; ++i) Y[i] = Ln(X[i]);
+    for (int i = 0; i < n; ++i) Y[i] = fp::Ln(X[i]);
     WeightedMoments(Y, w, v, out.LnEx, out.LnCv);
     LogDebug(Format("Ex:%7.4f", out.LnEx));
     LogDebug(Format("Cv:%7.4f", out.LnCv));

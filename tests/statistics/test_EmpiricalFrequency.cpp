@@ -46,7 +46,9 @@ TEST_P(WorkedExample, PointsAndStatistics) {
         EXPECT_NEAR(r.Points[i].P * 100, e.Ppercent[i], 5e-5);
         EXPECT_EQ(r.Points[i].Group, e.groups[i]);
         EXPECT_EQ(r.Points[i].Weight, 1.0);
-        if (i < static_cast<int>(e.labels.size())) EXPECT_EQ(r.Points[i].Label, e.labels[i]);
+        if (i < static_cast<int>(e.labels.size())) {
+            EXPECT_EQ(r.Points[i].Label, e.labels[i]);
+        }
     }
     EXPECT_NEAR(r.Ex, e.Ex, 1e-9 * e.Ex);
     EXPECT_NEAR(r.Cv, e.Cv, 5e-7);

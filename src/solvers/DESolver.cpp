@@ -1,0 +1,110 @@
+#include "solvers/DESolver.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "optimisation/RandomNumbers.h"
+
+namespace tarn {
+
+namespace de {
+
+TDonors DrawDonors(int i, int NP) {
+    // With fewer than 5 members these loops could never finish: CheckPopulation keeps such runs out,
+    // and this guard keeps a direct call from hanging.
+    if (NP < MinPopulation) throw std::invalid_argument("differential evolution needs at least 5 members");
+    TDonors d;
+    do d.r1 = RandomRange(0, NP - 1);
+    while (d.r1 == i);
+    do d.r2 = RandomRange(0, NP - 1);
+    while (d.r2 == i || d.r2 == d.r1);
+    do d.r3 = RandomRange(0, NP - 1);
+    while (d.r3 == i || d.r3 == d.r1 || d.r3 == d.r2);
+    return d;
+}
+
+void CheckPopulation(const char* solverName, int PopulationSize, const ISolutionSetPtr& seedCandidates) {
+    // Seeds are never dropped, so they can make the population larger than asked for.
+    const int size = std::max(PopulationSize, seedCandidates ? seedCandidates->GetSize() : 0);
+    if (size < MinPopulation)
+        throw std::invalid_argument(std::string(solverName) + " needs a population of at least " +
+                                    std::to_string(MinPopulation) + " members (got " + std::to_string(size) + ")");
+}
+
+void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s, double CR,
+                  const ISolutionPtr& best, const ISolutionPtr& t, const std::function<double()>& drawF) {
+    const TDoubleVector& xi = P->GetItems(i)->GetDecisionVariables()->GetVariables();
+    const TDoubleVector& x1 = P->GetItems(d.r1)->GetDecisionVariables()->GetVariables();
+    const TDoubleVector& x2 = P->GetItems(d.r2)->GetDecisionVariables()->GetVariables();
+    const TDoubleVector& x3 = P->GetItems(d.r3)->GetDecisionVariables()->GetVariables();
+    const TDoubleVector& b = best->GetDecisionVariables()->GetVariables();
+    TDoubleVector& tv = t->GetDecisionVariables()->GetVariables();
+    const int D = static_cast<int>(P->GetItems(0)->GetDecisionVariables()->GetVariables().size());
+    for (int j = 0; j < D; ++j) {
+        // A variable that skips the rule keeps the member's own value: the trial then differs from
+        // its parent only where the rule acted, instead of carrying a random or stale value.
+        double v = xi[j];
+        if (RandomUniform() < 0.99) {
+            const int jr = RandomRange(0, D - 1);
+            if (RandomUniform() < CR || j == jr) {
+                const double F = drawF();
+                if (s < 0.5) {
+                    v = x1[j] + F * (x2[j] - x3[j]);
+                } else if (s < 0.9) {
+                    const double K = RandomNormal(0.5, 0.3);
+                    v = xi[j] + K * (b[j] - xi[j]) + F * (x2[j] - x3[j]);
+                } else {
+                    v = b[j] + F * (x2[j] - x3[j]);
+                }
+            }
+            if (RandomUniform() < 0.001) v = v * (1 + RandomNormal(0, 0.02));
+        }
+        const double lo = problem.GetLowerLimit(j), hi = problem.GetUpperLimit(j);
+        if (v < lo) v = lo;
+        if (v > hi) v = hi;
+        tv[j] = v;
+    }
+}
+
+} // namespace de
+
+TDESolver::TDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
+    : TAbstractSolver(problem, candidateFactory) {}
+
+ISolutionSetPtr TDESolver::evolvePopulation(int PopulationSize, int EliteCount,
+                                            const ITerminationConditionPtr& conditions,
+                                            const ISolutionSetPtr& seedCandidates) {
+    de::CheckPopulation(SolverName(), PopulationSize, seedCandidates);
+    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
+}
+
+ISolutionSetPtr TDESolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
+                                                    const ITerminationConditionPtr& conditions,
+                                                    const ISolutionSetPtr& seedCandidates,
+                                                    const TEvolutionTask& task) {
+    de::CheckPopulation(SolverName(), PopulationSize, seedCandidates);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+}
+
+ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
+    const int NP = P->GetSize();
+    const std::function<double()> drawF = [] { return RandomNormal(0.5, 0.3); };
+    for (int i = 0; i < NP; ++i) {
+        ISolutionPtr t = candidateFactory->generateRandomCandidate();
+        const double CR = RandomNormal(0.5, 0.15);
+        const de::TDonors d = de::DrawDonors(i, NP);
+        const double s = RandomUniform();
+        de::VariableRule(*problem, P, i, d, s, CR, _gBestSolution, t, drawF);
+        evaluateSolution(t);
+        if (FSolutionCompare(t, P->GetItems(i)) == -1) P->Replace(i, t);
+        if (FSolutionCompare(t, _gBestSolution) == -1) _gBestSolution = t->Clone();
+    }
+    return P;
+}
+
+void TDESolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+
+void TDESolver::beforeGeneration(const ISolutionSetPtr&) {}
+
+} // namespace tarn

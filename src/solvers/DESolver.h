@@ -1,0 +1,69 @@
+#pragma once
+// Unit Tarn.Optimize.Solvers.DESolver: differential evolution with a mixture of three mutation
+// strategies chosen per member, and selection in place.
+//
+// Step, for each member i of the population P (NP members, D variables):
+//   trial t := a fresh random candidate; CR := N(0.5, 0.15); donors r1, r2, r3 (distinct, not i);
+//   s := U; then per variable j (the variable rule, shared with TNSDESolver):
+//     with probability 0.99: jr := RandomRange(0, D - 1); if U < CR or j = jr, mutate with a fresh
+//       F := N(0.5, 0.3):  s < 0.5        v := x_r1 + F·(x_r2 − x_r3)
+//                          0.5 <= s < 0.9 v := x_i + K·(best − x_i) + F·(x_r2 − x_r3), K := N(0.5, 0.3)
+//                          s >= 0.9       v := best + F·(x_r2 − x_r3)
+//       otherwise v := x_i; then with probability 0.001, v := v·(1 + N(0, 0.02));
+//     otherwise v := x_i (the member keeps its own value);
+//     t[j] := v clamped to the bounds.
+//   t is evaluated at once and replaces x_i when strictly better, so later members already see it;
+//   a trial better than the best-so-far becomes the best-so-far.
+// Loop: the generation loop without sorting. Elite count: not used.
+// Donors are drawn with the upper bound excluded, so the population needs at least 5 members; smaller
+// runs are refused before the first evaluation.
+#include <functional>
+
+#include "optimisation/OptimizeImpl.h"
+
+namespace tarn {
+
+// The pieces both differential-evolution solvers share.
+namespace de {
+
+inline constexpr int MinPopulation = 5;
+
+struct TDonors {
+    int r1, r2, r3;
+};
+
+// r1, r2, r3 from RandomRange(0, NP − 1), each redrawn until it differs from i and the earlier ones.
+TDonors DrawDonors(int i, int NP);
+
+// Refuses a run whose population (PopulationSize, or more seeds than that) is too small to draw donors.
+void CheckPopulation(const char* solverName, int PopulationSize, const ISolutionSetPtr& seedCandidates);
+
+// Builds trial t for member i of P with strategy draw s and crossover rate CR; drawF draws the
+// mutation factor F for each mutated variable.
+void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s, double CR,
+                  const ISolutionPtr& best, const ISolutionPtr& t, const std::function<double()>& drawF);
+
+} // namespace de
+
+class TDESolver : public TAbstractSolver {
+public:
+    TDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
+
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+                                     const ISolutionSetPtr& seedCandidates) override;
+    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
+                                             const ITerminationConditionPtr& conditions,
+                                             const ISolutionSetPtr& seedCandidates,
+                                             const TEvolutionTask& task) override;
+
+protected:
+    ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
+    void afterGeneration(const ISolutionSetPtr& population) override;
+    void beforeGeneration(const ISolutionSetPtr& evaluated) override;
+    // The name used in messages ("TDESolver", or a subclass's own).
+    virtual const char* SolverName() const { return "TDESolver"; }
+
+    ISolutionSetPtr _pBestSolutionSet;  // kept for the record; nothing fills or reads it
+};
+
+} // namespace tarn

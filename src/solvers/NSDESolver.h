@@ -1,0 +1,36 @@
+#pragma once
+// Unit Tarn.Optimize.Solvers.NSDESolver: neighbourhood-search differential evolution, the solver the
+// application runs for every fit.
+//
+// Step: CR := 0.4 + 0.5·U once per generation; for every member i a fresh random trial, donors and a
+// strategy draw s as in TDESolver (DESolver.h), the same variable rule with a mutation factor that is
+// F := N(0.5, 0.3) with probability 0.8 and the heavy-tailed randCauchyLike otherwise. All trials are
+// built from the old population and evaluated together; then trial i is compared with parent i:
+// better stays (and may become the best-so-far), worse gives way to the parent, a tie is a coin toss.
+// Loop: the generation loop without sorting, whose best-so-far starts as member 0 of the first
+// population and afterwards improves only through the selection above. Elite count: not used.
+// Populations below 5 members are refused before the first evaluation.
+#include "optimisation/OptimizeImpl.h"
+
+namespace tarn {
+
+class TNSDESolver : public TAbstractSolver {
+public:
+    TNSDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
+
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+                                     const ISolutionSetPtr& seedCandidates) override;
+    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
+                                             const ITerminationConditionPtr& conditions,
+                                             const ISolutionSetPtr& seedCandidates,
+                                             const TEvolutionTask& task) override;
+
+protected:
+    ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
+    void afterGeneration(const ISolutionSetPtr& population) override;
+    void beforeGeneration(const ISolutionSetPtr& evaluated) override;
+
+    ISolutionSetPtr _pBestSolutionSet;  // kept for the record; nothing fills or reads it
+};
+
+} // namespace tarn

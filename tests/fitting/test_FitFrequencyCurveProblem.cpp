@@ -1,0 +1,309 @@
+#include "fitting/FitFrequencyCurveProblem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "optimisation/OptimizeImpl.h"
+
+using namespace tarn;
+using nlohmann::ordered_json;
+
+namespace {
+
+// Three points, all weights 1, P3, OLS, everything searched: the base that each case edits.
+ordered_json Base() {
+    return ordered_json::parse(R"({"W0":[1,1,1],"P0":[0.1,0.5,0.9],"Q0":[120,80,300],
+        "Ex":[0,0],"Cv":[0.001,10],"Cs_Cv":[2,10],"MatchLineType":"mltP3","ObjectDistanceType":2})");
+}
+
+ISolutionPtr SolutionAt(const std::shared_ptr<TFitFrequencyCurveProblem>& problem, const TDoubleVector& x) {
+    auto s = std::make_shared<TSolution>(problem);
+    s->GetDecisionVariables()->GetVariables() = x;
+    return s;
+}
+
+struct ParamExpect {
+    TEAParamType type;
+    double lo, hi;  // the range, or for eptConst the value in lo
+};
+
+struct ConstructionCase {
+    const char* name;
+    const char* edit;  // JSON merged over Base()
+    ParamExpect ex, cv, cscv;
+    int nDim;
+};
+
+class Construction : public ::testing::TestWithParam<ConstructionCase> {};
+
+TEST_P(Construction, ReadsRangesAndFixedValues) {
+    const auto& c = GetParam();
+    ordered_json so = Base();
+    so.update(ordered_json::parse(c.edit));
+    auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+    const ParamExpect* expect[3] = {&c.ex, &c.cv, &c.cscv};
+    const char* names[3] = {"Ex", "Cv", "Cs/Cv"};
+    std::vector<double> lower, upper;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(names[k]);
+        const TEAParam& p = problem->params[k];
+        EXPECT_EQ(p.Name, names[k]);
+        EXPECT_EQ(p.ParamType, expect[k]->type);
+        if (p.ParamType == eptConst) {
+            EXPECT_DOUBLE_EQ(p.DefaultValue, expect[k]->lo);
+        } else {
+            EXPECT_DOUBLE_EQ(p.RangeMinValue, expect[k]->lo);
+            EXPECT_DOUBLE_EQ(p.RangeMaxValue, expect[k]->hi);
+            lower.push_back(expect[k]->lo);
+            upper.push_back(expect[k]->hi);
+        }
+    }
+    ASSERT_EQ(problem->GetNumberOfVariables(), c.nDim);
+    for (int k = 0; k < c.nDim; ++k) {
+        EXPECT_DOUBLE_EQ(problem->GetLowerLimit(k), lower[k]);
+        EXPECT_DOUBLE_EQ(problem->GetUpperLimit(k), upper[k]);
+    }
+    EXPECT_EQ(problem->GetNumberOfObjectives(), 0);
+    EXPECT_EQ(problem->GetNumberOfConstraints(), 0);
+    EXPECT_EQ(problem->GetName(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FitFrequencyCurveProblem, Construction,
+    ::testing::Values(
+        ConstructionCase{"AutomaticEx", "{}", {eptRange, 80, 300}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
+        ConstructionCase{"AutomaticExLogP3", R"({"MatchLineType":"MLTLOGP3"})",
+                         {eptRange, std::log(80.0), std::log(300.0)}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
+        ConstructionCase{"EmptyExIsAutomatic", R"({"Ex":[]})", {eptRange, 80, 300}, {eptRange, 0.001, 10},
+                         {eptRange, 2, 10}, 3},
+        ConstructionCase{"SingleZeroExIsAutomatic", R"({"Ex":[0]})", {eptRange, 80, 300}, {eptRange, 0.001, 10},
+                         {eptRange, 2, 10}, 3},
+        ConstructionCase{"FixedEx", R"({"Ex":[150,150]})", {eptConst, 150, 0}, {eptRange, 0.001, 10},
+                         {eptRange, 2, 10}, 2},
+        ConstructionCase{"SingleExIsARangeFromZero", R"({"Ex":[150]})", {eptRange, 0, 150},
+                         {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
+        ConstructionCase{"SwappedCv", R"({"Cv":[0.8,0.2]})", {eptRange, 80, 300}, {eptRange, 0.2, 0.8},
+                         {eptRange, 2, 10}, 3},
+        ConstructionCase{"FixedCvLeavesExAndCsCv", R"({"Cv":[0.5,0.5]})", {eptRange, 80, 300}, {eptConst, 0.5, 0},
+                         {eptRange, 2, 10}, 2},
+        ConstructionCase{"NearlyEqualBoundsAreFixed", R"({"Cs_Cv":[3.5,3.5000000000001]})", {eptRange, 80, 300},
+                         {eptRange, 0.001, 10}, {eptConst, 3.5, 0}, 2},
+        ConstructionCase{"AllFixed", R"({"Ex":[100,100],"Cv":[0.5,0.5],"Cs_Cv":[2,2]})", {eptConst, 100, 0},
+                         {eptConst, 0.5, 0}, {eptConst, 2, 0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitFrequencyCurveProblem, ReadsPointsWithMissingObservedValuesAsZero) {
+    ordered_json so = Base();
+    so["W0"] = {1, 2, 3, 4};
+    so["Q0"] = {120};
+    so["Ex"] = {100, 200};
+    auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+    EXPECT_EQ(problem->nWeight, 4);
+    EXPECT_EQ(problem->nP0, 3);
+    EXPECT_EQ(problem->vecW0, (TDoubleVector{1, 2, 3, 4}));
+    EXPECT_EQ(problem->vecP0, (TDoubleVector{0.1, 0.5, 0.9}));
+    EXPECT_EQ(problem->vecQ0, (TDoubleVector{120, 0, 0}));
+    EXPECT_EQ(problem->GetMatchLineType(), mltP3);
+}
+
+TEST(FitFrequencyCurveProblem, IncompleteDescriptionsAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(ordered_json&)> edit;
+        const char* mentions;
+    } cases[] = {
+        {"no W0", [](ordered_json& j) { j.erase("W0"); }, "W0"},
+        {"no P0", [](ordered_json& j) { j.erase("P0"); }, "P0"},
+        {"no Q0", [](ordered_json& j) { j.erase("Q0"); }, "Q0"},
+        {"no Ex", [](ordered_json& j) { j.erase("Ex"); }, "Ex"},
+        {"no Cv", [](ordered_json& j) { j.erase("Cv"); }, "Cv"},
+        {"no Cs_Cv", [](ordered_json& j) { j.erase("Cs_Cv"); }, "Cs_Cv"},
+        {"no type", [](ordered_json& j) { j.erase("MatchLineType"); }, "MatchLineType"},
+        {"unknown type", [](ordered_json& j) { j["MatchLineType"] = "P3"; }, "P3"},
+        {"W0 shorter than P0", [](ordered_json& j) { j["W0"] = {1, 1}; }, "W0"},
+        {"empty P0, automatic Ex", [](ordered_json& j) { j["P0"] = ordered_json::array(); }, "P0"},
+        {"P0 of 1", [](ordered_json& j) { j["P0"][2] = 1; }, "P0"},
+        {"P0 of 0", [](ordered_json& j) { j["P0"][0] = 0; }, "P0"},
+        {"text in Q0", [](ordered_json& j) { j["Q0"][1] = "80"; }, "Q0"},
+        {"Cv not an array", [](ordered_json& j) { j["Cv"] = 0.5; }, "Cv"},
+        {"criterion as text", [](ordered_json& j) { j["ObjectDistanceType"] = "ols"; }, "ObjectDistanceType"},
+        {"log range of a zero",
+         [](ordered_json& j) {
+             j["MatchLineType"] = "mltLogP3";
+             j["Q0"][0] = 0;
+         },
+         "positive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ordered_json so = Base();
+        c.edit(so);
+        try {
+            TFitFrequencyCurveProblem problem(so);
+            ADD_FAILURE() << "accepted";
+        } catch (const EProblemDescriptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+    // An empty P0 is fine when Ex has a range of its own: every curve then fits perfectly.
+    ordered_json so = Base();
+    so["P0"] = ordered_json::array();
+    so["Ex"] = {10, 20};
+    auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+    auto s = SolutionAt(problem, {15, 0.5, 3});
+    problem->Evaluate(s);
+    EXPECT_EQ(s->GetFitness(), 0);
+}
+
+TEST(FitFrequencyCurveProblem, EvaluateRoundsHalfToEvenAndKeepsTheSolutionsVariables) {
+    ordered_json so = Base();
+    auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+    auto s = SolutionAt(problem, {101.234999, 0.3125, 2.125});
+    problem->Evaluate(s);
+    EXPECT_EQ(problem->vecData, (TDoubleVector{101.23, 0.312, 2.12}));
+    EXPECT_EQ(problem->params[0].CurValue, 101.23);
+    EXPECT_EQ(problem->params[1].CurValue, 0.312);
+    EXPECT_EQ(problem->params[2].CurValue, 2.12);
+    EXPECT_EQ(s->GetDecisionVariables()->GetVariables(), (TDoubleVector{101.234999, 0.3125, 2.125}));
+    EXPECT_FALSE(s->GetEvaluated());
+    // Solutions that differ only below the rounding step score the same.
+    auto s2 = SolutionAt(problem, {101.2349, 0.31249, 2.1249});
+    problem->Evaluate(s2);
+    EXPECT_EQ(s2->GetFitness(), s->GetFitness());
+    TDoubleVector f(3);
+    for (int i = 0; i < 3; ++i) f[i] = MatchLineP2Xp(mltP3, problem->vecP0[i], 101.23, 0.312, 2.12);
+    EXPECT_EQ(problem->GetForecast(), f);
+}
+
+TEST(FitFrequencyCurveProblem, CriteriaMeasureTheCurveAgainstThePoints) {
+    const double P[3] = {0.1, 0.5, 0.9}, Q[3] = {120, 80, 300}, W[3] = {1, 2, 0.5};
+    double absSum = 0, sqSum = 0, relSum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = Q[i] - MatchLineP2Xp(mltGumbel, P[i], 150, 0.4, 3);
+        absSum += std::fabs(d) * W[i];
+        sqSum += d * d * W[i];
+        relSum += (d / Q[i]) * (d / Q[i]) * W[i];
+    }
+    struct Case {
+        const char* criterion;  // JSON value, or empty for a missing key
+        double expected;
+    } cases[] = {{"1", absSum}, {"2", std::sqrt(sqSum)}, {"3", std::sqrt(relSum)}, {"", std::sqrt(sqSum)},
+                 {"0", std::sqrt(sqSum)}, {"7", std::sqrt(sqSum)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterion);
+        ordered_json so = Base();
+        so["W0"] = {1, 2, 0.5};
+        so["MatchLineType"] = "mltGumbel";
+        so["Ex"] = {150, 150};
+        so["Cv"] = {0.4, 0.4};
+        so["Cs_Cv"] = {3, 3};
+        if (*c.criterion) so["ObjectDistanceType"] = ordered_json::parse(c.criterion);
+        else so.erase("ObjectDistanceType");
+        auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+        ASSERT_EQ(problem->GetNumberOfVariables(), 0);
+        auto s = SolutionAt(problem, {});
+        problem->Evaluate(s);
+        EXPECT_NEAR(s->GetFitness(), c.expected, 1e-12 * c.expected);
+    }
+}
+
+TEST(FitFrequencyCurveProblem, MapAndUnMapFollowTheRangedParameters) {
+    ordered_json so = Base();
+    so["Cv"] = {0.5, 0.5};
+    auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+    auto s = SolutionAt(problem, {0, 0});
+    problem->params[0].CurValue = 123.4;
+    problem->params[1].CurValue = 0.9;  // fixed: becomes its default
+    problem->params[2].CurValue = 3.3;
+    problem->_Map(s, problem->params);
+    EXPECT_EQ(s->GetDecisionVariables()->GetVariables(), (TDoubleVector{123.4, 3.3}));
+    EXPECT_EQ(problem->params[1].CurValue, 0.5);
+    s->GetDecisionVariables()->GetVariables() = {200, 4};
+    problem->params[1].CurValue = 7;
+    problem->_UnMap(s, problem->params);
+    EXPECT_EQ(problem->params[0].CurValue, 200);
+    EXPECT_EQ(problem->params[1].CurValue, 0.5);
+    EXPECT_EQ(problem->params[2].CurValue, 4);
+    EXPECT_EQ(problem->_adapt(1.25), 1.25);
+}
+
+TEST(FitFrequencyCurveProblem, ConstructionFromAFile) {
+    const std::string path = ::testing::TempDir() + "fit_problem.json";
+    {
+        std::ofstream out(path);
+        out << Base().dump();
+    }
+    auto problem = TFitFrequencyCurveProblem::CreateFromFile(path);
+    EXPECT_EQ(problem->nP0, 3);
+    {
+        std::ofstream out(path);
+        out << "{W0:[1]}";  // unquoted keys are not JSON
+    }
+    EXPECT_THROW(TFitFrequencyCurveProblem::CreateFromFile(path), EProblemDescriptionError);
+    std::remove(path.c_str());
+    EXPECT_THROW(TFitFrequencyCurveProblem::CreateFromFile(path), EProblemDescriptionError);
+}
+
+// The remembered quantiles and fitness values must give exactly what the plain computation gives,
+// for every curve type, criterion and corner of the parameter space, including the failing ones.
+TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
+    std::mt19937_64 rng(20261215);
+    std::uniform_real_distribution<double> u(0, 1);
+    ordered_json so = Base();
+    TDoubleVector P, Q, W;
+    for (int i = 1; i <= 40; ++i) {
+        P.push_back(i / 41.0);
+        Q.push_back(2000 * std::pow(1 - i / 41.0, 2) + 50 + 30 * u(rng));
+        W.push_back(0.5 + u(rng));
+    }
+    so["P0"] = P;
+    so["Q0"] = Q;
+    so["W0"] = W;
+    so["Ex"] = {-50, 3000};
+    so["Cv"] = {0, 3};
+    so["Cs_Cv"] = {-5, 12};
+    int compared = 0, failures = 0;
+    for (const char* type : {"mltP3", "mltLogP3", "mltNormal", "mltLogNormal", "mltGumbel"})
+        for (int criterion = 1; criterion <= 3; ++criterion) {
+            so["MatchLineType"] = type;
+            so["ObjectDistanceType"] = criterion;
+            auto cached = std::make_shared<TFitFrequencyCurveProblem>(so);
+            auto plain = std::make_shared<TFitFrequencyCurveProblem>(so);
+            plain->SetCaching(false);
+            std::vector<TDoubleVector> triples = {{500, 0.5, 2},    {500, 0.5, 2},     {500, 0.0004, 3},
+                                                  {500, 0.5, -2},   {500, 0.5, 1e-7},  {3, 0.1, 2},
+                                                  {-20, 0.5, 3},    {500, 2.9, 11.9},  {0.001, 0.001, 0.001}};
+            // Collisions on purpose: few distinct shapes, many repeats; log-space values for log-P3.
+            const bool logSpace = std::string(type) == "mltLogP3";
+            for (int k = 0; k < 300; ++k)
+                triples.push_back({logSpace ? 3 + 5 * u(rng) : 50 + 1000 * u(rng),
+                                   (logSpace ? 0.02 : 0.2) + 0.01 * std::floor(10 * u(rng)),
+                                   2 + 0.5 * std::floor(8 * u(rng))});
+            for (const auto& x : triples) {
+                auto a = SolutionAt(cached, x), b = SolutionAt(plain, x);
+                std::string ea, eb;
+                try { cached->Evaluate(a); } catch (const std::exception& e) { ea = e.what(); }
+                try { plain->Evaluate(b); } catch (const std::exception& e) { eb = e.what(); }
+                ++compared;
+                const bool same = ea == eb && (!ea.empty() || (a->GetFitness() == b->GetFitness() &&
+                                                               cached->GetForecast() == plain->GetForecast()));
+                if (!same && ++failures <= 5)
+                    ADD_FAILURE() << type << " criterion " << criterion << " at (" << x[0] << ", " << x[1] << ", "
+                                  << x[2] << "): cached " << a->GetFitness() << " '" << ea << "', plain "
+                                  << b->GetFitness() << " '" << eb << "'";
+            }
+            if (std::string(type).find("P3") != std::string::npos) {
+                EXPECT_GT(cached->FitnessMemoHits(), 0) << type;
+                EXPECT_GT(cached->QuantileVectorsComputed(), 0) << type;
+                EXPECT_LE(cached->QuantileVectorsComputed(), 90) << type;
+            }
+        }
+    EXPECT_GT(compared, 1000);
+}
+
+} // namespace
