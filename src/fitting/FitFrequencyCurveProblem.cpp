@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "optimisation/Registry.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn {
@@ -270,6 +272,7 @@ bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, doub
 }
 
 void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
+    ++FEvaluations;
     vecData.resize(3);
     _UnMap(solution, params);
     const int decimals[3] = {2, 3, 2};
@@ -296,6 +299,51 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
         FFitness.emplace(key, d);
     }
     solution->SetFitness(_adapt(d));
+}
+
+namespace {
+
+// Keeps the best candidate of the latest generation, as the chart does during a run.
+class TBestKeeper : public IEvolutionObserver {
+public:
+    void populationUpdate(const IPopulationDataPtr& data) override { best = data->GetBestCandidate(); }
+    ISolutionPtr best;
+};
+
+} // namespace
+
+TFitOutcome RunFit(const TFitFrequencyCurveProblemPtr& problem, const TFitOptions& options) {
+    ISolverPtr solver = ClassByName(options.SolverName).Create(problem, nullptr);
+    auto keeper = std::make_shared<TBestKeeper>();
+    solver->addEvolutionObserver(keeper);
+
+    // The seed: the start parameters copied into a new solution (ranged ones become its variables).
+    auto seed = std::make_shared<TSolution>(problem);
+    problem->params[0].CurValue = options.Ex;
+    problem->params[1].CurValue = options.Cv;
+    problem->params[2].CurValue = options.Cs_Cv;
+    problem->_Map(seed, problem->params);
+    auto seeds = std::make_shared<TSolutionSet>();
+    seeds->Add(seed);
+
+    const std::int64_t before = problem->EvaluationCount();
+    const auto start = std::chrono::steady_clock::now();
+    solver->evolvePopulation(options.PopulationSize, options.EliteCount,
+                             std::make_shared<TGenerationTerminationCondition>(options.Generations), seeds);
+    TFitOutcome out;
+    out.ElapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    out.Evaluations = problem->EvaluationCount() - before;
+    solver->removeEvolutionObserver(keeper);
+
+    // Evaluating the best candidate leaves its rounded parameters in the problem's parameters.
+    if (!keeper->best) throw std::logic_error("the solver reported no generation");
+    ISolutionPtr best = keeper->best->Clone();
+    problem->Evaluate(best);
+    out.Ex = problem->params[0].CurValue;
+    out.Cv = problem->params[1].CurValue;
+    out.Cs_Cv = problem->params[2].CurValue;
+    out.Objective = best->GetFitness();
+    return out;
 }
 
 } // namespace tarn

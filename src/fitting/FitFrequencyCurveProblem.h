@@ -67,6 +67,8 @@ public:
     // Number of quantile vectors computed (each costs one gamma quantile per point).
     std::int64_t QuantileVectorsComputed() const { return FQuantileVectorsComputed; }
     std::int64_t FitnessMemoHits() const { return FFitnessMemoHits; }
+    // Calls of Evaluate so far.
+    std::int64_t EvaluationCount() const { return FEvaluations; }
 
     int nWeight = 0;
     int nP0 = 0;
@@ -100,6 +102,28 @@ private:
     std::unordered_map<TTripleKey, double, TTripleHash> FFitness;
     std::int64_t FQuantileVectorsComputed = 0;
     std::int64_t FFitnessMemoHits = 0;
+    std::int64_t FEvaluations = 0;
 };
+
+// One fit as the optimise command runs it: the solver named in the options (created through the
+// registry, so RegisterSolvers must have run), seeded with the start parameters, for the given number
+// of generations.
+struct TFitOptions {
+    std::string SolverName = "TNSDESolver";
+    int PopulationSize = 30;
+    int Generations = 100;
+    int EliteCount = 10;
+    // The start: the curve's present parameters. Fixed parameters take their fixed values instead.
+    double Ex = 0, Cv = 0, Cs_Cv = 0;
+};
+
+struct TFitOutcome {
+    double Ex = 0, Cv = 0, Cs_Cv = 0;  // the best parameters found, rounded as the objective uses them
+    double Objective = 0;              // the fitness of the best candidate
+    std::int64_t Evaluations = 0;      // evaluations of the run
+    double ElapsedMs = 0;              // wall-clock time of the run
+};
+
+TFitOutcome RunFit(const TFitFrequencyCurveProblemPtr& problem, const TFitOptions& options);
 
 } // namespace tarn

@@ -29,12 +29,18 @@
 #include <mutex>
 
 #include "optimisation/Registry.h"
+#include "solvers/DESolver.h"
+#include "solvers/NSDESolver.h"
+#include "solvers/SFLASolver.h"
 
 namespace tarn {
 
 void RegisterSolvers() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RegisterClassByName<TNSDESolver>("TNSDESolver");
+        RegisterClassByName<TDESolver>("TDESolver");
+        RegisterClassByName<TSFLASolver>("TSFLASolver");
     });
 }
 
