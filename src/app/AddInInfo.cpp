@@ -1,5 +1,6 @@
 #include "app/AddInInfo.h"
 
+#include "app/HelpCommands.h"
 #include "app/PhpRpcClient.h"
 #include "app/ProductInfo.h"
 #include "optimisation/LoggingService.h"
@@ -19,11 +20,6 @@ bool IsTipObject(const ordered_json& tip) {
     if (tip.contains("link") && !tip["link"].is_string()) return false;
     if (tip.contains("fontcolor") && !tip["fontcolor"].is_number_integer()) return false;
     return true;
-}
-
-bool IsWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
 
 } // namespace
@@ -85,8 +81,8 @@ TAddInInfoExchange::TAddInInfoExchange(IAddInInfoHost& host, QObject* parent) : 
 TAddInInfoExchange::~TAddInInfoExchange() = default;
 
 bool TAddInInfoExchange::Request(const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (address.trimmed().isEmpty() || !IsWebAddress(url)) return false;
+    QUrl url;
+    if (!IsWebLink(address, &url)) return false;
     if (!FClient || FClient->Url() != url) FClient = std::make_unique<TPhpRpcClient>(url);
     FClient->Invoke(ProductInfo::AddInFunction, {ProductInfo::AddInIdentifier, QVariant(ProductInfo::AddInVersion)},
                     [this](const TPhpRpcReply& reply) { HandleReply(reply); });
