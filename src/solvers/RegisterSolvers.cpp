@@ -32,14 +32,28 @@
 #include "solvers/DESolver.h"
 #include "solvers/NSDESolver.h"
 #include "solvers/SFLASolver.h"
+#include "solvers/Sa2NSDESolver.h"
+#include "solvers/SaNSDE2Solver.h"
+#include "solvers/SaNSDE3Solver.h"
+#include "solvers/SaNSDESolver.h"
+#include "solvers/SimpleSolver.h"
+#include "solvers/SimplexSolver.h"
+#include "solvers/mSaNSDESolver.h"
 
 namespace tarn {
 
 void RegisterSolvers() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RegisterClassByName<TmSaNSDESolver>("TmSaNSDESolver");
+        RegisterClassByName<TSa2NSDESolver>("TSa2NSDESolver");
+        RegisterClassByName<TSaNSDE3Solver>("TSaNSDE3Solver");
+        RegisterClassByName<TSaNSDE2Solver>("TSaNSDE2Solver");
+        RegisterClassByName<TSaNSDESolver>("TSaNSDESolver");
         RegisterClassByName<TNSDESolver>("TNSDESolver");
         RegisterClassByName<TDESolver>("TDESolver");
+        RegisterClassByName<TSimplexSolver>("TSimplexSolver");
+        RegisterClassByName<TSimpleSolver>("TSimpleSolver");
         RegisterClassByName<TSFLASolver>("TSFLASolver");
     });
 }

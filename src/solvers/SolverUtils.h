@@ -34,6 +34,7 @@ void RequirePopulationSize(const std::string& solverName, int PopulationSize,
 // and so on for `count` donors. RandomRange excludes its upper bound, so donors lie in 0 .. NP - 2: the
 // last member is never a donor. The smallest population that always completes is count + 2; below it
 // the draw would never end, so it raises std::logic_error instead (solvers refuse such runs earlier).
+// A member of -1 excludes nothing: `count` distinct indices from 0 .. NP - 2 (count + 1 members needed).
 void DrawDistinctDonors(int member, int NP, int* donors, int count);
 
 // The smallest population for which DrawDistinctDonors with `count` donors completes for every member.
