@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "series/ChartContent.h"
+
+using namespace tarn;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json TenValues() {
+    return json::parse(R"({"SeriesTitle":"站原始数据系列",
+        "Q0":[1200,950,600,580,500],"P0":[0.0196,0.0392,0.146,0.2527,0.3595],
+        "W0":[1,1,1,1,0.5],"L0":["1991","1993","1990","1992","1994"],"G0":[1,1,0,0,0],
+        "Ex":458.2,"Cv":0.379288,"Cs":0.825466,"LnEx":6.067814,"LnCv":0.056201,"LnCs":0.112401,
+        "FormTitle":"ignored"})");
+}
+
+struct Recorder {
+    std::vector<TChartChange> changes;
+    int id;
+    explicit Recorder(TTarnChartContent& c) {
+        id = c.AddListener([this](const TChartChange& ch) { changes.push_back(ch); });
+    }
+    int Count(TChartChangeKind kind) const {
+        int n = 0;
+        for (auto& c : changes)
+            n += c.Kind == kind;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(ChartContent, NewContentHoldsOnlyTheAxisLabelSeries) {
+    TTarnChartContent c;
+    ASSERT_EQ(c.SeriesCount(), 1u);
+    const TChartSeries* axis = c.Series(0);
+    EXPECT_EQ(axis->Kind(), TSeriesKind::AxisLabels);
+    EXPECT_EQ(axis->Name(), "AxisSeries");
+    ASSERT_EQ(axis->Count(), 23u);
+    const char* labels[] = {"0.1", "0.5", "1",  "2",  "3",  "4",  "5",  "10", "20", "30", "40",  "50",
+                            "60",  "70",  "80", "90", "95", "96", "97", "98", "99", "99.5", "99.9"};
+    for (std::size_t i = 0; i < 23; ++i) {
+        EXPECT_EQ(axis->Labels()[i], labels[i]);
+        EXPECT_EQ(axis->YValues()[i], 0.0);
+        EXPECT_NEAR(axis->XValues()[i], StdNormalInv(ChartFrequencies[i]), 1e-12);
+    }
+    EXPECT_EQ(c.Title(), "水文频率分析曲线图");
+    EXPECT_FALSE(c.RemoveSeries(c.Series(0)));
+    EXPECT_EQ(c.SeriesCount(), 1u);
+}
+
+TEST(ChartContent, AddSourceSeriesReadsTheDescriptionAndNamesByPosition) {
+    TTarnChartContent c;
+    Recorder rec(c);
+    TSourcePointSeries* s = c.AddSourceSeries(TenValues());
+    EXPECT_EQ(s->Name(), "SourceSeries2"); // the label series counts
+    EXPECT_EQ(s->Title(), "站原始数据系列");
+    ASSERT_EQ(s->Count(), 5u);
+    EXPECT_EQ(s->YValues()[0], 1200);
+    EXPECT_EQ(s->PValues()[4], 0.3595);
+    EXPECT_EQ(s->WValues()[4], 0.5);
+    EXPECT_EQ(s->ExtreamGroupValues()[1], 1);
+    EXPECT_EQ(s->Labels()[2], "1990");
+    EXPECT_EQ(s->LnCs(), 0.112401);
+    EXPECT_EQ(s->Cv(), 0.379288);
+    EXPECT_EQ(c.IndexOf(s), 1);
+    EXPECT_EQ(s->Owner(), &c);
+    EXPECT_EQ(rec.Count(TChartChangeKind::SeriesAdded), 1);
+    EXPECT_EQ(c.AddSourceSeries(TenValues())->Name(), "SourceSeries3");
+}
+
+TEST(ChartContent, NamesStayUniqueAfterRemovals) {
+    TTarnChartContent c;
+    TSourcePointSeries* a = c.AddSourcePointSeries();
+    TSourcePointSeries* b = c.AddSourcePointSeries();
+    EXPECT_EQ(b->Name(), "SourceSeries3");
+    c.RemoveSeries(a);
+    // The count would name it SourceSeries3 again.
+    EXPECT_EQ(c.AddSourcePointSeries()->Name(), "SourceSeries4");
+}
+
+TEST(ChartContent, BadSourceDescriptionsAddNothing) {
+    struct Row {
+        const char* why;
+        const char* key;
+        json value;
+        bool mathError;
+    } rows[] = {
+        {"P0 shorter than Q0", "P0", json::parse("[0.1,0.2]"), false},
+        {"W0 missing", "W0", nullptr, false},
+        {"L0 not an array", "L0", "1991", false},
+        {"a value is text", "Q0", json::parse(R"([1200,"x",600,580,500])"), false},
+        {"a group is text", "G0", json::parse(R"([1,1,0,0,"0"])"), false},
+        {"a frequency of 0", "P0", json::parse("[0.0196,0.0392,0,0.2527,0.3595]"), true},
+        {"a frequency of 1", "P0", json::parse("[0.0196,0.0392,1,0.2527,0.3595]"), true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        TTarnChartContent c;
+        Recorder rec(c);
+        json d = TenValues();
+        if (r.value.is_null())
+            d.erase(r.key);
+        else
+            d[r.key] = r.value;
+        if (r.mathError)
+            EXPECT_THROW(c.AddSourceSeries(d), EMathError);
+        else
+            EXPECT_THROW(c.AddSourceSeries(d), ESeriesDescription);
+        EXPECT_EQ(c.SeriesCount(), 1u);
+        EXPECT_TRUE(rec.changes.empty());
+    }
+}
+
+TEST(ChartContent, AddMatchLineSeriesFromDescriptionOrParameters) {
+    TTarnChartContent c;
+    auto* fromJson = c.AddMatchLineSeries(json::parse(R"({"Ex":1000,"Cv":0.5,"Cs_Cv":2,"MatchLineType":"MLTP3"})"));
+    EXPECT_EQ(fromJson->GetMatchLineType(), mltP3);
+    EXPECT_NEAR(fromJson->YValues()[2], 2511.2794, 5e-5);
+    EXPECT_EQ(fromJson->Title(), "Ex:1000.00;Cv:0.50;Cs/Cv:2.00");
+    EXPECT_EQ(fromJson->RefSourcePointSeries(), nullptr);
+    EXPECT_EQ(fromJson->Name(), "");
+
+    auto* fromParams = c.AddMatchLineSeries(mltGumbel, 500, 0.3, 2);
+    EXPECT_EQ(fromParams->GetMatchLineType(), mltGumbel);
+    EXPECT_EQ(c.IndexOf(fromParams), 2);
+    EXPECT_EQ(c.MatchLineSeries().size(), 2u);
+
+    EXPECT_THROW(c.AddMatchLineSeries(json::parse(R"({"Ex":1000,"Cv":0.5,"Cs_Cv":2,"MatchLineType":"P3"})")),
+                 ESeriesDescription);
+    EXPECT_THROW(c.AddMatchLineSeries(mltLogNormal, -5, 0.5, 2), EMathError);
+    EXPECT_EQ(c.SeriesCount(), 3u);
+}
+
+TEST(ChartContent, RemovingASeriesClearsEveryReferenceToIt) {
+    TTarnChartContent c;
+    TSourcePointSeries* a = c.AddSourceSeries(TenValues());
+    TSourcePointSeries* b = c.AddSourceSeries(TenValues());
+    auto* ca1 = c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    auto* ca2 = c.AddMatchLineSeries(mltP3, 1000, 0.5, 3);
+    auto* cb = c.AddMatchLineSeries(mltP3, 1000, 0.5, 4);
+    ca1->SetRefSourcePointSeries(a);
+    ca2->SetRefSourcePointSeries(a);
+    cb->SetRefSourcePointSeries(b);
+
+    Recorder rec(c);
+    bool aliveDuringNotice = false;
+    c.AddListener([&](const TChartChange& ch) {
+        if (ch.Kind == TChartChangeKind::SeriesRemoved)
+            aliveDuringNotice = ch.Series == a && a->Title() == "站原始数据系列";
+    });
+    ASSERT_TRUE(c.RemoveSeries(a));
+    EXPECT_TRUE(aliveDuringNotice);
+    EXPECT_EQ(ca1->RefSourcePointSeries(), nullptr);
+    EXPECT_EQ(ca2->RefSourcePointSeries(), nullptr);
+    EXPECT_EQ(cb->RefSourcePointSeries(), b);
+    EXPECT_EQ(c.IndexOf(b), 1);
+    EXPECT_EQ(rec.Count(TChartChangeKind::SeriesRemoved), 1);
+    EXPECT_FALSE(c.RemoveSeries(a)); // no longer a member
+
+    c.ClearSeries();
+    EXPECT_EQ(c.SeriesCount(), 1u);
+    EXPECT_EQ(c.Series(0)->Kind(), TSeriesKind::AxisLabels);
+}
+
+TEST(ChartContent, ChangesOfSeriesAndTitleReachTheListeners) {
+    TTarnChartContent c;
+    auto* curve = c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    Recorder rec(c);
+    curve->SetParams(900, 0.4, 2);
+    curve->SetColor(clBlue);
+    curve->SetVisible(false);
+    c.SetTitle("洪峰流量");
+    c.SetTitleFontColor(clRed);
+    ASSERT_EQ(rec.Count(TChartChangeKind::SeriesChanged), 3);
+    for (auto& ch : rec.changes) {
+        if (ch.Kind == TChartChangeKind::SeriesChanged) {
+            EXPECT_EQ(ch.Series, curve);
+        }
+    }
+    EXPECT_EQ(rec.Count(TChartChangeKind::TitleChanged), 2);
+
+    c.RemoveListener(rec.id);
+    curve->SetTitle("x");
+    EXPECT_EQ(rec.changes.size(), 5u);
+}
+
+TEST(ChartContent, SwapContentExchangesEverythingButTheAxisSeries) {
+    TTarnChartContent shown, loaded;
+    auto* old = shown.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    loaded.SetTitle("新标题");
+    auto* s = loaded.AddSourceSeries(TenValues());
+    auto* curve = loaded.AddMatchLineSeries(mltP3, 458.2, 0.38, 2.2);
+    curve->SetRefSourcePointSeries(s);
+    const TChartSeries* axis = shown.Series(0);
+
+    Recorder rec(shown);
+    shown.SwapContent(loaded);
+    EXPECT_EQ(rec.Count(TChartChangeKind::ContentReset), 1);
+    EXPECT_EQ(shown.Title(), "新标题");
+    ASSERT_EQ(shown.SeriesCount(), 3u);
+    EXPECT_EQ(shown.Series(0), axis);
+    EXPECT_EQ(shown.Series(1), s);
+    EXPECT_EQ(curve->RefSourcePointSeries(), s);
+    EXPECT_EQ(s->Owner(), &shown);
+    ASSERT_EQ(loaded.SeriesCount(), 2u);
+    EXPECT_EQ(loaded.Series(1), old);
+    EXPECT_EQ(old->Owner(), &loaded);
+
+    // Changes of a swapped-in series now reach the listeners of its new content.
+    rec.changes.clear();
+    s->SetTitle("t");
+    EXPECT_EQ(rec.Count(TChartChangeKind::SeriesChanged), 1);
+}
