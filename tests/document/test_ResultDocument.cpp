@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include "DocumentTestFiles.h"
+#include "document/DocumentError.h"
+#include "document/JsonText.h"
+#include "document/JsonZipFile.h"
+#include "document/ResultDocument.h"
+#include "document/ZlibStream.h"
+
+using namespace tarn;
+using namespace tarn::testing_files;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Two observed series and three curves: one made from the second series, one from the first, one
+// from typed parameters.
+void FillSample(TTarnChartContent& c) {
+    c.SetTitle("某站洪峰流量频率曲线");
+    c.SetTitleFontColor(clWindowText);
+    TSourcePointSeries* a = c.AddSourcePointSeries();
+    a->SetTitle("站原始数据系列");
+    a->SetColor(clRed);
+    a->AddPXp(0.0196, 1200, 1, 1, "1870年");
+    a->AddPXp(0.146, 600.5, 0.5, 0, "1990");
+    a->SetEx(458.2);
+    a->SetCv(0.379288);
+    a->SetCs(0.825466);
+    a->SetLnEx(6.067814);
+    a->SetLnCv(0.056201);
+    a->SetLnCs(0.112401);
+    TSourcePointSeries* b = c.AddSourcePointSeries();
+    b->SetTitle("雨量(mm)");
+    b->AddPXp(0.5, 3.25e-6, "平均");
+    auto* cb = c.AddMatchLineSeries(mltLogP3, 6.2, 0.08, 10);
+    cb->SetRefSourcePointSeries(b);
+    cb->SetColor(clBlue);
+    auto* ca = c.AddMatchLineSeries(mltP3, 458.2, 0.38, 2.2);
+    ca->SetRefSourcePointSeries(a);
+    ca->SetTitle("P-Ⅲ型 适线");
+    c.AddMatchLineSeries(mltGumbel, 1000, 0.5, 3);
+}
+
+// The text saving the content would write: a full picture of what a document keeps of it.
+std::string Payload(const TTarnChartContent& c) { return WriteJsonText(BuildDocument(c)); }
+
+std::filesystem::path WriteDocument(const TempFolder& dir, const std::string& name, const std::string& text) {
+    const auto file = dir / name;
+    WriteBytes(file, ZCompress(text));
+    return file;
+}
+
+struct Recorder {
+    int changes = 0;
+    explicit Recorder(TTarnChartContent& c) {
+        c.AddListener([this](const TChartChange&) { ++changes; });
+    }
+};
+
+} // namespace
+
+TEST(ResultDocument, SmallDocumentHasExactlyTheExpectedText) {
+    TTarnChartContent c;
+    c.SetTitle("水文");
+    TSourcePointSeries* s = c.AddSourcePointSeries();
+    s->SetTitle("A");
+    s->SetColor(255);
+    s->AddPXp(0.5, 1000, 1, 1, "1990");
+    s->SetEx(1000);
+    auto* curve = c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    curve->SetRefSourcePointSeries(s);
+    curve->SetColor(clWindowText);
+    std::string curvePValues;
+    for (const char* p : {"0.001", "0.005", "0.01", "0.02", "0.03", "0.04", "0.05", "0.1", "0.2", "0.3", "0.4", "0.5",
+                          "0.6", "0.7", "0.8", "0.9", "0.95", "0.96", "0.97", "0.98", "0.99", "0.995", "0.999"})
+        curvePValues += std::string(curvePValues.empty() ? "" : ",") + p;
+    EXPECT_EQ(Payload(c),
+              "{\"version\":3,\"title\":{\"caption\":\"\\u6c34\\u6587\",\"fontcolor\":0},\"series\":["
+              "{\"class\":\"TSourcePointSeries\",\"title\":\"A\",\"color\":255,\"name\":\"SourceSeries2\","
+              "\"PValues\":[0.5],\"YValues\":[1000],\"WValues\":[1],\"Labels\":[\"1990\"],\"Groups\":[1],"
+              "\"Ex\":1000,\"Cv\":0,\"Cs\":0,\"LnEx\":0,\"LnCv\":0,\"LnCs\":0},"
+              "{\"class\":\"TCustomMatchLineSeries\",\"title\":\"Ex:1000.00;Cv:0.50;Cs\\/Cv:2.00\","
+              "\"color\":-16777208,\"name\":\"\",\"MatchLineType\":\"mltP3\",\"Ex\":1000,\"Cv\":0.5,\"Cs_Cv\":2,"
+              "\"PValues\":[" + curvePValues + "],\"RefSourcePointSeries\":1}]}");
+}
+
+TEST(ResultDocument, ContentWithChineseTextsSurvivesSaveAndOpen) {
+    TempFolder dir;
+    TTarnChartContent saved;
+    FillSample(saved);
+    saved.Series(2)->SetVisible(false); // visibility is not kept
+    SaveFile(saved, dir / "a.hfrq");
+
+    const std::string payload = ZDecompress(ReadBytes(dir / "a.hfrq"));
+    for (unsigned char ch : payload)
+        ASSERT_LT(ch, 0x80u) << "the payload must be pure 7-bit text";
+
+    TTarnChartContent opened;
+    Recorder rec(opened);
+    const TOpenResult r = OpenFile(opened, dir / "a.hfrq");
+    ASSERT_EQ(r.Status, TOpenStatus::Opened) << r.Reason;
+    EXPECT_EQ(rec.changes, 1); // one ContentReset
+    EXPECT_EQ(Payload(opened), payload);
+
+    EXPECT_EQ(opened.Title(), "某站洪峰流量频率曲线");
+    EXPECT_EQ(opened.TitleFontColor(), clWindowText);
+    ASSERT_EQ(opened.SeriesCount(), 6u);
+    auto* a = dynamic_cast<TSourcePointSeries*>(opened.Series(1));
+    auto* b = dynamic_cast<TSourcePointSeries*>(opened.Series(2));
+    auto* cb = dynamic_cast<TCustomMatchLineSeries*>(opened.Series(3));
+    auto* ca = dynamic_cast<TCustomMatchLineSeries*>(opened.Series(4));
+    auto* typed = dynamic_cast<TCustomMatchLineSeries*>(opened.Series(5));
+    ASSERT_TRUE(a && b && cb && ca && typed);
+    EXPECT_EQ(a->Title(), "站原始数据系列");
+    EXPECT_EQ(a->Labels(), (std::vector<std::string>{"1870年", "1990"}));
+    EXPECT_EQ(a->ExtreamGroupValues(), (std::vector<double>{1, 0}));
+    EXPECT_EQ(a->WValues(), (std::vector<double>{1, 0.5}));
+    EXPECT_EQ(a->LnCs(), 0.112401);
+    EXPECT_EQ(a->Color(), clRed);
+    EXPECT_EQ(a->Name(), "SourceSeries2");
+    EXPECT_TRUE(b->Visible());
+    EXPECT_EQ(b->YValues()[0], 3.25e-6);
+    EXPECT_EQ(cb->GetMatchLineType(), mltLogP3);
+    EXPECT_EQ(cb->RefSourcePointSeries(), b);
+    EXPECT_EQ(ca->RefSourcePointSeries(), a);
+    EXPECT_EQ(ca->Title(), "P-Ⅲ型 适线");
+    EXPECT_EQ(ca->YValues(), dynamic_cast<TCustomMatchLineSeries*>(saved.Series(4))->YValues());
+    EXPECT_EQ(typed->RefSourcePointSeries(), nullptr);
+    EXPECT_EQ(typed->GetMatchLineType(), mltGumbel);
+}
+
+TEST(ResultDocument, ReferenceKeyIsWrittenOnlyForCurvesThatHaveOne) {
+    TTarnChartContent c;
+    c.AddSourcePointSeries()->AddPXp(0.5, 1, "x");
+    c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    EXPECT_EQ(Payload(c).find("RefSourcePointSeries"), std::string::npos);
+}
+
+TEST(ResultDocument, VersionOneDocumentsHaveNoGroupsNorStatistics) {
+    TempFolder dir;
+    const auto file = WriteDocument(dir, "v1.hfrq", R"({"version":1,"title":{"caption":"\u65e7\u7248","fontcolor":255},
+      "series":[{"class":"TSourcePointSeries","title":"old","color":32768,"name":"SourceSeries2",
+                 "PValues":[0.25,0.5],"YValues":[900,400],"WValues":[1,2],"Labels":["1950","1951"],
+                 "Groups":[1,1],"Ex":650},
+                {"class":"TP3MatchLineSeries","title":"fit","color":255,"name":"","Ex":650,"Cv":0.5,"Cs_Cv":2.5,
+                 "RefSourcePointSeries":1}]})");
+    TTarnChartContent c;
+    ASSERT_EQ(OpenFile(c, file).Status, TOpenStatus::Opened);
+    EXPECT_EQ(c.Title(), "旧版");
+    EXPECT_EQ(c.TitleFontColor(), clRed);
+    auto* s = dynamic_cast<TSourcePointSeries*>(c.Series(1));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ExtreamGroupValues(), (std::vector<double>{0, 0})); // not read in version 1
+    EXPECT_EQ(s->Ex(), 0);                                            // nor the statistics
+    EXPECT_EQ(s->WValues(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(s->Color(), clGreen);
+    auto* curve = dynamic_cast<TCustomMatchLineSeries*>(c.Series(2));
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(curve->GetMatchLineType(), mltP3);
+    EXPECT_EQ(curve->Title(), "fit");
+    EXPECT_EQ(curve->Cs_Cv(), 2.5);
+    EXPECT_EQ(curve->RefSourcePointSeries(), s);
+}
+
+TEST(ResultDocument, VersionTwoDocumentsHaveGroupsAndValueStatistics) {
+    TempFolder dir;
+    const auto file = WriteDocument(dir, "v2.hfrq", R"({"version":2,"title":{"caption":"v2","fontcolor":0},
+      "series":[{"class":"TSourcePointSeries","title":"s","color":0,"name":"x",
+                 "PValues":[0.02,0.3],"YValues":[1200,600],"WValues":[1,1],"Labels":["1870","1990"],
+                 "Groups":[1,0],"Ex":458.2,"Cv":0.38,"Cs":0.83,"LnEx":6,"LnCv":0.05,"LnCs":0.1}]})");
+    TTarnChartContent c;
+    ASSERT_EQ(OpenFile(c, file).Status, TOpenStatus::Opened);
+    auto* s = dynamic_cast<TSourcePointSeries*>(c.Series(1));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ExtreamGroupValues(), (std::vector<double>{1, 0}));
+    EXPECT_EQ(s->Ex(), 458.2);
+    EXPECT_EQ(s->Cs(), 0.83);
+    EXPECT_EQ(s->LnEx(), 0); // statistics of the logarithms arrived with version 3
+    EXPECT_EQ(s->LnCs(), 0);
+    EXPECT_EQ(s->Name(), "SourceSeries2");
+}
+
+TEST(ResultDocument, ClassNamesDecideWhatAnEntryCreatesPerVersion) {
+    struct Row {
+        int version;
+        const char* cls;
+        bool curve, points;
+    } rows[] = {
+        {1, "TP3MatchLineSeries", true, false},      {2, "TP3MatchLineSeries", true, false},
+        {3, "TP3MatchLineSeries", false, false},     {1, "TCustomMatchLineSeries", false, false},
+        {2, "TCustomMatchLineSeries", false, false}, {3, "TCustomMatchLineSeries", true, false},
+        {3, "tcustommatchlineseries", false, false}, {1, "TSourcePointSeries", false, true},
+        {3, "TSourcePointSeries", false, true},      {3, "tSourcePointSeries", false, false},
+        {3, "TLineSeries", false, false},            {3, "", false, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.version) + " " + r.cls);
+        json entry = {{"class", r.cls}, {"title", "t"}, {"color", 0}, {"MatchLineType", "mltGumbel"},
+                      {"Ex", 1000}, {"Cv", 0.5}, {"Cs_Cv", 2}, {"PValues", {0.5}}, {"YValues", {100}},
+                      {"WValues", {1}}, {"Labels", {"a"}}, {"Groups", {0}}};
+        json doc = {{"version", r.version}, {"title", {{"caption", "c"}}}, {"series", {entry}}};
+        TTarnChartContent c;
+        ASSERT_TRUE(ReadDocument(doc, c));
+        EXPECT_EQ(c.MatchLineSeries().size(), r.curve ? 1u : 0u);
+        EXPECT_EQ(c.SourceSeries().size(), r.points ? 1u : 0u);
+        if (r.curve) {
+            EXPECT_EQ(c.MatchLineSeries()[0]->GetMatchLineType(), r.version == 3 ? mltGumbel : mltP3);
+        }
+    }
+}
+
+TEST(ResultDocument, ReferencesNameTheOriginalPositionsAcrossSkippedEntries) {
+    json doc = json::parse(R"({"version":3,"title":{"caption":"refs"},"series":[
+        {"class":"TSourcePointSeries","title":"A","PValues":[0.5],"YValues":[1],"WValues":[1],"Labels":[""],"Groups":[0]},
+        {"class":"TUnknownSeries","title":"skipped"},
+        {"class":"TSourcePointSeries","title":"B","PValues":[0.5],"YValues":[2],"WValues":[1],"Labels":[""],"Groups":[0]},
+        {"class":"TCustomMatchLineSeries","title":"to B","MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":3},
+        {"class":"TCustomMatchLineSeries","title":"to A","MatchLineType":"MLTP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":1},
+        {"class":"TCustomMatchLineSeries","title":"to skipped","MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":2},
+        {"class":"TCustomMatchLineSeries","title":"unknown type","MatchLineType":"mltWeibull","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":1},
+        {"class":"TCustomMatchLineSeries","title":"to a curve","MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":4},
+        {"class":"TCustomMatchLineSeries","title":"beyond","MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":99},
+        {"class":"TCustomMatchLineSeries","title":"negative","MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":-1},
+        {"class":"TCustomMatchLineSeries","title":"none","MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":0}
+    ]})");
+    TTarnChartContent c;
+    ASSERT_TRUE(ReadDocument(doc, c));
+    auto points = c.SourceSeries();
+    ASSERT_EQ(points.size(), 2u);
+    const std::map<std::string, TSourcePointSeries*> expected = {
+        {"to B", points[1]},   {"to A", points[0]},     {"to skipped", nullptr}, {"to a curve", nullptr},
+        {"beyond", nullptr}, {"negative", nullptr}, {"none", nullptr}};
+    auto curves = c.MatchLineSeries();
+    ASSERT_EQ(curves.size(), expected.size()); // the unknown type created nothing
+    for (auto* curve : curves)
+        EXPECT_EQ(curve->RefSourcePointSeries(), expected.at(curve->Title())) << curve->Title();
+    EXPECT_EQ(points[1]->Name(), "SourceSeries3"); // named by what the chart holds, not by the index
+}
+
+TEST(ResultDocument, EmptyAndOddButValidContents) {
+    TempFolder dir;
+    TTarnChartContent c;
+    FillSample(c);
+    auto file = WriteDocument(dir, "empty.hfrq", R"({"version":3,"title":{"caption":"\u7a7a"},"series":[]})");
+    ASSERT_EQ(OpenFile(c, file).Status, TOpenStatus::Opened);
+    EXPECT_EQ(c.SeriesCount(), 1u);
+    EXPECT_EQ(c.Title(), "空");
+
+    // No points; a curve whose stored frequencies are odd gets the chart's grid anyway; missing
+    // scalars read as 0 or empty.
+    file = WriteDocument(dir, "odd.hfrq", R"({"version":3.0,"title":{},"series":[
+        {"class":"TSourcePointSeries","YValues":[]},
+        {"class":"TCustomMatchLineSeries","MatchLineType":"mltNormal","Ex":100,"Cv":0.1,"PValues":[0.5,0.7],
+         "RefSourcePointSeries":1.0}]})");
+    ASSERT_EQ(OpenFile(c, file).Status, TOpenStatus::Opened);
+    ASSERT_EQ(c.SeriesCount(), 3u);
+    EXPECT_EQ(c.Title(), "");
+    EXPECT_EQ(c.Series(1)->Count(), 0u);
+    EXPECT_EQ(c.Series(1)->Title(), "");
+    auto* curve = dynamic_cast<TCustomMatchLineSeries*>(c.Series(2));
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(curve->PValues().size(), 23u);
+    EXPECT_EQ(curve->Cs_Cv(), 0);
+    EXPECT_EQ(curve->RefSourcePointSeries(), c.Series(1));
+}
+
+TEST(ResultDocument, UnknownVersionsChangeNothingAndAreNotFailures) {
+    TempFolder dir;
+    for (const char* version : {"", "\"version\":0,", "\"version\":4,", "\"version\":\"3\",", "\"version\":2.5,",
+                                "\"version\":null,"}) {
+        SCOPED_TRACE(version);
+        TTarnChartContent c;
+        FillSample(c);
+        const std::string before = Payload(c);
+        Recorder rec(c);
+        const auto file = WriteDocument(dir, "v.hfrq",
+                                        std::string("{") + version + R"("title":{"caption":"x"},"series":[]})");
+        EXPECT_EQ(OpenFile(c, file).Status, TOpenStatus::VersionIgnored);
+        EXPECT_EQ(Payload(c), before);
+        EXPECT_EQ(rec.changes, 0);
+    }
+}
+
+TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
+    const std::string point = R"("class":"TSourcePointSeries","title":"s","color":0)";
+    const std::string arrays = R"("PValues":[0.1,0.2],"YValues":[10,20],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,1])";
+    const std::string curve = R"("class":"TCustomMatchLineSeries","title":"c","color":0,"MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2)";
+    auto doc = [](const std::string& series) {
+        return R"({"version":3,"title":{"caption":"bad","fontcolor":0},"series":[)" + series + "]}";
+    };
+    auto without = [&](const char* key) {
+        json e = json::parse("{" + point + "," + arrays + "}");
+        e.erase(key);
+        return doc(e.dump());
+    };
+    auto with = [&](const char* key, const char* value) {
+        json e = json::parse("{" + point + "," + arrays + "}");
+        e[key] = json::parse(value);
+        return doc(e.dump());
+    };
+    struct Row {
+        const char* why;
+        std::string payload;
+    } rows[] = {
+        {"no title", R"({"version":3,"series":[]})"},
+        {"title not an object", R"({"version":3,"title":"t","series":[]})"},
+        {"no series", R"({"version":3,"title":{}})"},
+        {"series not an array", R"({"version":3,"title":{},"series":{}})"},
+        {"caption a number", R"({"version":3,"title":{"caption":5},"series":[]})"},
+        {"font colour a real", R"({"version":3,"title":{"fontcolor":1.5},"series":[]})"},
+        {"font colour out of range", R"({"version":3,"title":{"fontcolor":99999999999},"series":[]})"},
+        {"entry not an object", doc("3")},
+        {"class not a text", doc(R"({"class":7})")},
+        {"PValues shorter", with("PValues", "[0.1]")},
+        {"WValues missing", without("WValues")},
+        {"Labels missing", without("Labels")},
+        {"Groups missing", without("Groups")},
+        {"YValues a text", with("YValues", "\"10,20\"")},
+        {"a value a text", with("YValues", "[10,\"20\"]")},
+        {"a label an object", with("Labels", "[\"a\",{}]")},
+        {"a group a real", with("Groups", "[0,0.5]")},
+        {"a frequency of 0", with("PValues", "[0,0.2]")},
+        {"a frequency of 1", with("PValues", "[0.1,1]")},
+        {"a frequency above 1", with("PValues", "[0.1,1.5]")},
+        {"a frequency below 0", with("PValues", "[-0.1,0.2]")},
+        {"a value beyond the reals",
+         doc("{" + point + R"(,"PValues":[0.1,0.2],"YValues":[10,1e999],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,1]})")},
+        {"colour a text", with("color", "\"red\"")},
+        {"title an array", with("title", "[]")},
+        {"statistic a Boolean", with("Ex", "true")},
+        {"curve parameter a text", doc("{" + curve + R"(,"Ex":"1000"})")},
+        {"reference a text", doc("{" + curve + R"(,"RefSourcePointSeries":"1"})")},
+        {"MatchLineType a number", doc("{" + curve + R"(,"MatchLineType":2})")},
+        {"parameters the kernels refuse", doc("{" + curve + R"(,"MatchLineType":"mltLogNormal","Ex":-5})")},
+        {"a bad entry after good ones", doc("{" + point + "," + arrays + "},{" + curve + "},[]")},
+    };
+    TempFolder dir;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        TTarnChartContent c;
+        FillSample(c);
+        const std::string before = Payload(c);
+        Recorder rec(c);
+        const auto file = WriteDocument(dir, "bad.hfrq", r.payload);
+        const TOpenResult result = OpenFile(c, file);
+        EXPECT_EQ(result.Status, TOpenStatus::Failed);
+        EXPECT_EQ(result.Message, OpenFailureMessage(file));
+        EXPECT_FALSE(result.Reason.empty());
+        EXPECT_EQ(Payload(c), before);
+        EXPECT_EQ(rec.changes, 0);
+    }
+}
+
+TEST(ResultDocument, UnreadableFilesAreRefusedWithTheWarningText) {
+    TempFolder dir;
+    WriteBytes(dir / "plain.hfrq", R"({"version":3,"title":{},"series":[]})");
+    WriteBytes(dir / "cut.hfrq", ZCompress(R"({"version":3,"title":{},"series":[]})").substr(0, 12));
+    WriteBytes(dir / "array.hfrq", ZCompress("[3]"));
+    WriteBytes(dir / "text.hfrq", ZCompress("{version:3}"));
+    for (const char* name : {"missing.hfrq", "plain.hfrq", "cut.hfrq", "array.hfrq", "text.hfrq"}) {
+        SCOPED_TRACE(name);
+        TTarnChartContent c;
+        FillSample(c);
+        const std::string before = Payload(c);
+        const TOpenResult r = OpenFile(c, dir / name);
+        EXPECT_EQ(r.Status, TOpenStatus::Failed);
+        EXPECT_EQ(r.Message, "无法打开文件\"" + (dir / name).string() + "\"，可能文件已损坏或者文件版本不兼容。");
+        EXPECT_EQ(Payload(c), before);
+    }
+}
+
+TEST(ResultDocument, AFailedSaveIsReportedAndKeepsThePreviousDocument) {
+    TempFolder dir;
+    TTarnChartContent c;
+    FillSample(c);
+    SaveFile(c, dir / "doc.hfrq");
+    const std::string before = ReadBytes(dir / "doc.hfrq");
+    c.SetTitle("changed");
+    std::filesystem::create_directory(dir / "doc2.hfrq");
+    EXPECT_THROW(SaveFile(c, dir / "doc2.hfrq"), EDocumentError);
+    EXPECT_THROW(SaveFile(c, dir / "missing" / "doc.hfrq"), EDocumentError);
+    EXPECT_EQ(ReadBytes(dir / "doc.hfrq"), before);
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "DocumentTestFiles.h"
+#include "document/JsonText.h"
+#include "document/JsonZipFile.h"
+#include "document/Settings.h"
+#include "document/ZlibStream.h"
+
+using namespace tarn;
+using namespace tarn::testing_files;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const SampleSettings = R"J({"version":"2.0","remoteversion":"2.1",
+  "tips":[{"title":"\u63d0\u793a\u4e00","fontcolor":255,"link":"https:\/\/example.org\/a"},{"title":"second"}],
+  "titles":["\u6d41\u91cf(m\u00b3\/s)","Q"],
+  "config":{"withmatchline":true,"addinservice":"","future":{"x":[1,2.5,"y"]}},
+  "zz_unknown":{"nested":[true,null,-16777208,1E-5]},"lastopened":"\u6587\u4ef6.hfrq"})J";
+
+std::filesystem::path WriteSettings(const TempFolder& dir, const std::string& text) {
+    const auto file = dir / "Tarn.tcfg";
+    WriteBytes(file, ZCompress(text));
+    return file;
+}
+
+} // namespace
+
+TEST(Settings, KeysAreReadAsDescribed) {
+    TempFolder dir;
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(WriteSettings(dir, SampleSettings)));
+    EXPECT_EQ(s.Version(), "2.0");
+    EXPECT_EQ(s.RemoteVersionNumber(), 2.1);
+    EXPECT_TRUE(s.HasNewerVersion());
+    ASSERT_NE(s.Tips(), nullptr);
+    EXPECT_EQ((*s.Tips())[0]["title"], "提示一");
+    EXPECT_EQ((*s.Tips())[0]["fontcolor"], 255);
+    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"流量(m³/s)", "Q"}));
+    EXPECT_TRUE(s.WithMatchLine());
+}
+
+TEST(Settings, UnknownKeysSurviveARewriteUnchanged) {
+    TempFolder dir;
+    const auto file = WriteSettings(dir, SampleSettings);
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(file));
+    s.Save();
+    // Written back exactly as read: same keys, same order, same values.
+    EXPECT_EQ(ZDecompress(ReadBytes(file)), WriteJsonText(json::parse(SampleSettings)));
+
+    ASSERT_TRUE(s.ApplyAddInInfo(json::parse(R"({"version":"2.2","tips":[{"title":"new"}],"titles":["T"]})")));
+    s.Save();
+    TTarnSettings again;
+    ASSERT_TRUE(again.Load(file));
+    EXPECT_EQ(again.RemoteVersion(), "2.2");
+    EXPECT_EQ(again.Titles(), (std::vector<std::string>{"T"}));
+    EXPECT_EQ(again.Json()["zz_unknown"], json::parse(SampleSettings)["zz_unknown"]);
+    EXPECT_EQ(again.Json()["config"], json::parse(SampleSettings)["config"]);
+    EXPECT_EQ(again.Json()["lastopened"], "文件.hfrq");
+    EXPECT_EQ(again.Version(), "2.0");
+}
+
+TEST(Settings, VersionNumbersCompareAsNumbers) {
+    struct Row {
+        const char* keys;
+        bool newer;
+    } rows[] = {
+        {R"("version":"2.0","remoteversion":"2.1")", true},
+        {R"("version":"2.0","remoteversion":"2.0")", false},
+        {R"("version":"2.0","remoteversion":"10.0")", true},
+        {R"("version":"2.0")", false},
+        {R"("version":"2.0","remoteversion":"abc")", false},
+        {R"("version":"x","remoteversion":"0.5")", true}, // no numeric version: any known one is newer
+        {R"("version":2.0,"remoteversion":2.5)", true},
+    };
+    TempFolder dir;
+    for (const auto& r : rows) {
+        TTarnSettings s;
+        ASSERT_TRUE(s.Load(WriteSettings(dir, std::string("{") + r.keys + "}")));
+        EXPECT_EQ(s.HasNewerVersion(), r.newer) << r.keys;
+    }
+    EXPECT_EQ(VersionTextToNumber(" 2.0 "), 2.0);
+    EXPECT_EQ(VersionTextToNumber("2.0a"), 0.0);
+    EXPECT_EQ(VersionTextToNumber(""), 0.0);
+}
+
+TEST(Settings, MissingOrOddKeysReadAsNothing) {
+    TempFolder dir;
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(WriteSettings(dir, R"({"tips":{},"titles":"x","config":{"withmatchline":1}})")));
+    EXPECT_EQ(s.Tips(), nullptr);
+    EXPECT_FALSE(s.HasTitles());
+    EXPECT_TRUE(s.Titles().empty());
+    EXPECT_FALSE(s.WithMatchLine());
+    EXPECT_EQ(s.Version(), "");
+    EXPECT_EQ(s.VersionNumber(), 0.0);
+}
+
+TEST(Settings, PartialOrMalformedAnswersNeverLoseValues) {
+    TempFolder dir;
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(WriteSettings(dir, SampleSettings)));
+    const json before = s.Json();
+    EXPECT_FALSE(s.ApplyAddInInfo(json::parse("[1,2]")));
+    EXPECT_FALSE(s.ApplyAddInInfo(json::parse(R"({"tips":"none","titles":{}})")));
+    EXPECT_EQ(s.Json(), before);
+    EXPECT_FALSE(s.ApplyAddInInfo(json::parse(R"({"titles":["only"]})")));
+    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"only"}));
+    EXPECT_EQ(s.Json()["tips"], before["tips"]);
+    EXPECT_EQ(s.RemoteVersion(), "2.1");
+}
+
+TEST(Settings, AFileThatCannotBeLoadedKeepsWhatWasHeld) {
+    TempFolder dir;
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(WriteSettings(dir, SampleSettings)));
+    WriteBytes(dir / "broken.tcfg", "not compressed");
+    WriteBytes(dir / "array.tcfg", ZCompress("[]"));
+    for (const char* name : {"missing.tcfg", "broken.tcfg", "array.tcfg"}) {
+        EXPECT_FALSE(s.Load(dir / name)) << name;
+        EXPECT_EQ(s.Version(), "2.0");
+        EXPECT_EQ(s.FileName(), dir / "Tarn.tcfg");
+    }
+    TTarnSettings never;
+    EXPECT_THROW(never.Save(), std::exception);
+}
+
+// The build places the default settings beside the programs; they must load and carry the keys the
+// application starts from.
+TEST(Settings, DefaultSettingsFileBesideTheProgramsLoads) {
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(std::filesystem::path(TARN_BIN_DIR) / SettingsFileName));
+    EXPECT_EQ(s.Version(), "2.0");
+    EXPECT_FALSE(s.HasNewerVersion());
+    ASSERT_NE(s.Tips(), nullptr);
+    EXPECT_FALSE(s.Tips()->empty());
+    for (const auto& tip : *s.Tips())
+        EXPECT_TRUE(tip["title"].is_string());
+    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"流量(m³/s)", "雨量(mm)", "洪量(m³)", "洪量(万m³)", "频率(%)",
+                                                    "站原始数据系列", "水文频率分析曲线图"}));
+    EXPECT_FALSE(s.WithMatchLine());
+    for (unsigned char c : ZDecompress(ReadBytes(std::filesystem::path(TARN_BIN_DIR) / SettingsFileName)))
+        ASSERT_LT(c, 0x80u);
+}
