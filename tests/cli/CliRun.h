@@ -1,0 +1,59 @@
+#pragma once
+// Runs the built tarn-cli with arguments and captures its exit status, standard output and standard
+// error, for the command-line tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace tarn::testing_cli {
+
+struct CliResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+
+    std::vector<std::string> OutLines() const { return Lines(Out); }
+    std::vector<std::string> ErrLines() const { return Lines(Err); }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every argument is passed single-quoted, so the shell never interprets it.
+inline CliResult RunCli(const std::vector<std::string>& args) {
+    const std::string dir = ::testing::TempDir();
+    const std::string out = dir + "/tarn_cli_out.txt";
+    const std::string err = dir + "/tarn_cli_err.txt";
+    std::string cmd = "'" TARN_BIN_DIR "/tarn-cli'";
+    for (const auto& a : args) {
+        std::string quoted;
+        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        cmd += " '" + quoted + "'";
+    }
+    cmd += " >'" + out + "' 2>'" + err + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    CliResult r;
+    r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.Out = ReadFile(out);
+    r.Err = ReadFile(err);
+    return r;
+}
+
+} // namespace tarn::testing_cli
