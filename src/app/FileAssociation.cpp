@@ -1,5 +1,6 @@
 #include "app/FileAssociation.h"
 
+#include "app/AppResources.h"
 #include "app/ProductInfo.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ namespace {
 
 // A database tool that hangs must not hold up the start of the application for long.
 constexpr int ToolTimeoutMs = 10000;
+const QString IconName = QStringLiteral("tarn");
 
 enum class WriteOutcome { Unchanged, Written, Failed };
 
@@ -76,7 +78,7 @@ QByteArray MimePackage(const TFileTypeEntry& entry) {
 }
 
 QByteArray DesktopEntry(const TFileTypeEntry& entry, const QString& applicationPath,
-                        const QString& applicationName) {
+                        const QString& applicationName, bool withIcon) {
     // %f stays unquoted: the launcher substitutes it with one properly quoted file name.
     const QString exec = EscapeDesktopValue(QuoteDesktopExecArgument(applicationPath)) + QStringLiteral(" %f");
     QString text;
@@ -85,6 +87,7 @@ QByteArray DesktopEntry(const TFileTypeEntry& entry, const QString& applicationP
     text += QStringLiteral("Name=") + EscapeDesktopValue(applicationName) + QLatin1Char('\n');
     text += QStringLiteral("Comment=") + EscapeDesktopValue(entry.Description) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
+    if (withIcon) text += QStringLiteral("Icon=") + IconName + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("MimeType=") + entry.MimeType + QStringLiteral(";\n");
     text += QStringLiteral("Categories=Science;Education;\n");
@@ -136,7 +139,8 @@ QString QuoteDesktopExecArgument(const QString& argument) {
 }
 
 TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QString& applicationPath,
-                                        const QString& applicationName, const QString& dataHome) {
+                                        const QString& applicationName, const QString& dataHome,
+                                        const QByteArray& iconSvg) {
     TFileAssociationResult result;
     // A path with a line break cannot be expressed in an Exec line every launcher reads the same way.
     if (entry.Extension.isEmpty() || entry.MimeType.isEmpty() || !QDir::isAbsolutePath(applicationPath) ||
@@ -152,12 +156,19 @@ TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QStri
                        MimePackage(entry));
     if (mime == WriteOutcome::Failed)
         return result;
-    const WriteOutcome desktop = WriteIfChanged(applicationsDir + QLatin1Char('/') + ProductInfo::DesktopFileName,
-                                                DesktopEntry(entry, applicationPath, applicationName));
+    const WriteOutcome desktop =
+        WriteIfChanged(applicationsDir + QLatin1Char('/') + ProductInfo::DesktopFileName,
+                       DesktopEntry(entry, applicationPath, applicationName, !iconSvg.isEmpty()));
     if (desktop == WriteOutcome::Failed)
         return result;
     result.Ok = true;
     result.Changed = mime == WriteOutcome::Written || desktop == WriteOutcome::Written;
+    // Icons are a nicety: a failure there leaves the association working.
+    if (!iconSvg.isEmpty()) {
+        const QString scalable = home + QStringLiteral("/icons/hicolor/scalable/");
+        WriteIfChanged(scalable + QStringLiteral("apps/") + IconName + QStringLiteral(".svg"), iconSvg);
+        WriteIfChanged(scalable + QStringLiteral("mimetypes/") + packageName + QStringLiteral(".svg"), iconSvg);
+    }
 
     // Rebuilding the caches costs a process start each; do it only when they can be stale.
     const bool mimeCacheMissing = !QFileInfo::exists(mimeDir + QStringLiteral("/mime.cache"));
@@ -175,7 +186,7 @@ void RegisterDocumentFileType(const QString& applicationName) {
     const QString path = QCoreApplication::applicationFilePath();
     if (path.isEmpty())
         return;
-    RegisterFileType(entry, QFileInfo(path).absoluteFilePath(), applicationName);
+    RegisterFileType(entry, QFileInfo(path).absoluteFilePath(), applicationName, {}, ApplicationIconSvg());
 }
 
 } // namespace tarn

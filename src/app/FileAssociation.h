@@ -31,9 +31,11 @@ QString QuoteDesktopExecArgument(const QString& argument);
 // Writes the MIME package and the desktop entry for `entry` under `dataHome` (XdgDataHome() when
 // empty). A file whose content is already right is not touched; when something changed, or the
 // MIME cache is missing, update-mime-database and update-desktop-database are run if installed.
-// `applicationPath` is the absolute path of the program, `applicationName` its display name.
+// `applicationPath` is the absolute path of the program, `applicationName` its display name. With
+// `iconSvg` the icon goes to the hicolor theme, for the program ("tarn") and for the document type.
 TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QString& applicationPath,
-                                        const QString& applicationName, const QString& dataHome = {});
+                                        const QString& applicationName, const QString& dataHome = {},
+                                        const QByteArray& iconSvg = {});
 
 // The start-up call: registers the result documents for the running program, silently.
 void RegisterDocumentFileType(const QString& applicationName);

@@ -184,6 +184,10 @@ TEST(FileAssociation, DataHomeFollowsTheBaseDirectoryRules) {
         // The start-up call goes under $XDG_DATA_HOME.
         RegisterDocumentFileType("Tarn 水文频率分析");
         EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/applications/tarn.desktop"));
+        // With the built-in icon for the program and the documents.
+        EXPECT_EQ(KeyValue(ReadText(home.path() + "/data/applications/tarn.desktop"), "Icon"), "tarn");
+        EXPECT_TRUE(ReadText(home.path() + "/data/icons/hicolor/scalable/apps/tarn.svg").contains("<svg"));
+        EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/icons/hicolor/scalable/mimetypes/application-x-tarn-hfrq.svg"));
         EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/mime/packages/application-x-tarn-hfrq.xml"));
     }
     for (const QByteArray& value : {QByteArray(""), QByteArray("relative/share")}) {

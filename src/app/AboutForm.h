@@ -1,0 +1,40 @@
+#pragma once
+// "关于(&A)": product name, version, copyright, and the maker's web and mail addresses (click to open).
+// Double-clicking the icon shows the credits, alternating between two texts.
+#include <QDialog>
+
+class QLabel;
+
+namespace tarn {
+
+class TAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 341;
+    static constexpr int ClientHeight = 194;
+
+    explicit TAboutForm(const QString& applicationTitle, QWidget* parent = nullptr);
+
+    // "版本: 2.0": major and minor number of this build.
+    static QString VersionText();
+
+    QLabel* IconLabel() const { return FIcon; }
+    QLabel* CopyrightLabel() const { return FCopyright; }
+    QLabel* WebLabel() const { return FWeb; }
+    QLabel* MailLabel() const { return FMail; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* FIcon;
+    QLabel* FCopyright;
+    QLabel* FWeb;
+    QLabel* FMail;
+    int FCreditShown = 0; // the credit text shown last, 0 = none yet
+};
+
+// Shows the About box modally.
+void ShowAboutBox(const QString& applicationTitle, QWidget* parent);
+
+} // namespace tarn
