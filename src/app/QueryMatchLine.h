@@ -1,0 +1,76 @@
+#pragma once
+// The batch lookup of a curve: a small sheet that turns a column of exceedance frequencies (per cent)
+// into design values and a column of design values into frequencies, for the curve whose type and
+// parameters the dialog was opened with.
+//
+// Sheet layout: row 0 holds the headings; columns 0 ("频率(%)*") and 2 ("设计值*") are inputs, columns
+// 1 ("->设计值") and 3 ("->频率(%)") their results.
+#include <QDialog>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "statistics/MathLib.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarn {
+
+class TdlgQueryMatchLine : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int SheetColumns = 4;
+    static constexpr int SheetRows = 200;
+
+    explicit TdlgQueryMatchLine(QWidget* parent = nullptr);
+
+    // Keeps the object and reads `Ex`, `Cv`, `Cs_Cv` and `MatchLineType` from it; the three numbers are
+    // shown in the read-only boxes. An unknown curve-type name gives the Pearson type III curve.
+    void SetRefProperties(nlohmann::ordered_json& _prop);
+
+    // "进行计算(&P)": fills the result columns. A cell of an input column that is not a number stops
+    // the calculation there (a bad frequency also skips the design-value column); a curve function
+    // that fails for a row empties that row's result cell.
+    void Calculate();
+
+    // Fills the sheet with the headings and the 13 default frequencies, all else empty.
+    void LoadDefaultSheet();
+
+    QTableWidget* Sheet() const { return FSheet; }
+    QString CellText(int row, int column) const;
+    void SetCellText(int row, int column, const QString& text);
+    bool Modified() const { return FModified; }
+
+    QLineEdit* edEx = nullptr;
+    QLineEdit* edCv = nullptr;
+    QLineEdit* edCs_Cv = nullptr;
+    QPushButton* btnCalc = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    // Shows the dialog modally; returns the modal result. Tests install a hook that drives the dialog
+    // and returns a result instead of running a modal loop.
+    int ShowModal();
+    using TShowModalHook = std::function<int(TdlgQueryMatchLine& dialog)>;
+    static void SetShowModalHook(TShowModalHook hook);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Rows 1 .. n before the first blank cell of the column (blanks around the text ignored).
+    int FilledRows(int column) const;
+    void PasteFromClipboard();
+    void ClearSelectedCells();
+
+    nlohmann::ordered_json* _so = nullptr;
+    bool FModified = false;
+    double FEx = 0, FCv = 0, FCs_Cv = 0;
+    TMatchLineType FMatchLineType = mltP3;
+    QTableWidget* FSheet = nullptr;
+};
+
+} // namespace tarn
