@@ -255,6 +255,7 @@ double InvGammaCDF(double p, double shape, double rate) {
         else if (x > 2.5 * prev)
             x = 2.5 * prev;
         prev = x;
+        const double excess = GammaCDF(x, shape, rate) - p;
         const double density = GammaPDF(x, shape, rate);
         if (density == 0)
             throw EMathError(
@@ -262,7 +263,7 @@ double InvGammaCDF(double p, double shape, double rate) {
                 "function. Possibly a gamma cumulative distribution function value approaching the limit value "
                 "of 1: gammacdf=" +
                 GeneralText(p));
-        x = Checked(x - (GammaCDF(x, shape, rate) - p) / density);
+        x = Checked(x - excess / density);
         if (std::fabs(Div(x - prev, x)) < 1e-5) break;
     }
     return x;

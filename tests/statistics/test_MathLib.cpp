@@ -195,6 +195,18 @@ TEST(ChiSquareInv, AgreesWithBoostFromSmallToLargeShapes) {
     EXPECT_DOUBLE_EQ(ScaledGammaInv(0.9, 3, 7.5), 7.5 * GammaInv(3, 0.9));
 }
 
+TEST(ChiSquareInv, RefinementThatCannotConvergeIsAnErrorNotAHang) {
+    // Far in the tail of a huge shape the incomplete gamma (Wilson-Hilferty through a normal
+    // distribution function that is exactly 0 below -15) cannot resolve p = 1e-100, so the refinement
+    // never settles; it stops at its cap and says so.
+    try {
+        ChiSquareInv(1e-100, 1e6);
+        ADD_FAILURE() << "no error";
+    } catch (const EMathError& e) {
+        EXPECT_STREQ(e.what(), "ChiSquareInv: the refinement does not converge");
+    }
+}
+
 TEST(ChiSquareInv, FailsOnImpossibleArguments) {
     for (auto [p, v] : std::vector<std::pair<double, double>>{{0, 4}, {1, 4}, {-0.2, 4}, {1.2, 4}, {0.5, 0}, {0.5, -2}, {1, 0.2}}) {
         EXPECT_THROW(ChiSquareInv(p, v), EMathError) << "p=" << p << " v=" << v;
