@@ -151,15 +151,14 @@ namespace {
 // y^(a-1) / Gamma(a). Above a = 25 the exponent is stepped down (multiplying by y/(a-1) on the way
 // back up) so that Gamma(a) itself never has to be formed and cannot overflow.
 double GammaKernel(double y, double a) {
-    int steps = 0;
-    double base = a;
-    while (base > 25) {
-        base -= 1;
-        ++steps;
-    }
+    // Subtracting whole steps from a is exact below 2^52, so a - steps is the value the step-by-step
+    // descent would reach.
+    const double steps = a > 25 ? std::ceil(a - 25) : 0;
+    const double base = a - steps;
     double q = Div(fp::Pow(y, base - 1), GammaFunc(base));
-    // Unwind: Q(y, a_k) = Q(y, a_k - 1) * y / (a_k - 1), from the smallest a_k back up to a.
-    for (int k = steps - 1; k >= 0 && q != 0; --k) {
+    // Unwind: Q(y, a_k) = Q(y, a_k - 1) * y / (a_k - 1), from the smallest a_k back up to a. For a
+    // large shape this under- or overflows within a few thousand steps unless y stays near a.
+    for (double k = steps - 1; k >= 0 && q != 0; k -= 1) {
         const double ak = a - k;
         q = Checked(q * y / (ak - 1));
     }

@@ -264,3 +264,49 @@ TEST(Distributions, ParameterBlocksMatchTheMomentForm) {
     EXPECT_EQ(x, LogPearson3Dist()->Inv(0.9, 3, 0.1, 2));
     EXPECT_EQ(LogPearson3Dist()->CDF(TDistParams(logP3Block), x), LogPearson3Dist()->CDF(x, 3, 0.1, 2));
 }
+
+TEST(HydroLibKernels, NoNaNOrInfinityEverLeaves) {
+    // Every kernel, fed any mix of special values, returns a finite number or raises a math error
+    // (and comes back at all: no endless loop).
+    const double specials[] = {NAN, INFINITY, -INFINITY, 0.0, 1e-300, -1e-300, 1e300, -1e300, 0.5, -2, 2, 30, 1e15};
+    using F = std::function<double(double, double, double)>;
+    const std::pair<const char*, F> kernels[] = {
+        {"GammaFunc", [](double a, double, double) { return GammaFunc(a); }},
+        {"Erf", [](double a, double, double) { return Erf(a); }},
+        {"Erfc", [](double a, double, double) { return Erfc(a); }},
+        {"NormalPDF", [](double a, double b, double c) { return NormalPDF(a, b, c); }},
+        {"NormalCDF", [](double a, double b, double c) { return NormalCDF(a, b, c); }},
+        {"NormalExceedance", [](double a, double b, double c) { return NormalExceedance(a, b, c); }},
+        {"InvNormalCDF", [](double a, double b, double c) { return InvNormalCDF(a, b, c); }},
+        {"LogNormalCDF", [](double a, double b, double c) { return LogNormalCDF(a, b, c); }},
+        {"InvLogNormalCDF", [](double a, double b, double c) { return InvLogNormalCDF(a, b, c); }},
+        {"GammaPDF", [](double a, double b, double c) { return GammaPDF(a, b, c); }},
+        {"GammaCDF", [](double a, double b, double c) { return GammaCDF(a, b, c); }},
+        {"InvGammaCDF", [](double a, double b, double c) { return InvGammaCDF(a, b, c); }},
+        {"LogPearson3CDF", [](double a, double b, double c) { return LogPearson3CDF(a, b, c, 1); }},
+        {"InvLogPearson3CDF", [](double a, double b, double c) { return InvLogPearson3CDF(a, b, c, 1); }},
+        {"EV1Max", [](double a, double b, double c) { return EV1Max(a, b, c); }},
+        {"InvEV1Max", [](double a, double b, double c) { return InvEV1Max(a, b, c); }},
+        {"LogNormalParams", [](double a, double b, double) { double m, s; LogNormalParams(a, b, m, s); return m + s; }},
+        {"Pearson3Params", [](double a, double b, double c) { double x, y, z; Pearson3Params(a, b, c, x, y, z); return x + y + z; }},
+        {"EV1Params", [](double a, double b, double) { double x, y; EV1Params(a, b, x, y); return x + y; }},
+        {"TPearson3Dist.Inv", [](double a, double b, double c) { return Pearson3Dist()->Inv(a, b, c, 2); }},
+        {"TGammaDist.CDF", [](double a, double b, double c) { return GammaDist()->CDF(a, b, c, 2); }},
+    };
+    int finite = 0;
+    for (const auto& [name, f] : kernels) {
+        for (double a : specials) {
+            for (double b : specials) {
+                for (double c : specials) {
+                    try {
+                        const double v = f(a, b, c);
+                        ASSERT_TRUE(std::isfinite(v)) << name << "(" << a << ", " << b << ", " << c << ") = " << v;
+                        ++finite;
+                    } catch (const EMathError&) {
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(finite, 0);
+}
