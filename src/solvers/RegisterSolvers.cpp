@@ -29,22 +29,33 @@
 #include <mutex>
 
 #include "optimisation/Registry.h"
+#include "solvers/CODEQSolver.h"
 #include "solvers/DESolver.h"
+#include "solvers/HarmonySearchSolver.h"
+#include "solvers/mHarmonySearchSolver.h"
+#include "solvers/mSaNSDESolver.h"
+#include "solvers/NGSOSolver.h"
 #include "solvers/NSDESolver.h"
-#include "solvers/SFLASolver.h"
+#include "solvers/QPSOSolver.h"
+#include "solvers/RISOSolver.h"
 #include "solvers/Sa2NSDESolver.h"
 #include "solvers/SaNSDE2Solver.h"
 #include "solvers/SaNSDE3Solver.h"
 #include "solvers/SaNSDESolver.h"
+#include "solvers/SFLASolver.h"
 #include "solvers/SimpleSolver.h"
 #include "solvers/SimplexSolver.h"
-#include "solvers/mSaNSDESolver.h"
+#include "solvers/sPSOSolver.h"
+#include "solvers/SRESSolver.h"
+#include "solvers/SWikiSolver.h"
+#include "solvers/TPASolver.h"
 
 namespace tarn {
 
 void RegisterSolvers() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RegisterClassByName<TmHarmonySearchSolver>("TmHarmonySearchSolver");
         RegisterClassByName<TmSaNSDESolver>("TmSaNSDESolver");
         RegisterClassByName<TSa2NSDESolver>("TSa2NSDESolver");
         RegisterClassByName<TSaNSDE3Solver>("TSaNSDE3Solver");
@@ -52,8 +63,17 @@ void RegisterSolvers() {
         RegisterClassByName<TSaNSDESolver>("TSaNSDESolver");
         RegisterClassByName<TNSDESolver>("TNSDESolver");
         RegisterClassByName<TDESolver>("TDESolver");
+        RegisterClassByName<TsPSOSolver>("TsPSOSolver");
+        RegisterClassByName<TRISOSolver>("TRISOSolver");
+        RegisterClassByName<TNGSOSolver>("TNGSOSolver");
+        RegisterClassByName<TQPSOSolver>("TQPSOSolver");
+        RegisterClassByName<TSRESSolver>("TSRESSolver");
         RegisterClassByName<TSimplexSolver>("TSimplexSolver");
+        RegisterClassByName<TTPASolver>("TTPASolver");
         RegisterClassByName<TSimpleSolver>("TSimpleSolver");
+        RegisterClassByName<THarmonySearchSolver>("THarmonySearchSolver");
+        RegisterClassByName<TCODEQSolver>("TCODEQSolver");
+        RegisterClassByName<TSWikiSolver>("TSWikiSolver");
         RegisterClassByName<TSFLASolver>("TSFLASolver");
     });
 }

@@ -1,0 +1,23 @@
+#include "solvers/OwnBestLoop.h"
+
+namespace tarn {
+
+ISolutionSetPtr TOwnBestLoopSolver::runOwnBestLoop(ISolutionSetPtr pop, int EliteCount,
+                                                   const ITerminationConditionPtr& conditions) {
+    _currentGenerationIndex = 0;
+    for (;;) {
+        ISolutionSetPtr evaluated = evaluatePopulation(pop);
+        ++_currentGenerationIndex;
+        if (!_gBestSolution)
+            _gBestSolution = evaluated->GetItems(0)->Clone();
+        IPopulationDataPtr data = makePopulationData(evaluated, EliteCount);
+        notifyPopulationChange(data);
+        if (!conditions || conditions->ShouldTerminate(data))
+            return evaluated;
+        beforeGeneration(evaluated);
+        pop = nextGeneration(evaluated, EliteCount);
+        afterGeneration(pop);
+    }
+}
+
+} // namespace tarn
