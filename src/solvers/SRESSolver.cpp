@@ -21,9 +21,14 @@ ISolutionSetPtr TSRESSolver::evolvePopulation(int PopulationSize, int EliteCount
                                               const ISolutionSetPtr& seedCandidates) {
     startRunClock();
     ISolutionSetPtr pop = candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates);
+    setUp(PopulationSize, pop->GetSize());
+    return runOwnBestLoop(pop, EliteCount, conditions);
+}
+
+void TSRESSolver::setUp(int PopulationSize, int members) {
     const int n = problem->GetNumberOfVariables();
     // One row of step sizes per member actually present.
-    lambda = pop->GetSize();
+    lambda = members;
     miu = ParentCount(PopulationSize);
     gamma = 0.85;
     alpha = 0.2;
@@ -41,7 +46,6 @@ ISolutionSetPtr TSRESSolver::evolvePopulation(int PopulationSize, int EliteCount
         tau = tau_ = 0.0;
     }
     sigma.assign(lambda, spb);
-    return runOwnBestLoop(pop, EliteCount, conditions);
 }
 
 void TSRESSolver::stochasticRanking(const ISolutionSet& S, std::vector<int>& ranks, double pf) {

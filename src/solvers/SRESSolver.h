@@ -35,6 +35,8 @@ public:
 
 protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
+    // Sets the strategy parameters for a run of PopulationSize requested members and `members` present.
+    void setUp(int PopulationSize, int members);
     // Fills ranks with the order of S, best first.
     void stochasticRanking(const ISolutionSet& S, std::vector<int>& ranks, double pf);
 
