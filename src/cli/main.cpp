@@ -17,6 +17,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"lookup", tarn::cli::RunLookup, "design values and exceedance frequencies of a frequency curve"},
+    {"freq", tarn::cli::RunFreq, "empirical frequencies and sample statistics of an observed series"},
+    {"fit", tarn::cli::RunFit, "fit a frequency curve to an observed series"},
 };
 
 void PrintUsage(std::ostream& out) {

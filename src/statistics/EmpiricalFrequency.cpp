@@ -83,7 +83,9 @@ const char* SheetColumnCaption(int column) {
 }
 
 double RoundHalfEven(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    // Exact powers of ten; the fitting objective rounds three parameters per evaluation.
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double scale = decimals >= 0 && decimals < 7 ? kPowers[decimals] : std::pow(10.0, decimals);
     // nearbyint rounds in the current mode, which is to-nearest-even unless someone changed it.
     return std::nearbyint(value * scale) / scale;
 }

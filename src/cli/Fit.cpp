@@ -1,0 +1,271 @@
+// tarn-cli fit: fits a frequency curve to the empirical frequencies of an observed series, with the
+// problem the optimise command of the desktop program builds and the same solver, seeded with the
+// series' statistics; prints the fitted parameters and the design values at the 23 standard
+// frequencies.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/SeriesInput.h"
+#include "fitting/FitFrequencyCurveProblem.h"
+#include "optimisation/RandomNumbers.h"
+#include "optimisation/Registry.h"
+#include "solvers/RegisterSolvers.h"
+
+namespace tarn::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarn-cli fit FILE.csv [--survey N:A]... [--type TYPE] [--criterion abs|ols|wls]\n"
+    "                    [--solver NAME] [--pop N] [--gens N] [--elite N] [--seed S]\n"
+    "                    [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX] [--start EX,CV,CSCV]\n"
+    "                    [--out DOC.hfrq] [--json]\n"
+    "\n"
+    "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
+    "  --type TYPE          curve type: normal, lognormal, p3 (default), logp3, gumbel\n"
+    "  --criterion C        abs: least sum of absolute deviations; ols (default): least squares;\n"
+    "                       wls: least squares of relative deviations\n"
+    "  --solver NAME        a registered solver class (default TNSDESolver)\n"
+    "  --pop, --gens        population size (default 30) and number of generations (default 100)\n"
+    "  --elite N            elite count handed to the solver (default 10)\n"
+    "  --seed S             seeds the random numbers, so that the run can be repeated exactly\n"
+    "  --ex MIN,MAX         search range of Ex; 0,0 (default) takes the range of the values; equal\n"
+    "                       bounds fix the parameter. Likewise --cv (default 0.001,10) and\n"
+    "                       --cs-cv (default 2,10)\n"
+    "  --start EX,CV,CSCV   the start of the search (default: the series' statistics, the log ones for\n"
+    "                       logp3, with Cs/Cv brought into its range)\n"
+    "  --out DOC.hfrq       write a result document (not available yet)\n"
+    "  --json               {\"type\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\"evaluations\",\n"
+    "                       \"elapsed_ms\",\"design\":[{\"P\",\"Xp\"},...]}\n"
+    "\n"
+    "Exit status: 0 done, 1 the fit or a design value failed, 2 bad arguments or input.\n";
+
+constexpr OptionSpec kOptions[] = {
+    {"type", OptionKind::Single},  {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
+    {"pop", OptionKind::Single},   {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
+    {"seed", OptionKind::Single},  {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single}, {"start", OptionKind::Single},     {"out", OptionKind::Single},
+    {"json", OptionKind::Flag},
+};
+
+// Result documents are written by the document layer, which this build does not have yet; until it
+// does, --out is refused before anything runs. This is the one place that will write them.
+void WriteResultDocument(const std::string& path) {
+    throw CliError("--out " + path + ": writing result documents is not available yet");
+}
+
+std::vector<double> NumberList(const std::string& text, std::size_t count, const std::string& what) {
+    std::vector<double> values;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = text.find(',', start);
+        values.push_back(ParseDouble(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() != count)
+        throw CliError(what + ": expected " + std::to_string(count) + " comma-separated numbers, got '" + text + "'");
+    return values;
+}
+
+int IntInRange(const ParsedOptions& opts, const char* name, int fallback, int lo, int hi) {
+    if (!opts.Has(name)) return fallback;
+    const int v = ParseInt(opts.Required(name), std::string("--") + name);
+    if (v < lo || v > hi)
+        throw CliError(std::string("--") + name + " must lie between " + std::to_string(lo) + " and " +
+                       std::to_string(hi));
+    return v;
+}
+
+// Bounds as the range boxes of the optimise command hold them.
+std::array<double, 2> Range(const ParsedOptions& opts, const char* name, std::array<double, 2> fallback,
+                            bool positive) {
+    if (!opts.Has(name)) return fallback;
+    const auto v = NumberList(opts.Required(name), 2, std::string("--") + name);
+    if (positive && !(v[0] > 0 && v[1] > 0))
+        throw CliError(std::string("--") + name + ": both bounds must be positive");
+    return {v[0], v[1]};
+}
+
+double Clamp(double v, const std::array<double, 2>& r) {
+    const double lo = std::min(r[0], r[1]), hi = std::max(r[0], r[1]);
+    return std::clamp(v, lo, hi);
+}
+
+struct DesignValue {
+    double P, Xp;
+    std::string Error;
+};
+
+} // namespace
+
+int RunFit(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    RegisterSolvers();
+
+    SeriesInput input;
+    TMatchLineType type = mltP3;
+    int criterion = odtK2;
+    TFitOptions options;
+    bool json = false;
+    std::string outPath;
+    TFitFrequencyCurveProblemPtr problem;
+    try {
+        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
+        if (opts.Has("type")) type = ParseCurveType(opts.Required("type"));
+        if (opts.Has("criterion")) {
+            const std::string c = opts.Required("criterion");
+            if (c == "abs" || c == "1") criterion = odtK1;
+            else if (c == "ols" || c == "2") criterion = odtK2;
+            else if (c == "wls" || c == "3") criterion = odtK2_;
+            else throw CliError("--criterion: '" + c + "' is not one of abs, ols, wls");
+        }
+        if (opts.Has("solver")) options.SolverName = opts.Required("solver");
+        if (!ClassRegistry().Contains(options.SolverName)) {
+            std::string known;
+            for (const auto& n : ClassRegistry().ClassNames()) known += (known.empty() ? "" : ", ") + n;
+            throw CliError("--solver: unknown solver '" + options.SolverName + "' (registered: " + known + ")");
+        }
+        options.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
+        options.Generations = IntInRange(opts, "gens", 100, 1, 100000);
+        options.EliteCount = IntInRange(opts, "elite", 10, 0, 100000);
+        if (opts.Has("seed")) {
+            const std::string s = opts.Required("seed");
+            char* end = nullptr;
+            const unsigned long long seed = std::strtoull(s.c_str(), &end, 10);
+            if (s.empty() || *end != '\0' || s.front() == '-') throw CliError("--seed: '" + s + "' is not a whole number");
+            SeedRandom(seed);
+        }
+        const auto ex = Range(opts, "ex", {0, 0}, false);
+        const auto cv = Range(opts, "cv", {0.001, 10}, true);
+        const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
+        json = opts.Has("json");
+        if (opts.Has("out")) {
+            outPath = opts.Required("out");
+            WriteResultDocument(outPath);
+        }
+
+        ReadSeries(input);
+        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, type);
+
+        // The problem description of the optimise command: the points, the three ranges, the type and
+        // the criterion.
+        nlohmann::ordered_json so;
+        so["W0"] = nlohmann::ordered_json::array();
+        so["P0"] = nlohmann::ordered_json::array();
+        so["Q0"] = nlohmann::ordered_json::array();
+        for (const auto& p : series.Points) {
+            so["W0"].push_back(p.Weight);
+            so["P0"].push_back(p.P);
+            so["Q0"].push_back(p.Xp);
+        }
+        so["Ex"] = {ex[0], ex[1]};
+        so["Cv"] = {cv[0], cv[1]};
+        so["Cs_Cv"] = {cscv[0], cscv[1]};
+        so["MatchLineType"] = MatchLineTypeToStr(type);
+        so["ObjectDistanceType"] = criterion;
+        try {
+            problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+        } catch (const EProblemDescriptionError& e) {
+            throw CliError(e.what());
+        }
+
+        if (opts.Has("start")) {
+            const auto s = NumberList(opts.Required("start"), 3, "--start");
+            options.Ex = s[0], options.Cv = s[1], options.Cs_Cv = s[2];
+        } else {
+            // The statistics the curve would be added with: those of the logarithms for log-Pearson III.
+            const bool log = type == mltLogP3;
+            options.Ex = log ? series.LnEx : series.Ex;
+            options.Cv = log ? series.LnCv : series.Cv;
+            const double cs = log ? series.LnCs : series.Cs;
+            options.Cs_Cv = Clamp(options.Cv != 0 ? cs / options.Cv : cscv[0], cscv);
+            if (problem->params[0].ParamType == eptRange)
+                options.Ex = Clamp(options.Ex, {problem->params[0].RangeMinValue, problem->params[0].RangeMaxValue});
+            options.Cv = Clamp(options.Cv, cv);
+        }
+    } catch (const CliError& e) {
+        PrintError("fit", e.what());
+        return kExitUsage;
+    } catch (const EMathError& e) {
+        PrintError("fit", std::string("the statistics cannot be computed: ") + e.what());
+        return kExitFailed;
+    }
+
+    TFitOutcome fit;
+    try {
+        fit = tarn::RunFit(problem, options);
+    } catch (const std::invalid_argument& e) {  // a solver refusing the run, e.g. too small a population
+        PrintError("fit", e.what());
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        PrintError("fit", std::string("the fit failed: ") + e.what());
+        return kExitFailed;
+    }
+
+    std::vector<DesignValue> design;
+    int failed = 0;
+    for (double P : StdFrequencies) {
+        DesignValue d{P, NAN, {}};
+        try {
+            d.Xp = MatchLineP2Xp(type, P, fit.Ex, fit.Cv, fit.Cs_Cv);
+            if (type == mltLogP3 && d.Xp == 3.4E38) {
+                d.Xp = NAN;
+                d.Error = "the log-Pearson III computation fails for these parameters";
+            }
+        } catch (const EMathError& e) {
+            d.Error = e.what();
+        }
+        if (!d.Error.empty()) {
+            ++failed;
+            PrintError("fit", "P=" + FormatGeneral(P, 10) + ": " + d.Error);
+        }
+        design.push_back(d);
+    }
+
+    if (json) {
+        nlohmann::ordered_json out;
+        out["type"] = MatchLineTypeToStr(type);
+        out["criterion"] = criterion;
+        out["Ex"] = JsonNumber(fit.Ex);
+        out["Cv"] = JsonNumber(fit.Cv);
+        out["Cs_Cv"] = JsonNumber(fit.Cs_Cv);
+        out["objective"] = JsonNumber(fit.Objective);
+        out["evaluations"] = fit.Evaluations;
+        out["elapsed_ms"] = JsonNumber(fit.ElapsedMs);
+        out["design"] = nlohmann::ordered_json::array();
+        for (const auto& d : design) out["design"].push_back({{"P", d.P}, {"Xp", JsonNumber(d.Xp)}});
+        std::cout << JsonText(out);
+    } else {
+        const char* criteria[] = {"ols", "abs", "ols", "wls"};
+        std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(), MatchLineTypeDisplayText(type).c_str());
+        std::printf("criterion    %s\n", criteria[criterion]);
+        std::printf("solver       %s, population %d, %d generations\n", options.SolverName.c_str(),
+                    options.PopulationSize, options.Generations);
+        std::printf("Ex           %s\n", FormatGeneral(fit.Ex, 10).c_str());
+        std::printf("Cv           %s\n", FormatGeneral(fit.Cv, 10).c_str());
+        std::printf("Cs/Cv        %s\n", FormatGeneral(fit.Cs_Cv, 10).c_str());
+        std::printf("objective    %s\n", FormatGeneral(fit.Objective, 10).c_str());
+        std::printf("evaluations  %lld\n", static_cast<long long>(fit.Evaluations));
+        std::printf("elapsed      %s ms\n\n", FormatFixed(fit.ElapsedMs, 1).c_str());
+        std::printf("%10s %12s %16s\n", "P(%)", "T(years)", "Xp");
+        for (const auto& d : design)
+            std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(), FormatGeneral(1 / d.P, 6).c_str(),
+                        std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str());
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
+} // namespace tarn::cli

@@ -1,0 +1,90 @@
+// tarn-cli freq: empirical exceedance frequencies and sample statistics of an observed series, with
+// surveyed historical floods, exactly as the source-series dialog computes them.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/SeriesInput.h"
+
+namespace tarn::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarn-cli freq FILE.csv [--survey N:A]... [--type TYPE] [--json]\n"
+    "\n"
+    "  FILE.csv       one value per line: 'label,value' or just the value; a first line whose value\n"
+    "                 is not a number is a header\n"
+    "  --survey N:A   a surveyed group: A extraordinary values in a survey period of N years; repeat\n"
+    "                 for further groups, largest values first\n"
+    "  --type TYPE    the curve type the skewness is estimated for: normal (Cs = 0), gumbel\n"
+    "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate)\n"
+    "  --json         {\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
+    "                 \"LnEx\",\"LnCv\",\"LnCs\"} with P as a fraction\n"
+    "\n"
+    "Exit status: 0 done, 1 the statistics cannot be computed, 2 bad arguments or input.\n";
+
+constexpr OptionSpec kOptions[] = {{"type", OptionKind::Single}, {"json", OptionKind::Flag}};
+
+void PrintTable(const TEmpiricalFrequencyResult& r) {
+    std::printf("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
+    for (const auto& p : r.Points)
+        std::printf("%6d  %-12s %16s %10s %6d\n", p.Serial, p.Label.c_str(), FormatGeneral(p.Xp, 10).c_str(),
+                    FormatFixed(p.P * 100, 4).c_str(), p.Group);
+    std::printf("\n");
+    const std::pair<const char*, double> stats[] = {{"Ex", r.Ex},     {"Cv", r.Cv},     {"Cs", r.Cs},
+                                                    {"LnEx", r.LnEx}, {"LnCv", r.LnCv}, {"LnCs", r.LnCs}};
+    for (const auto& [name, value] : stats) std::printf("%-6s %s\n", name, FormatGeneral(value, 10).c_str());
+    std::printf("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
+}
+
+void PrintJson(const TEmpiricalFrequencyResult& r) {
+    nlohmann::ordered_json out;
+    out["points"] = nlohmann::ordered_json::array();
+    for (const auto& p : r.Points)
+        out["points"].push_back(
+            {{"rank", p.Serial}, {"label", p.Label}, {"value", p.Xp}, {"P", p.P}, {"group", p.Group}});
+    out["Ex"] = JsonNumber(r.Ex);
+    out["Cv"] = JsonNumber(r.Cv);
+    out["Cs"] = JsonNumber(r.Cs);
+    out["LnEx"] = JsonNumber(r.LnEx);
+    out["LnCv"] = JsonNumber(r.LnCv);
+    out["LnCs"] = JsonNumber(r.LnCs);
+    std::cout << JsonText(out);
+}
+
+} // namespace
+
+int RunFreq(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    SeriesInput input;
+    TMatchLineType type = mltP3;
+    bool json = false;
+    TEmpiricalFrequencyResult result;
+    try {
+        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
+        if (opts.Has("type")) type = ParseCurveType(opts.Required("type"));
+        json = opts.Has("json");
+        ReadSeries(input);
+        result = ComputeFrequencies(input, type);
+    } catch (const CliError& e) {
+        PrintError("freq", e.what());
+        return kExitUsage;
+    } catch (const EMathError& e) {
+        PrintError("freq", std::string("the statistics cannot be computed: ") + e.what());
+        return kExitFailed;
+    }
+    if (json)
+        PrintJson(result);
+    else
+        PrintTable(result);
+    return kExitOk;
+}
+
+} // namespace tarn::cli
