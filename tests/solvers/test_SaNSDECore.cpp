@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "optimisation/RandomNumbers.h"
+
 #include "SaNSDETestSupport.h"
 #include "solvers/Sa2NSDESolver.h"
 #include "solvers/SaNSDE2Solver.h"
@@ -159,6 +161,26 @@ TEST_P(SaNSDEFamilyTest, SeededRunsReachTheOptimum) {
         // The objective is a scaled distance to (231.7, 0.482, 3.25); 1e-4 is far below any rounding
         // step of a curve parameter.
         EXPECT_LT(run.bestFitness.back(), 1e-4) << m.name << " seed " << seed;
+    }
+}
+
+TEST_P(SaNSDEFamilyTest, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    const TFamilyMember& m = GetParam();
+    RegisterSolvers();
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(m.name + " seed " + std::to_string(seed));
+        SeedRandom(seed);
+        auto problem = std::make_shared<TFitFrequencyCurveProblem>(PerfectP3Sample(50, 1000, 0.5, 2.5));
+        TFitOptions options; // the application's population, generations and elite count
+        options.SolverName = m.name;
+        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
+        const TFitOutcome fit = RunFit(problem, options);
+        EXPECT_NEAR(fit.Ex, 1000, 5);
+        EXPECT_NEAR(fit.Cv, 0.5, 0.01);
+        EXPECT_NEAR(fit.Cs_Cv, 2.5, 0.1);
+        // Root of the summed squares over 50 values around 1000: the sample lies on a curve whose
+        // parameters survive the rounding, so a good fit is all but exact.
+        EXPECT_LT(fit.Objective, 1.0);
     }
 }
 
