@@ -30,21 +30,27 @@ bool VersionNumber(const ordered_json& value, double& number) {
         return std::isfinite(number);
     }
     if (!value.is_string()) return false;
+    // Read as the settings read their own version texts: blanks around and a leading + allowed.
     const std::string& text = value.get_ref<const std::string&>();
-    if (text.empty()) return false;
+    const std::size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) return false;
+    const char* first = text.data() + b + (text[b] == '+' ? 1 : 0);
+    const char* last = text.data() + e + 1;
     double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+    const auto r = std::from_chars(first, last, v);
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) return false;
     number = v;
     return true;
 }
 
 bool HasNewerVersion(const ordered_json& settings) {
-    if (!settings.is_object()) return false;
-    double installed = 0, remote = 0;
-    if (!settings.contains("version") || !VersionNumber(settings["version"], installed)) return false;
-    if (settings.contains("remoteversion")) VersionNumber(settings["remoteversion"], remote);
-    return remote > installed;
+    // The same rule as at start-up: a number that is absent or unreadable counts as 0.
+    auto number = [&settings](const char* key) {
+        double v = 0;
+        if (settings.is_object() && settings.contains(key) && !VersionNumber(settings[key], v)) v = 0;
+        return v;
+    };
+    return number("remoteversion") > number("version");
 }
 
 QString AddInServiceAddress(const ordered_json& settings) {

@@ -16,8 +16,8 @@ struct TPhpRpcReply;
 // A version number as the settings keep it: a JSON string such as "2.1" (or a JSON number). Returns
 // false when there is no such number: absent, empty, not a plain decimal, not finite.
 bool VersionNumber(const nlohmann::ordered_json& value, double& number);
-// True when the settings know of a version newer than the installed one. Without a numeric
-// installed version nothing can be claimed newer.
+// True when the number in `remoteversion` exceeds the number in `version`, either counting as 0
+// when absent or not a number (the rule the settings apply at start-up).
 bool HasNewerVersion(const nlohmann::ordered_json& settings);
 
 // Checks an answer of the service and, only when it is a JSON object with a version number, an array

@@ -47,9 +47,10 @@ TEST(AddInInfo, NewerVersionIsANumericComparison) {
         {R"({"version":"2.0","remoteversion":"abc"})", false},
         {R"({"version":"2.0","remoteversion":""})", false},
         {R"({"version":"2.0","remoteversion":"2.1x"})", false},
-        {R"({"remoteversion":"2.1"})", false},                 // installed version unknown
-        {R"({"version":"abc","remoteversion":"2.1"})", false},
-        {R"({"version":null,"remoteversion":"2.1"})", false},
+        {R"({"remoteversion":"2.1"})", true},                  // an unknown installed version counts as 0
+        {R"({"version":"abc","remoteversion":"2.1"})", true},
+        {R"({"version":"abc","remoteversion":"abc"})", false},
+        {R"({})", false},
         {R"([1,2])", false},
     };
     for (const auto& row : rows)
