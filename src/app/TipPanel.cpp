@@ -64,6 +64,7 @@ void TTipPanel::ShowTip(int index) {
                      TipFontColor(TipColorValue(tip), FDefaultPalette.color(QPalette::WindowText)));
     FLabel->setPalette(palette);
     FLabel->setText(QStringLiteral("提示:") + TipText(tip, "title"));
+    emit TipShown(index);
 }
 
 void TTipPanel::Step(int delta) {

@@ -46,6 +46,10 @@ public:
     // colours and anything else give `defaultColor`.
     static QColor TipFontColor(qint64 fontcolor, const QColor& defaultColor);
 
+signals:
+    // A tip was put on the panel (by any of the commands or the rotation).
+    void TipShown(int index);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
