@@ -1,0 +1,122 @@
+// tarn-cli show, run as a program: a document read as the desktop program opens it, in text and as
+// the version-3 payload; documents that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+#include "document/FitDocument.h"
+#include "document/JsonText.h"
+#include "document/ResultDocument.h"
+#include "document/ZlibStream.h"
+
+using namespace tarn;
+using tarn::testing_cli::CliResult;
+using tarn::testing_cli::RunCli;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "/tarn_show_" + std::to_string(::getpid()) + "_" + name;
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A version-1 document as the first releases wrote it: no groups, no statistics, curves named by
+// their Pearson III class.
+const char* const Version1 = R"({"version":1,"title":{"caption":"\u65e7\u7248\u6210\u679c","fontcolor":255},"series":[
+  {"class":"TSourcePointSeries","title":"\u5b9e\u6d4b","color":32768,"name":"SourceSeries2",
+   "PValues":[0.25,0.5],"YValues":[900,400.5],"WValues":[1,2],"Labels":["1950\u5e74","1951"],"Groups":[1,1]},
+  {"class":"TP3MatchLineSeries","title":"fit","color":-16777208,"name":"","Ex":650,"Cv":0.5,"Cs_Cv":2.5,
+   "RefSourcePointSeries":1}]})";
+
+} // namespace
+
+TEST(CliShow, PrintsTitleSeriesPointsAndCurvesOfAnOldDocument) {
+    const std::string file = TempPath("v1.hfrq");
+    WriteBytes(file, ZCompress(Version1));
+    const CliResult r = RunCli({"show", file});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    const auto lines = r.OutLines();
+    const std::vector<std::string> expected = {
+        "title: \"旧版成果\" (font colour #FF0000)",
+        "series: 2",
+        "[1] points \"实测\"  name SourceSeries2  colour #008000  2 points",
+        "  Ex 0  Cv 0  Cs 0  LnEx 0  LnCv 0  LnCs 0",
+        "      #                  P              value     weight  group  label",
+        "      1               0.25                900          1      0  1950年",
+        "      2                0.5              400.5          2      0  1951",
+        "[2] curve \"fit\"  colour system colour 8",
+        "  type mltP3  Ex 650  Cv 0.5  Cs/Cv 2.5",
+        "  refers to [1] \"实测\"",
+    };
+    EXPECT_EQ(lines, expected) << r.Out;
+}
+
+TEST(CliShow, JsonIsTheVersionThreeTextSavingWouldWrite) {
+    const std::string file = TempPath("v1j.hfrq");
+    WriteBytes(file, ZCompress(Version1));
+    const CliResult r = RunCli({"show", "--json", file});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    TTarnChartContent c;
+    ASSERT_EQ(OpenFile(c, file).Status, TOpenStatus::Opened);
+    EXPECT_EQ(r.Out, WriteJsonText(BuildDocument(c)) + "\n");
+    const json payload = json::parse(r.Out);
+    EXPECT_EQ(payload["version"], 3);
+    EXPECT_EQ(payload["series"][1]["class"], "TCustomMatchLineSeries");
+    EXPECT_EQ(payload["series"][1]["RefSourcePointSeries"], 1);
+    for (unsigned char ch : r.Out)
+        ASSERT_LT(ch, 0x80u);
+}
+
+TEST(CliShow, DocumentsThatCannotBeOpenedGiveTheWarningAndStatusOne) {
+    const std::string broken = TempPath("broken.hfrq");
+    WriteBytes(broken, "this is not a document");
+    const std::string damaged = TempPath("damaged.hfrq");
+    WriteBytes(damaged, ZCompress(R"({"version":3,"title":{},"series":[{"class":"TSourcePointSeries",
+        "PValues":[1.5],"YValues":[10],"WValues":[1],"Labels":["a"],"Groups":[0]}]})"));
+    for (const std::string& file : {broken, damaged, TempPath("missing.hfrq")}) {
+        const CliResult r = RunCli({"show", file});
+        EXPECT_EQ(r.Status, 1) << file;
+        EXPECT_EQ(r.Out, "");
+        ASSERT_FALSE(r.ErrLines().empty());
+        EXPECT_EQ(r.ErrLines()[0], "无法打开文件\"" + file + "\"，可能文件已损坏或者文件版本不兼容。");
+    }
+    const std::string future = TempPath("v9.hfrq");
+    WriteBytes(future, ZCompress(R"({"version":9,"title":{},"series":[]})"));
+    const CliResult r = RunCli({"show", future});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(Contains(r.Err, "version")) << r.Err;
+}
+
+TEST(CliShow, BadArgumentsGiveStatusTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"show"}, {"show", "a.hfrq", "--xml"}, {"show", "--json"}}) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.Status, 2) << args.size();
+        EXPECT_TRUE(Contains(r.Err, "usage: tarn-cli show")) << r.Err;
+    }
+    EXPECT_EQ(RunCli({"show", "--help"}).Status, 0);
+}
+
+TEST(CliShow, ReadsBackTheDocumentOfAFinishedFit) {
+    const std::string file = TempPath("fit.hfrq");
+    const json desc = json::parse(R"({"SeriesTitle":"站原始数据系列","Q0":[1200,950,600],"P0":[0.25,0.5,0.75],
+        "W0":[1,1,1],"L0":["1991","1993","1990"],"G0":[0,0,0],"Ex":916.67,"Cv":0.33,"Cs":0.9})");
+    SaveFitDocument(file, desc, mltP3, 916.67, 0.33, 2.5);
+    const CliResult r = RunCli({"show", file});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "[1] points \"站原始数据系列\"")) << r.Out;
+    EXPECT_TRUE(Contains(r.Out, "  type mltP3  Ex 916.67  Cv 0.33  Cs/Cv 2.5\n  refers to [1] \"站原始数据系列\"")) << r.Out;
+    EXPECT_TRUE(Contains(r.Out, "[2] curve \"Ex:916.67;Cv:0.33;Cs/Cv:2.50\"")) << r.Out;
+}
