@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/SeriesInput.h"
+#include "document/FitDocument.h"
 #include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
@@ -42,7 +44,8 @@ constexpr std::string_view kUsage =
     "                       --cs-cv (default 2,10)\n"
     "  --start EX,CV,CSCV   the start of the search (default: the series' statistics, the log ones for\n"
     "                       logp3, with Cs/Cv brought into its range)\n"
-    "  --out DOC.hfrq       write a result document (not available yet)\n"
+    "  --out DOC.hfrq       write a result document holding the series and the fitted curve, which\n"
+    "                       the desktop program opens as a finished analysis\n"
     "  --json               {\"type\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\"evaluations\",\n"
     "                       \"elapsed_ms\",\"design\":[{\"P\",\"Xp\"},...]}\n"
     "\n"
@@ -56,10 +59,22 @@ constexpr OptionSpec kOptions[] = {
     {"json", OptionKind::Flag},
 };
 
-// Result documents are written by the document layer, which this build does not have yet; until it
-// does, --out is refused before anything runs. This is the one place that will write them.
-void WriteResultDocument(const std::string& path) {
-    throw CliError("--out " + path + ": writing result documents is not available yet");
+// The observed series as the source-series dialog would hand it to the chart, so that the document
+// holds exactly what the desktop program would have made of the same input.
+nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiricalFrequencyResult& series) {
+    nlohmann::ordered_json d;
+    d["SeriesTitle"] = std::filesystem::path(input.File).stem().string();
+    for (const char* key : {"Q0", "P0", "W0", "L0", "G0"}) d[key] = nlohmann::ordered_json::array();
+    for (const auto& p : series.Points) {
+        d["Q0"].push_back(p.Xp);
+        d["P0"].push_back(p.P);
+        d["W0"].push_back(p.Weight);
+        d["L0"].push_back(p.Label);
+        d["G0"].push_back(p.Group);
+    }
+    d["Ex"] = series.Ex, d["Cv"] = series.Cv, d["Cs"] = series.Cs;
+    d["LnEx"] = series.LnEx, d["LnCv"] = series.LnCv, d["LnCs"] = series.LnCs;
+    return d;
 }
 
 std::vector<double> NumberList(const std::string& text, std::size_t count, const std::string& what) {
@@ -121,6 +136,7 @@ int RunFit(int argc, char** argv) {
     TFitOptions options;
     bool json = false;
     std::string outPath;
+    nlohmann::ordered_json sourceDescription;
     TFitFrequencyCurveProblemPtr problem;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
@@ -152,13 +168,11 @@ int RunFit(int argc, char** argv) {
         const auto cv = Range(opts, "cv", {0.001, 10}, true);
         const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
         json = opts.Has("json");
-        if (opts.Has("out")) {
-            outPath = opts.Required("out");
-            WriteResultDocument(outPath);
-        }
+        if (opts.Has("out")) outPath = opts.Required("out");
 
         ReadSeries(input);
         const TEmpiricalFrequencyResult series = ComputeFrequencies(input, type);
+        if (!outPath.empty()) sourceDescription = SourceDescription(input, series);
 
         // The problem description of the optimise command: the points, the three ranges, the type and
         // the criterion.
@@ -264,6 +278,14 @@ int RunFit(int argc, char** argv) {
         for (const auto& d : design)
             std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(), FormatGeneral(1 / d.P, 6).c_str(),
                         std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str());
+    }
+    if (!outPath.empty()) {
+        try {
+            SaveFitDocument(outPath, sourceDescription, type, fit.Ex, fit.Cv, fit.Cs_Cv);
+        } catch (const std::exception& e) {
+            PrintError("fit", "--out " + outPath + ": " + e.what());
+            return kExitFailed;
+        }
     }
     return failed ? kExitFailed : kExitOk;
 }

@@ -202,7 +202,8 @@ TEST(CliFreqFit, ErrorsAreOneLineWithStatus2AndNoOutput) {
         {"fit " + ex + " --criterion median", "--criterion"},
         {"fit " + ex + " --start 1,2", "--start"},
         {"fit " + ex + " --seed -1", "--seed"},
-        {"fit " + ex + " --out " + ::testing::TempDir() + "never.hfrq", "not available"},
+        {"fit " + ex + " --gens 0 --out " + ::testing::TempDir() + "never.hfrq", "--gens"},
+        {"fit " + ex + " --out", "--out needs a value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,4 +120,48 @@ TEST(CliShow, ReadsBackTheDocumentOfAFinishedFit) {
     EXPECT_TRUE(Contains(r.Out, "[1] points \"站原始数据系列\"")) << r.Out;
     EXPECT_TRUE(Contains(r.Out, "  type mltP3  Ex 916.67  Cv 0.33  Cs/Cv 2.5\n  refers to [1] \"站原始数据系列\"")) << r.Out;
     EXPECT_TRUE(Contains(r.Out, "[2] curve \"Ex:916.67;Cv:0.33;Cs/Cv:2.50\"")) << r.Out;
+}
+
+// The whole path a user takes: fit a series from the command line, keep the result, read it back.
+TEST(CliShow, FitOutWritesADocumentThatShowReadsBack) {
+    const std::string file = TempPath("fitted.hfrq");
+    const std::string csv = std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv";
+    const CliResult fit = RunCli({"fit", csv, "--survey", "50:2", "--seed", "42", "--json", "--out", file});
+    ASSERT_EQ(fit.Status, 0) << fit.Err;
+    const json fitted = json::parse(fit.Out);
+
+    const CliResult shown = RunCli({"show", "--json", file});
+    ASSERT_EQ(shown.Status, 0) << shown.Err;
+    const json doc = json::parse(shown.Out);
+    ASSERT_EQ(doc["series"].size(), 2u);
+    const json& points = doc["series"][0];
+    const json& curve = doc["series"][1];
+    EXPECT_EQ(points["class"], "TSourcePointSeries");
+    EXPECT_EQ(points["title"], "worked-example");
+    ASSERT_EQ(points["YValues"].size(), 10u);
+    EXPECT_EQ(points["YValues"][0], 1200); // sorted, largest first
+    EXPECT_EQ(points["Labels"][0], "1991");
+    EXPECT_EQ(points["Groups"][0], 1); // the surveyed group
+    EXPECT_EQ(points["Groups"][2], 0);
+    EXPECT_NEAR(points["PValues"][0].get<double>(), 0.019608, 1e-6);
+    EXPECT_NEAR(points["Ex"].get<double>(), 458.2, 1e-9);
+    EXPECT_EQ(curve["class"], "TCustomMatchLineSeries");
+    EXPECT_EQ(curve["MatchLineType"], "mltP3");
+    EXPECT_EQ(curve["RefSourcePointSeries"], 1);
+    EXPECT_EQ(curve["color"], points["color"]);
+    // The document keeps the fitted parameters to the 15 digits of its text.
+    for (const char* key : {"Ex", "Cv", "Cs_Cv"})
+        EXPECT_NEAR(curve[key].get<double>(), fitted[key].get<double>(), std::abs(fitted[key].get<double>()) * 1e-14)
+            << key;
+
+    const CliResult text = RunCli({"show", file});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_TRUE(Contains(text.Out, "  refers to [1] \"worked-example\"")) << text.Out;
+}
+
+TEST(CliShow, FitOutIntoAFolderThatDoesNotExistFailsWithStatusOne) {
+    const std::string csv = std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv";
+    const CliResult fit = RunCli({"fit", csv, "--seed", "1", "--gens", "5", "--out", TempPath("no/such/folder.hfrq")});
+    EXPECT_EQ(fit.Status, 1);
+    EXPECT_TRUE(Contains(fit.Err, "--out")) << fit.Err;
 }
