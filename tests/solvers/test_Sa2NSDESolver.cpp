@@ -96,10 +96,11 @@ TEST(Sa2NSDESolverTest, TheSecondTrialWinsOnlyWhenStrictlyBetter) {
             EXPECT_EQ(E->GetItems(i), expected) << c.what << ", member " << i;
         }
         // The member's one rate is booked whichever trial won.
-        if (c.winner != 0)
+        if (c.winner != 0) {
             EXPECT_EQ(bench.probe->history_CR, bench.probe->usedCRs) << c.what;
-        else
+        } else {
             EXPECT_TRUE(bench.probe->history_CR.empty()) << c.what;
+        }
     }
 }
 

@@ -131,10 +131,11 @@ TEST(SaNSDE3SolverTest, TheStepCrossesExactlyWhereTheMaskHolds) {
         const TDoubleVector& parent = VariablesOf(parents->GetItems(i));
         const TDoubleVector& trial = VariablesOf(problem->evaluated[i]);
         for (int j = 0; j < 3; ++j) {
-            if (!p.usedCRModel[i][j])
+            if (!p.usedCRModel[i][j]) {
                 EXPECT_EQ(trial[j], parent[j]) << "member " << i << " variable " << j << " not crossed";
-            else
+            } else {
                 kept += trial[j] == parent[j];
+            }
         }
     }
     // A crossed variable keeps the parent's value only when the rare 0.9999 gate fails.

@@ -45,8 +45,9 @@ TEST(SaNSDESolverTest, RatesAreRedrawnEveryFifthGenerationAroundCRm) {
         bench.Generation();
         ASSERT_EQ(p._CRIter, g);
         ASSERT_EQ(p.usedCRs.size(), 40u);
-        if (g == 1)
+        if (g == 1) {
             EXPECT_EQ(p.CRm, 0.618);
+        }
         const bool redrawn = p.usedCRs != previous;
         EXPECT_EQ(redrawn, g % 5 == 1) << "generation " << g;
         previous = p.usedCRs;

@@ -49,12 +49,13 @@ TEST(SolverUtilsTest, DonorDrawThatCannotCompleteRaisesInsteadOfLooping) {
                           {0, 1, 1, false}, {0, 0, 1, false}, {2, 6, 4, true}};
     for (const Case& c : cases) {
         int donors[4];
-        if (c.completes)
+        if (c.completes) {
             EXPECT_NO_THROW(DrawDistinctDonors(c.member, c.NP, donors, c.count))
                 << "member " << c.member << " NP " << c.NP;
-        else
+        } else {
             EXPECT_THROW(DrawDistinctDonors(c.member, c.NP, donors, c.count), std::logic_error)
                 << "member " << c.member << " NP " << c.NP;
+        }
     }
     EXPECT_EQ(MinimumPopulationForDonors(3), 5);
     EXPECT_EQ(MinimumPopulationForDonors(4), 6);
