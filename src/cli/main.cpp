@@ -32,7 +32,7 @@ void PrintUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintUsage(std::cerr);
+        std::cerr << "tarn-cli: missing command (try tarn-cli --help)\n";
         return tarn::cli::kExitUsage;
     }
     const std::string_view name = argv[1];

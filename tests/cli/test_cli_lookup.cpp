@@ -125,11 +125,9 @@ TEST(CliLookup, BadArgumentsGiveOneLineAndStatusTwo) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.Status, 2) << shown;
         EXPECT_EQ(r.Out, "") << shown;
-        if (!args.empty()) {
-            const auto err = r.ErrLines();
-            ASSERT_EQ(err.size(), 1u) << shown << "\n" << r.Err;
-            EXPECT_EQ(err[0].rfind("tarn-cli", 0), 0u) << shown << "\n" << r.Err;
-        }
+        const auto err = r.ErrLines();
+        ASSERT_EQ(err.size(), 1u) << shown << "\n" << r.Err;
+        EXPECT_EQ(err[0].rfind("tarn-cli", 0), 0u) << shown << "\n" << r.Err;
     }
 }
 
