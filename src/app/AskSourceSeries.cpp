@@ -1,0 +1,386 @@
+#include "app/AskSourceSeries.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstring>
+
+#include "app/PasteTable.h"
+#include "statistics/MathError.h"
+#include "statistics/MathLib.h"
+
+namespace tarn {
+
+namespace {
+
+TdlgAskSourceSeries::TShowModalHook& ShowModalHook()
+{
+    static TdlgAskSourceSeries::TShowModalHook hook;
+    return hook;
+}
+
+const char* const GridHeadings[TdlgAskSourceSeries::rcCount] = {"序号", "年份", "系列", "经验频率(%)", "权重", "组"};
+// Combo order; any other index gives the Pearson type III curve.
+const TMatchLineType ComboTypes[] = {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The survey-row checks of the computation, in the words of the user interface.
+QString SurveyReason(const std::string& message)
+{
+    static const std::pair<const char*, const char*> Reasons[] = {
+        {"no values for the surveyed groups", "有考证期但没有系列值"},
+        {"at least 2 years", "第一组的考证期至少为2年"},
+        {"at least 1 year", "考证期至少为1年"},
+        {"at least 1 value", "考证系列点子数目至少为1"},
+        {"more values than its survey period", "考证系列点子数目大于考证期年数"},
+        {"than the series has", "各组考证系列点子数目之和大于系列值的个数"},
+    };
+    for (const auto& [english, chinese] : Reasons)
+        if (message.find(english) != std::string::npos)
+            return QString::fromUtf8(chinese);
+    return Q(message);
+}
+
+} // namespace
+
+TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgAskSourceSeries"));
+    QFont tahoma = font();
+    tahoma.setFamily(QStringLiteral("Tahoma"));
+    setFont(tahoma);
+
+    // ---- top strip: title, compute, OK, Cancel
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("原始系列标题："), this));
+    edTitle = new QLineEdit(this);
+    edTitle->setFixedWidth(257);
+    top->addWidget(edTitle);
+    top->addStretch(1);
+    btnCalc = new QPushButton(QStringLiteral("经验频率计算(&P)"), this);
+    btnCalc->setAutoDefault(false);
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setAutoDefault(false);
+    top->addWidget(btnCalc);
+    top->addWidget(btnOK);
+    top->addWidget(btnCancel);
+
+    // ---- left: the entry sheet
+    FSheet = new TPasteTable(SheetColumns, 1, this);
+    FSheet->setObjectName(QStringLiteral("sheet"));
+    FSheet->horizontalHeader()->setVisible(false);
+    FSheet->verticalHeader()->setVisible(false);
+    FSheet->verticalHeader()->setDefaultSectionSize(25);
+    FSheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FSheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FSheet->setFixedSize(351, 313);
+    // Columns widen from left to right, as the captions get longer.
+    const int widths[SheetColumns] = {60, 80, 84, 108};
+    for (int c = 0; c < SheetColumns; ++c) {
+        FSheet->setColumnWidth(c, widths[c]);
+        auto* heading = new QTableWidgetItem(QString::fromUtf8(SheetColumnCaption(c)));
+        heading->setFlags(Qt::ItemIsEnabled);
+        heading->setBackground(palette().button());
+        heading->setTextAlignment(Qt::AlignCenter);
+        FSheet->setItem(0, c, heading);
+    }
+    FSheet->setCurrentCell(1, 1);
+    connect(FSheet, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->row() < 1)
+            return;
+        edEx->clear();
+        edCv->clear();
+        edCs->clear();
+        FModified = true;
+        item->setBackground(QBrush()); // a corrected cell loses its error mark
+    });
+
+    // ---- right: the result grid
+    FGrid = new QTableWidget(0, rcCount, this);
+    FGrid->setObjectName(QStringLiteral("grid"));
+    for (int c = 0; c < rcCount; ++c)
+        FGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(GridHeadings[c])));
+    FGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    FGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FGrid->horizontalHeader()->setSectionsMovable(false);
+    FGrid->verticalHeader()->setVisible(false);
+    FGrid->verticalHeader()->setDefaultSectionSize(22);
+    const int gridWidths[rcCount] = {34, 44, 56, 74, 40, 24};
+    for (int c = 0; c < rcCount; ++c)
+        FGrid->setColumnWidth(c, gridWidths[c]);
+    FGrid->setSortingEnabled(false);
+    FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    FGrid->setFixedSize(290, 315);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(FSheet);
+    middle->addWidget(FGrid);
+
+    // ---- bottom strip: curve type and statistics
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("频率曲线线型:"), this));
+    cbbMatchLineType = new QComboBox(this);
+    for (TMatchLineType t : ComboTypes)
+        cbbMatchLineType->addItem(Q(MatchLineTypeDisplayText(t)));
+    cbbMatchLineType->setCurrentIndex(0);
+    bottom->addWidget(cbbMatchLineType);
+    connect(cbbMatchLineType, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Only the type changes; the statistics already shown stay until the next computation.
+        FMatchLineType = index >= 0 && index < 5 ? ComboTypes[index] : mltP3;
+    });
+    auto readOnlyBox = [this, bottom](const QString& caption) {
+        bottom->addWidget(new QLabel(caption, this));
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        edit->setFixedWidth(70);
+        bottom->addWidget(edit);
+        return edit;
+    };
+    bottom->addStretch(1);
+    edEx = readOnlyBox(QStringLiteral("Ex:"));
+    edCv = readOnlyBox(QStringLiteral("Cv:"));
+    edCs = readOnlyBox(QStringLiteral("Cs:"));
+
+    lblError = new QLabel(this);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblError->setWordWrap(true);
+    lblError->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle);
+    layout->addWidget(lblError);
+    layout->addLayout(bottom);
+
+    connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
+    connect(btnOK, &QPushButton::clicked, this, &TdlgAskSourceSeries::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setSizeGripEnabled(false);
+    resize(676, 400);
+}
+
+void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop)
+{
+    _so = &_prop;
+    std::string name;
+    if (auto it = _prop.find("MatchLineType"); it != _prop.end() && it->is_string())
+        name = it->get<std::string>();
+    const int ordinal = StrToMatchLineType(name);
+    const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
+    if (type != FMatchLineType) {
+        cbbMatchLineType->setCurrentIndex(static_cast<int>(type));
+        FMatchLineType = type;
+        FModified = true;
+    }
+}
+
+std::vector<TSheetRow> TdlgAskSourceSeries::SheetRows() const
+{
+    std::vector<TSheetRow> rows;
+    const int last = FSheet->LastUsedRow();
+    for (int r = 1; r <= last; ++r)
+        rows.push_back({FSheet->CellText(r, scLabel).toStdString(), FSheet->CellText(r, scValue).toStdString(),
+                        FSheet->CellText(r, scSurveyYear).toStdString(),
+                        FSheet->CellText(r, scSurveyCount).toStdString()});
+    return rows;
+}
+
+QString TdlgAskSourceSeries::ErrorText() const { return lblError->isHidden() ? QString() : lblError->text(); }
+
+void TdlgAskSourceSeries::ShowError(const QString& text, int row, int column, QTableWidget* table)
+{
+    lblError->setText(text);
+    lblError->show();
+    if (table && row >= 0 && column >= 0) {
+        // Point at the cell: select it and mark it, without counting the mark as a change of input.
+        const bool wasModified = FModified;
+        QTableWidgetItem* cell = table->item(row, column);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            table->setItem(row, column, cell);
+        }
+        cell->setBackground(QColor(255, 200, 200));
+        FModified = wasModified;
+        table->setCurrentCell(row, column);
+        table->scrollToItem(cell);
+        table->setFocus();
+    }
+}
+
+bool TdlgAskSourceSeries::Calculate()
+{
+    const std::vector<TSheetRow> rows = SheetRows();
+    TEmpiricalFrequencyResult result;
+    try {
+        CalcEmpiricalFrequency(rows, FMatchLineType, result);
+    } catch (const ESheetError& e) {
+        const QString column = QString::fromUtf8(SheetColumnCaption(e.Column));
+        QString text;
+        if (std::strncmp(e.what(), "survey row", 10) == 0)
+            text = QStringLiteral("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e.what()));
+        else
+            text = QStringLiteral("第%1行“%2”列的“%3”不是有效的%4。")
+                       .arg(e.Row)
+                       .arg(column, Q(e.Text),
+                            e.Column == scValue ? QStringLiteral("数值") : QStringLiteral("整数"));
+        ShowError(text, e.Row, e.Column, FSheet);
+        return false;
+    } catch (const EMathError&) {
+        if (result.Points.empty()) {
+            ShowError(QStringLiteral("没有系列值：请在“系列*”列从第1行起输入数据。"), 1, scValue, FSheet);
+        } else {
+            // Only a value of 0 or below makes the statistics of the logarithms fail after the points.
+            int bad = -1;
+            for (std::size_t k = 0; k < rows.size() && bad < 0; ++k) {
+                if (QString::fromStdString(rows[k].Value).trimmed().isEmpty())
+                    break;
+                if (QLocale::c().toDouble(QString::fromStdString(rows[k].Value).trimmed()) <= 0)
+                    bad = static_cast<int>(k) + 1;
+            }
+            if (bad > 0)
+                ShowError(QStringLiteral("第%1行“系列*”列的值必须大于0（要计算对数的统计量）。").arg(bad), bad,
+                          scValue, FSheet);
+            else
+                ShowError(QStringLiteral("系列的统计量无法计算（各值全部相等或差别过小）。"));
+        }
+        return false;
+    }
+
+    lblError->clear();
+    lblError->hide();
+    FillGrid(result);
+    FEx = result.Ex;
+    FCv = result.Cv;
+    FCs = result.Cs;
+    FLnEx = result.LnEx;
+    FLnCv = result.LnCv;
+    FLnCs = result.LnCs;
+    edEx->setText(Q(result.ExText));
+    edCv->setText(Q(result.CvText));
+    edCs->setText(Q(result.CsText));
+    FModified = false;
+    return true;
+}
+
+void TdlgAskSourceSeries::FillGrid(const TEmpiricalFrequencyResult& result)
+{
+    FGrid->setRowCount(0);
+    FGrid->setRowCount(static_cast<int>(result.Points.size()));
+    auto readOnly = [](const QString& text, const QVariant& value = {}) {
+        auto* item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (value.isValid())
+            item->setData(Qt::UserRole, value); // the exact number behind the shown text
+        return item;
+    };
+    for (int i = 0; i < static_cast<int>(result.Points.size()); ++i) {
+        const TEmpiricalPoint& p = result.Points[i];
+        FGrid->setItem(i, rcSerial, readOnly(QString::number(p.Serial)));
+        FGrid->setItem(i, rcLabel, readOnly(Q(p.Label)));
+        FGrid->setItem(i, rcValue, readOnly(Q(FormatGeneral(p.Xp)), p.Xp));
+        FGrid->setItem(i, rcP, readOnly(QString::number(p.P * 100, 'f', 4), p.P));
+        auto* weight = new QTableWidgetItem(Q(FormatGeneral(p.Weight)));
+        weight->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        FGrid->setItem(i, rcWeight, weight);
+        FGrid->setItem(i, rcGroup, readOnly(QString::number(p.Group), p.Group));
+    }
+}
+
+bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights)
+{
+    weights.clear();
+    for (int i = 0; i < FGrid->rowCount(); ++i) {
+        const QTableWidgetItem* item = FGrid->item(i, rcWeight);
+        const QString text = item ? item->text().trimmed() : QString();
+        bool ok = false;
+        const double w = QLocale::c().toDouble(text, &ok);
+        // A weight scales a point's deviation in the fit: it has to be a finite number, not below 0.
+        if (!ok || !std::isfinite(w) || w < 0) {
+            ShowError(QStringLiteral("第%1行的权重“%2”不是大于或等于0的数值。").arg(i + 1).arg(text), i, rcWeight,
+                      FGrid);
+            return false;
+        }
+        weights.push_back(w);
+    }
+    return true;
+}
+
+void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights)
+{
+    nlohmann::ordered_json& so = *_so;
+    nlohmann::ordered_json L0 = nlohmann::ordered_json::array(), Q0 = nlohmann::ordered_json::array(),
+                           P0 = nlohmann::ordered_json::array(), W0 = nlohmann::ordered_json::array(),
+                           G0 = nlohmann::ordered_json::array();
+    for (int i = 0; i < FGrid->rowCount(); ++i) {
+        L0.push_back(FGrid->item(i, rcLabel)->text().toStdString());
+        Q0.push_back(FGrid->item(i, rcValue)->data(Qt::UserRole).toDouble());
+        P0.push_back(FGrid->item(i, rcP)->data(Qt::UserRole).toDouble());
+        W0.push_back(weights[i]);
+        G0.push_back(FGrid->item(i, rcGroup)->data(Qt::UserRole).toInt());
+    }
+    so["L0"] = std::move(L0);
+    so["Q0"] = std::move(Q0);
+    so["P0"] = std::move(P0);
+    so["W0"] = std::move(W0);
+    so["G0"] = std::move(G0);
+    so["SeriesTitle"] = edTitle->text().toStdString();
+    so["Ex"] = FEx;
+    so["Cv"] = FCv;
+    so["Cs"] = FCs;
+    so["Cs_Cv"] = FCv != 0 ? FCs / FCv : 0.0;
+    so["LnEx"] = FLnEx;
+    so["LnCv"] = FLnCv;
+    so["LnCs"] = FLnCs;
+    so["LnCs_Cv"] = FLnCv != 0 ? FLnCs / FLnCv : 0.0;
+    so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
+}
+
+void TdlgAskSourceSeries::accept()
+{
+    if (FModified && !Calculate())
+        return;
+    // Commit a weight still being typed: leaving the cell makes the view commit its open editor.
+    FGrid->setCurrentIndex(QModelIndex());
+    std::vector<double> weights;
+    if (!ReadWeights(weights))
+        return;
+    if (_so)
+        WriteOutput(weights);
+    QDialog::accept();
+}
+
+void TdlgAskSourceSeries::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FSheet->setFocus();
+}
+
+int TdlgAskSourceSeries::Execute(nlohmann::ordered_json& so, QWidget* parent)
+{
+    TdlgAskSourceSeries dialog(parent);
+    dialog.SetRefProperties(so);
+    if (auto it = so.find("FormTitle"); it != so.end() && it->is_string())
+        dialog.setWindowTitle(Q(it->get<std::string>()));
+    const int result = ShowModalHook() ? ShowModalHook()(dialog) : dialog.exec();
+    return result == QDialog::Accepted ? 1 : 2;
+}
+
+void TdlgAskSourceSeries::SetShowModalHook(TShowModalHook hook) { ShowModalHook() = std::move(hook); }
+
+} // namespace tarn

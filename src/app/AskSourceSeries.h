@@ -1,0 +1,98 @@
+#pragma once
+// The dialog in which the user enters an observed series: values with their years, optionally surveyed
+// (historical) groups with their survey periods. "经验频率计算(&P)" computes the empirical frequency of
+// every value and the sample statistics; the user may then change the fitting weight of each value; OK
+// writes everything into the JSON object the dialog was given.
+//
+// Entry sheet: row 0 holds the headings, data start at row 1; columns "年份", "系列*", "考证期(年)",
+// "考证系列点子数目". Result grid: "序号", "年份", "系列", "经验频率(%)", "权重", "组"; only "权重"
+// can be edited.
+//
+// A cell that does not convert, or survey rows that break the data model, never fail silently: the
+// reason and the cell are shown in the dialog, what was typed stays, and OK does not close.
+#include <QDialog>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "statistics/EmpiricalFrequency.h"
+#include "statistics/MathLib.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarn {
+
+class TPasteTable;
+
+class TdlgAskSourceSeries : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int SheetColumns = 4;
+    enum TResultColumn { rcSerial, rcLabel, rcValue, rcP, rcWeight, rcGroup, rcCount };
+
+    explicit TdlgAskSourceSeries(QWidget* parent = nullptr);
+
+    // Keeps the object; takes the curve type from its `MatchLineType` (marking the input modified when
+    // the type differs from the dialog's).
+    void SetRefProperties(nlohmann::ordered_json& _prop);
+    void SetModified(bool Value) { FModified = Value; }
+    bool Modified() const { return FModified; }
+    TMatchLineType MatchLineType() const { return FMatchLineType; }
+
+    // "经验频率计算(&P)". Returns false, shows the reason and leaves the results as they were when the
+    // sheet cannot be computed.
+    bool Calculate();
+    // The sheet's data rows (row 1 .. last used row) as text.
+    std::vector<TSheetRow> SheetRows() const;
+    // The reason shown for the last failure, empty after a computation that succeeded.
+    QString ErrorText() const;
+
+    // Shows the dialog for the object with its `FormTitle` as caption; returns 1 (OK) or 2 (Cancel).
+    static int Execute(nlohmann::ordered_json& so, QWidget* parent = nullptr);
+    // Tests install a hook that drives the dialog instead of running a modal loop; it returns the
+    // modal result (QDialog::Accepted / Rejected).
+    using TShowModalHook = std::function<int(TdlgAskSourceSeries& dialog)>;
+    static void SetShowModalHook(TShowModalHook hook);
+
+    TPasteTable* Sheet() const { return FSheet; }
+    QTableWidget* Grid() const { return FGrid; }
+
+    QLineEdit* edTitle = nullptr;
+    QPushButton* btnCalc = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QComboBox* cbbMatchLineType = nullptr;
+    QLineEdit* edEx = nullptr;
+    QLineEdit* edCv = nullptr;
+    QLineEdit* edCs = nullptr;
+    QLabel* lblError = nullptr;
+
+public slots:
+    // OK: computes first when the input changed, commits an open weight edit, checks the weights and
+    // writes the output object; stays open when any of that fails.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowError(const QString& text, int sheetRow = -1, int sheetColumn = -1, QTableWidget* table = nullptr);
+    void FillGrid(const TEmpiricalFrequencyResult& result);
+    bool ReadWeights(std::vector<double>& weights);
+    void WriteOutput(const std::vector<double>& weights);
+
+    nlohmann::ordered_json* _so = nullptr;
+    bool FModified = false;
+    double FEx = 0, FCv = 0, FCs = 0;
+    double FLnEx = 0, FLnCv = 0, FLnCs = 0;
+    TMatchLineType FMatchLineType = mltNormal;
+    TPasteTable* FSheet = nullptr;
+    QTableWidget* FGrid = nullptr;
+    bool FFilling = false;
+};
+
+} // namespace tarn

@@ -1,0 +1,311 @@
+// The source-series dialog driven through its real widgets: the sheet is typed or pasted into, the
+// buttons are clicked, and the JSON object it was given is read back.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/AskSourceSeries.h"
+#include "app/PasteTable.h"
+
+using namespace tarn;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const Values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
+
+void TypeExample(TdlgAskSourceSeries& dlg, bool withSurvey)
+{
+    for (int i = 0; i < 10; ++i) {
+        dlg.Sheet()->SetCellText(i + 1, 0, QString::number(1990 + i));
+        dlg.Sheet()->SetCellText(i + 1, 1, QString::fromLatin1(Values[i]));
+    }
+    if (withSurvey) {
+        dlg.Sheet()->SetCellText(1, 2, QStringLiteral("50"));
+        dlg.Sheet()->SetCellText(1, 3, QStringLiteral("2"));
+    }
+}
+
+json DialogObject(const char* type = "mltP3")
+{
+    json so = json::parse(R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"添加原始系列数据"})");
+    so["MatchLineType"] = type;
+    return so;
+}
+
+struct WorkedCase {
+    bool withSurvey;
+    std::vector<double> percent;
+    std::vector<int> groups;
+    std::vector<std::string> labels;
+    double Ex, Cv, Cs, LnEx, LnCv, LnCs;
+    const char *exText, *cvText, *csText;
+};
+
+} // namespace
+
+TEST(AskSourceSeries, WorkedExampleWithAndWithoutSurveyRow)
+{
+    const WorkedCase cases[] = {
+        {true,
+         {1.9608, 3.9216, 14.5969, 25.2723, 35.9477, 46.6231, 57.2985, 67.9739, 78.6492, 89.3246},
+         {1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"},
+         458.2, 0.379288, 0.825466, 6.067814, 0.056201, 0.112401, "458.2", "0.379", "0.83"},
+        {false,
+         {9.0909, 18.1818, 27.2727, 36.3636, 45.4545, 54.5455, 63.6364, 72.7273, 81.8182, 90.9091},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"},
+         561, 0.531810, 2.269648, 6.218723, 0.077882, 0.817559, "561", "0.532", "2.27"},
+    };
+    for (const WorkedCase& c : cases) {
+        SCOPED_TRACE(c.withSurvey ? "with survey row" : "without survey row");
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        dlg.SetRefProperties(so);
+        EXPECT_EQ(dlg.cbbMatchLineType->currentText(), QStringLiteral("P-Ⅲ型分布"));
+        EXPECT_TRUE(dlg.Modified()); // the window's type differs from the dialog's initial one
+        TypeExample(dlg, c.withSurvey);
+        dlg.edTitle->setText(QStringLiteral("某站洪峰流量"));
+        QTest::mouseClick(dlg.btnCalc, Qt::LeftButton);
+        EXPECT_FALSE(dlg.Modified());
+        EXPECT_EQ(dlg.ErrorText(), QString());
+        ASSERT_EQ(dlg.Grid()->rowCount(), 10);
+        EXPECT_EQ(dlg.edEx->text(), QString::fromLatin1(c.exText));
+        EXPECT_EQ(dlg.edCv->text(), QString::fromLatin1(c.cvText));
+        EXPECT_EQ(dlg.edCs->text(), QString::fromLatin1(c.csText));
+        EXPECT_EQ(dlg.Grid()->item(0, TdlgAskSourceSeries::rcSerial)->text(), QStringLiteral("1"));
+        EXPECT_EQ(dlg.Grid()->item(0, TdlgAskSourceSeries::rcValue)->text(), QStringLiteral("1200"));
+
+        QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(so["P0"].size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(so["P0"][i].get<double>() * 100, c.percent[i], 5e-5);
+            EXPECT_EQ(so["G0"][i].get<int>(), c.groups[i]);
+            EXPECT_EQ(so["L0"][i].get<std::string>(), c.labels[i]);
+            EXPECT_EQ(so["W0"][i].get<double>(), 1.0);
+        }
+        EXPECT_EQ(so["Q0"][0].get<double>(), 1200);
+        EXPECT_EQ(so["Q0"][9].get<double>(), 250);
+        EXPECT_NEAR(so["Ex"].get<double>(), c.Ex, 1e-6);
+        EXPECT_NEAR(so["Cv"].get<double>(), c.Cv, 1e-6);
+        EXPECT_NEAR(so["Cs"].get<double>(), c.Cs, 1e-6);
+        EXPECT_NEAR(so["Cs_Cv"].get<double>(), c.Cs / c.Cv, 1e-4);
+        EXPECT_NEAR(so["LnEx"].get<double>(), c.LnEx, 1e-6);
+        EXPECT_NEAR(so["LnCv"].get<double>(), c.LnCv, 1e-6);
+        EXPECT_NEAR(so["LnCs"].get<double>(), c.LnCs, 1e-6);
+        EXPECT_NEAR(so["LnCs_Cv"].get<double>(), c.LnCs / c.LnCv, 1e-4);
+        EXPECT_EQ(so["SeriesTitle"], "某站洪峰流量");
+        EXPECT_EQ(so["MatchLineType"], "mltP3");
+    }
+}
+
+TEST(AskSourceSeries, OkWithoutComputingComputesAndCancelLeavesTheObject)
+{
+    {
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        dlg.SetRefProperties(so);
+        TypeExample(dlg, true);
+        dlg.accept(); // never pressed "经验频率计算(&P)"
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(so["P0"].size(), 10u);
+        EXPECT_NEAR(so["Ex"].get<double>(), 458.2, 1e-9);
+    }
+    {
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        const json before = so;
+        dlg.SetRefProperties(so);
+        TypeExample(dlg, true);
+        QTest::mouseClick(dlg.btnCalc, Qt::LeftButton);
+        QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(so, before);
+    }
+}
+
+TEST(AskSourceSeries, TypingAfterAComputationMarksModifiedAndEmptiesTheBoxes)
+{
+    TdlgAskSourceSeries dlg;
+    json so = DialogObject();
+    dlg.SetRefProperties(so);
+    TypeExample(dlg, false);
+    ASSERT_TRUE(dlg.Calculate());
+    dlg.Sheet()->SetCellText(11, 1, QStringLiteral("700"));
+    EXPECT_TRUE(dlg.Modified());
+    EXPECT_TRUE(dlg.edEx->text().isEmpty());
+    EXPECT_TRUE(dlg.edCs->text().isEmpty());
+    dlg.accept(); // recomputes with the eleventh value
+    ASSERT_EQ(so["Q0"].size(), 11u);
+    EXPECT_NEAR(so["P0"][0].get<double>(), 1.0 / 12, 1e-12);
+}
+
+TEST(AskSourceSeries, EditedWeightsAndALaterTypeChangeSurviveOk)
+{
+    TdlgAskSourceSeries dlg;
+    json so = DialogObject();
+    dlg.SetRefProperties(so);
+    TypeExample(dlg, false);
+    ASSERT_TRUE(dlg.Calculate());
+    dlg.Grid()->item(0, TdlgAskSourceSeries::rcWeight)->setText(QStringLiteral("0.5"));
+    dlg.Grid()->item(9, TdlgAskSourceSeries::rcWeight)->setText(QStringLiteral("2"));
+    // The type alone does not ask for a new computation: the P3 statistics are kept.
+    dlg.cbbMatchLineType->setCurrentIndex(4);
+    EXPECT_FALSE(dlg.Modified());
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(so["W0"][0].get<double>(), 0.5);
+    EXPECT_EQ(so["W0"][1].get<double>(), 1.0);
+    EXPECT_EQ(so["W0"][9].get<double>(), 2.0);
+    EXPECT_EQ(so["MatchLineType"], "mltGumbel");
+    EXPECT_NEAR(so["Cs"].get<double>(), 2.269648, 1e-6);
+}
+
+TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
+{
+    struct Row {
+        int row, column;
+        const char* text;
+        const char* expectInError;
+    };
+    const Row bad[] = {
+        {4, 1, "9x5", "第4行“系列*”列的“9x5”不是有效的数值"},
+        {1, 2, "五十", "第1行“考证期(年)”列的“五十”不是有效的整数"},
+        {1, 3, "0", "考证系列点子数目至少为1"},
+        {1, 3, "11", "各组考证系列点子数目之和大于系列值的个数"},
+        {1, 2, "1", "第一组的考证期至少为2年"},
+        {6, 1, "-3", "第6行“系列*”列的值必须大于0"},
+    };
+    for (const Row& b : bad) {
+        SCOPED_TRACE(b.text);
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        dlg.SetRefProperties(so);
+        TypeExample(dlg, true);
+        dlg.Sheet()->SetCellText(b.row, b.column, QString::fromUtf8(b.text));
+        EXPECT_FALSE(dlg.Calculate());
+        EXPECT_TRUE(dlg.ErrorText().contains(QString::fromUtf8(b.expectInError))) << dlg.ErrorText().toStdString();
+        EXPECT_EQ(dlg.Sheet()->currentRow(), b.row);
+        EXPECT_EQ(dlg.Sheet()->currentColumn(), b.column);
+
+        dlg.show();
+        QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_TRUE(so["P0"].empty());
+        // Nothing typed is lost.
+        EXPECT_EQ(dlg.Sheet()->CellText(b.row, b.column), QString::fromUtf8(b.text));
+        EXPECT_EQ(dlg.Sheet()->CellText(10, 1), QStringLiteral("250"));
+
+        // Mending the cell lets OK through.
+        dlg.Sheet()->SetCellText(b.row, b.column, b.column == 1 ? QStringLiteral("500")
+                                                  : b.column == 2 ? QStringLiteral("50")
+                                                                  : QStringLiteral("2"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(so["P0"].size(), 10u);
+        EXPECT_EQ(dlg.ErrorText(), QString());
+        dlg.hide();
+    }
+}
+
+TEST(AskSourceSeries, EmptySheetAndBadWeightDoNotClose)
+{
+    {
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        dlg.SetRefProperties(so);
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("没有系列值")));
+        EXPECT_FALSE(so.contains("Ex"));
+    }
+    {
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        dlg.SetRefProperties(so);
+        TypeExample(dlg, false);
+        ASSERT_TRUE(dlg.Calculate());
+        dlg.Grid()->item(2, TdlgAskSourceSeries::rcWeight)->setText(QStringLiteral("-1"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("第3行的权重"))) << dlg.ErrorText().toStdString();
+        EXPECT_TRUE(so["W0"].empty());
+    }
+}
+
+TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears)
+{
+    TdlgAskSourceSeries dlg;
+    json so = DialogObject();
+    dlg.SetRefProperties(so);
+    const int initialRows = dlg.Sheet()->rowCount();
+    // 60 rows as a spreadsheet copies them (tabs, CR LF), first row with the survey columns.
+    QString block;
+    for (int i = 0; i < 60; ++i) {
+        block += QStringLiteral("%1\t%2").arg(1950 + i).arg(100 + 10 * i);
+        if (i == 0)
+            block += QStringLiteral("\t100\t1");
+        block += QStringLiteral("\r\n");
+    }
+    QApplication::clipboard()->setText(block);
+    dlg.Sheet()->setCurrentCell(1, 0);
+    dlg.Sheet()->setFocus();
+    QTest::keySequence(dlg.Sheet(), QKeySequence::Paste);
+    EXPECT_GT(dlg.Sheet()->rowCount(), 60 + 1);
+    EXPECT_GE(dlg.Sheet()->rowCount(), initialRows);
+    EXPECT_EQ(dlg.Sheet()->CellText(60, 1), QStringLiteral("690"));
+    EXPECT_EQ(dlg.Sheet()->CellText(1, 2), QStringLiteral("100"));
+    ASSERT_TRUE(dlg.Calculate());
+    EXPECT_EQ(dlg.Grid()->rowCount(), 60);
+    EXPECT_EQ(dlg.Grid()->item(0, TdlgAskSourceSeries::rcGroup)->text(), QStringLiteral("1"));
+
+    // Comma-separated text pastes at the current cell; row 0 keeps its headings.
+    dlg.Sheet()->setCurrentCell(0, 1);
+    dlg.Sheet()->PasteText(QStringLiteral("7,8\n9,10\n"));
+    EXPECT_EQ(dlg.Sheet()->CellText(0, 1), QStringLiteral("系列*"));
+    EXPECT_EQ(dlg.Sheet()->CellText(1, 1), QStringLiteral("7"));
+    EXPECT_EQ(dlg.Sheet()->CellText(2, 2), QStringLiteral("10"));
+    EXPECT_TRUE(dlg.Modified());
+
+    // Delete empties the selection but never the headings.
+    dlg.Sheet()->clearSelection();
+    dlg.Sheet()->setRangeSelected(QTableWidgetSelectionRange(0, 0, 3, 1), true);
+    QTest::keyClick(dlg.Sheet(), Qt::Key_Delete);
+    EXPECT_EQ(dlg.Sheet()->CellText(0, 0), QStringLiteral("年份"));
+    EXPECT_EQ(dlg.Sheet()->CellText(1, 1), QString());
+    EXPECT_EQ(dlg.Sheet()->CellText(3, 0), QString());
+    EXPECT_EQ(dlg.Sheet()->CellText(4, 1), QStringLiteral("130"));
+}
+
+TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult)
+{
+    json so = DialogObject("mltLogP3");
+    QString caption;
+    TdlgAskSourceSeries::SetShowModalHook([&](TdlgAskSourceSeries& dlg) {
+        caption = dlg.windowTitle();
+        EXPECT_EQ(dlg.MatchLineType(), mltLogP3);
+        TypeExample(dlg, false);
+        dlg.accept();
+        return dlg.result();
+    });
+    EXPECT_EQ(TdlgAskSourceSeries::Execute(so), 1);
+    EXPECT_EQ(caption, QStringLiteral("添加原始系列数据"));
+    EXPECT_EQ(so["MatchLineType"], "mltLogP3");
+    TdlgAskSourceSeries::SetShowModalHook([](TdlgAskSourceSeries& dlg) {
+        dlg.reject();
+        return dlg.result();
+    });
+    json other = DialogObject();
+    EXPECT_EQ(TdlgAskSourceSeries::Execute(other), 2);
+    TdlgAskSourceSeries::SetShowModalHook({});
+}
