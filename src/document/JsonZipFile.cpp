@@ -12,6 +12,7 @@
 #include "document/DocumentError.h"
 #include "document/JsonText.h"
 #include "document/ZlibStream.h"
+#include "optimisation/LoggingService.h"
 
 namespace tarn {
 
@@ -149,6 +150,7 @@ nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, b
     nlohmann::ordered_json obj = ParseJsonText(ZDecompress(ReadWholeFile(AFileName, AShared)));
     if (!obj.is_object())
         throw EDocumentError("the file does not hold a JSON object");
+    LogDebug(WriteJsonText(obj));
     return obj;
 }
 

@@ -22,7 +22,7 @@ void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_vie
 // Serialises the object as compact 7-bit text, compresses it and writes the file atomically.
 void SaveJsonZipFile(const nlohmann::ordered_json& AObject, const std::filesystem::path& AFileName);
 
-// Reads, decompresses and parses a file whose payload must be a JSON object. Raises EDocumentError
+// Reads, decompresses and parses a file whose payload must be a JSON object, and traces its text. Raises EDocumentError
 // when the file cannot be read, is not a zlib stream, or does not hold a JSON object.
 nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, bool AShared = false);
 

@@ -9,6 +9,7 @@
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
 #include "document/ZlibStream.h"
+#include "optimisation/LoggingService.h"
 
 using namespace tarn;
 using namespace tarn::testing_files;
@@ -141,4 +142,15 @@ TEST(JsonZipFile, AFolderWithoutWriteAccessFailsBeforeTouchingTheFile) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(SaveJsonZipFile(json{{"n", 2}}, file), EDocumentError);
     EXPECT_EQ(LoadJsonZipFile(file)["n"], 1);
+}
+
+TEST(JsonZipFile, LoadingTracesThePayloadText) {
+    TempFolder dir;
+    SaveJsonZipFile(json::parse(R"({"version":3,"title":{"caption":"水"}})"), dir / "a.hfrq");
+    std::vector<std::string> lines;
+    SetLogSink([&](const std::string& line) { lines.push_back(line); });
+    LoadJsonZipFile(dir / "a.hfrq");
+    SetLogSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"({"version":3,"title":{"caption":"\u6c34"}})"), std::string::npos) << lines[0];
 }
