@@ -1,0 +1,65 @@
+// The data tab: one read-only table per observed series, rebuilt each time the tab is shown so
+// that it always reflects the chart.
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "app/TARNMainForm.h"
+
+namespace tarn {
+
+namespace {
+
+QTableWidgetItem* Cell(const QVariant& value)
+{
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, value);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent)
+{
+    auto* table = new QTableWidget(int(series.Count()), 4, parent);
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("序号"), QStringLiteral("年份"), QStringLiteral("流量"), QStringLiteral("频率(%)")});
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setSortingEnabled(false);
+    table->horizontalHeader()->setSectionsMovable(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setDefaultSectionSize(110);
+    for (std::size_t i = 0; i < series.Count(); ++i) {
+        const int row = int(i);
+        table->setItem(row, 0, Cell(row + 1));
+        auto* label = Cell(QString::fromStdString(series.Labels()[i]));
+        label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setItem(row, 1, label);
+        table->setItem(row, 2, Cell(series.YValues()[i]));
+        table->setItem(row, 3, Cell(series.PValues()[i] * 100.0));
+    }
+    return table;
+}
+
+} // namespace
+
+void TTARNMainForm::RebuildDataTab()
+{
+    while (dataLevels->count() > 0) {
+        QWidget* page = dataLevels->widget(0);
+        dataLevels->removeTab(0);
+        delete page;
+    }
+    for (const TSourcePointSeries* series : chart->Content().SourceSeries()) {
+        QString caption = QString::fromStdString(series->Title()).trimmed();
+        if (caption.isEmpty())
+            caption = QString::fromStdString(series->Name());
+        dataLevels->addTab(PointTable(*series, dataLevels), caption);
+    }
+}
+
+} // namespace tarn

@@ -1,0 +1,70 @@
+// "打开(&O)" and "保存(&S)": result documents of the chart content.
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/Prompter.h"
+#include "app/TARNMainForm.h"
+#include "document/DocumentError.h"
+#include "document/ResultDocument.h"
+
+namespace tarn {
+
+namespace {
+const QString DocumentFilter = QStringLiteral("水文频率分析成果文件(*.hfrq)");
+
+std::filesystem::path ToPath(const QString& fileName)
+{
+    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+} // namespace
+
+bool TTARNMainForm::OpenFile(const QString& fileName)
+{
+    // Opening starts from an empty selection: the current curve may be about to go away.
+    chart->ClearSelection();
+    const TOpenResult result = tarn::OpenFile(chart->Content(), ToPath(fileName));
+    if (result.Status == TOpenStatus::Failed) {
+        ShowWarning(this, QString::fromStdString(result.Message));
+        return false;
+    }
+    if (result.Status == TOpenStatus::Opened)
+        FFileName = QFileInfo(fileName).absoluteFilePath();
+    chart->UndoZoom();
+    if (tabs->currentWidget() == pageData)
+        RebuildDataTab();
+    return result.Status == TOpenStatus::Opened;
+}
+
+bool TTARNMainForm::SaveFile(const QString& fileName)
+{
+    try {
+        tarn::SaveFile(chart->Content(), ToPath(fileName));
+    } catch (const std::exception& error) {
+        // A save that did not happen must never look like one that did; the previous file is intact.
+        ShowError(this, QStringLiteral("无法保存文件\"%1\"，原有文件未作改动。\n%2")
+                            .arg(fileName, QString::fromLocal8Bit(error.what())));
+        return false;
+    }
+    FFileName = QFileInfo(fileName).absoluteFilePath();
+    return true;
+}
+
+void TTARNMainForm::actOpenExecute()
+{
+    const QString fileName = Prompter().OpenFileName(this, QStringLiteral("打开"), DocumentFilter);
+    if (!fileName.isEmpty())
+        OpenFile(fileName);
+}
+
+void TTARNMainForm::actSaveExecute()
+{
+    QString fileName = Prompter().SaveFileName(this, QStringLiteral("保存"), DocumentFilter,
+                                               QStringLiteral("hfrq"), FFileName);
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".hfrq");
+    SaveFile(fileName);
+}
+
+} // namespace tarn

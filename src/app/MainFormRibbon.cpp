@@ -1,0 +1,388 @@
+// Layout of the main window: the ribbon with every command, the docking area and the status bar.
+// Each command is wired here to its slot; the slots live in the files of their command groups.
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ColorBox.h"
+#include "app/NumberBox.h"
+#include "app/Ribbon.h"
+#include "app/TARNMainForm.h"
+
+namespace tarn {
+
+namespace {
+
+// The blue look of the window: ribbon pages, group frames and captions.
+const char* const RibbonStyle = R"(
+#ribbonPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e3efff, stop:1 #c4ddff);
+               border-top: 1px solid #8db2e3; border-bottom: 1px solid #8db2e3; }
+#ribbonGroup { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f2f8ff, stop:1 #d2e5fb);
+               border: 1px solid #9ebfdb; border-radius: 3px; }
+#ribbonGroupCaption { color: #15428b; background: #c2d9f1; border-radius: 2px; padding: 0 4px; }
+QTabBar::tab { padding: 3px 12px; }
+)";
+
+QAction* MakeAction(QObject* owner, const QString& text, const QIcon& icon = {}, const QString& hint = {})
+{
+    auto* action = new QAction(icon, text, owner);
+    if (!hint.isEmpty())
+        action->setToolTip(hint);
+    return action;
+}
+
+QLabel* Separator(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("background:#dde8f5; color:#15428b; font-weight:bold; padding:2px 4px;"));
+    return label;
+}
+
+QSpinBox* IntBox(int minimum, int maximum, int value, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    box->setAccelerated(true);
+    return box;
+}
+
+QLineEdit* ResultBox(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(90);
+    return edit;
+}
+
+} // namespace
+
+void TTARNMainForm::BuildRibbon()
+{
+    QStyle* s = style();
+    ribbon = new TRibbon(this);
+    ribbon->setStyleSheet(QString::fromUtf8(RibbonStyle));
+    setMenuWidget(ribbon);
+
+    auto wire = [this](QAction* action, void (TTARNMainForm::*slot)()) {
+        connect(action, &QAction::triggered, this, [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+    };
+
+    // ---------------------------------------------------------------- tab 0 "主菜单"
+    TRibbonTab* main = ribbon->AddTab(QStringLiteral("主菜单"));
+    TRibbonGroup* series = main->AddGroup(QStringLiteral("系列"));
+    actAddSourceSeries = MakeAction(this, QStringLiteral("添加 原始系列(&A)"), s->standardIcon(QStyle::SP_FileDialogNewFolder),
+                                    QStringLiteral("添加原始系列"));
+    wire(actAddSourceSeries, &TTARNMainForm::actAddSourceSeriesExecute);
+    series->AddLargeButton(actAddSourceSeries);
+
+    series->NewColumn();
+    cbbMatchLineType = new QComboBox;
+    for (int t = 0; t < MatchLineTypeCount; ++t)
+        cbbMatchLineType->addItem(QString::fromStdString(MatchLineTypeDisplayText(TMatchLineType(t))));
+    connect(cbbMatchLineType, &QComboBox::currentIndexChanged, this, &TTARNMainForm::cbbMatchLineTypeChange);
+    series->AddControl(QStringLiteral("线型"), cbbMatchLineType);
+
+    auto* addPanel = new QWidget;
+    auto* addForm = new QFormLayout(addPanel);
+    spAddEx = new TNumberBox(-UnboundedValue, UnboundedValue, 1, addPanel);
+    spAddEx->setValue(1000);
+    spAddCv = new TNumberBox(0, 10, 0.01, addPanel);
+    spAddCv->setValue(0.5);
+    spAddCs_Cv = new TNumberBox(2, 10, 0.01, addPanel);
+    spAddCs_Cv->setValue(3);
+    addForm->addRow(QStringLiteral("Ex"), spAddEx);
+    addForm->addRow(QStringLiteral("Cv"), spAddCv);
+    addForm->addRow(QStringLiteral("Cs/Cv"), spAddCs_Cv);
+    actAddMatchLine = MakeAction(this, QStringLiteral("添加"));
+    wire(actAddMatchLine, &TTARNMainForm::actAddMatchLineExecute);
+    auto* addButton = new QToolButton(addPanel);
+    addButton->setDefaultAction(actAddMatchLine);
+    addForm->addRow(QString(), addButton);
+    actAddMatchLineFromParams = MakeAction(this, QStringLiteral("从参数添加频率曲线"), s->standardIcon(QStyle::SP_FileIcon));
+    wire(actAddMatchLineFromParams, &TTARNMainForm::actAddMatchLineFromParamsExecute);
+    series->AddSplitButton(actAddMatchLineFromParams, addPanel, false);
+
+    mnuAddFromSource = new QMenu(this);
+    connect(mnuAddFromSource, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuAddFromSourcePopup(); }); });
+    series->AddMenuButton(QStringLiteral("从原始系列添加曲线"), mnuAddFromSource)->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+
+    series->NewColumn();
+    actDelete = MakeAction(this, QStringLiteral("删除(&D)"), s->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("删除当前选择系列"));
+    wire(actDelete, &TTARNMainForm::actDeleteExecute);
+    series->AddSmallButton(actDelete);
+    mnuShowHide = new QMenu(this);
+    connect(mnuShowHide, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuShowHidePopup(); }); });
+    series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    TRibbonGroup* results = main->AddGroup(QStringLiteral("成果"));
+    actOpen = MakeAction(this, QStringLiteral("打开(&O)"), s->standardIcon(QStyle::SP_DialogOpenButton));
+    actOpen->setShortcut(QKeySequence::Open);
+    wire(actOpen, &TTARNMainForm::actOpenExecute);
+    results->AddLargeButton(actOpen);
+    actSave = MakeAction(this, QStringLiteral("保存(&S)"), s->standardIcon(QStyle::SP_DialogSaveButton));
+    actSave->setShortcut(QKeySequence::Save);
+    wire(actSave, &TTARNMainForm::actSaveExecute);
+    auto* saveMenu = new QMenu(this);
+    actSavePicture = saveMenu->addAction(QStringLiteral("保存为图片"));
+    wire(actSavePicture, &TTARNMainForm::actSavePictureExecute);
+    results->AddSplitButton(actSave, saveMenu);
+    actPrint = MakeAction(this, QStringLiteral("打印(&P)"), s->standardIcon(QStyle::SP_FileDialogContentsView));
+    wire(actPrint, &TTARNMainForm::actPrintExecute);
+    results->AddLargeButton(actPrint);
+    // Commands that are part of the ribbon but never shown.
+    actReport = MakeAction(this, QStringLiteral("报表(&R)"), {}, QStringLiteral("报表(R)"));
+    wire(actReport, &TTARNMainForm::actReportExecute);
+    actDxf = MakeAction(this, QStringLiteral("New Button"));
+    actSelfTest = MakeAction(this, QStringLiteral("New Button"));
+    actBatchFrequency = MakeAction(this, QStringLiteral("New Button"));
+    actFiveCurves = MakeAction(this, QStringLiteral("New Button"));
+    for (QAction* hidden : {actReport, actDxf, actSelfTest, actBatchFrequency, actFiveCurves})
+        hidden->setVisible(false);
+
+    grpNotice = main->AddGroup(QStringLiteral("提示"));
+    actNewVersion = MakeAction(this, QStringLiteral("有新版本(&U)"), s->standardIcon(QStyle::SP_BrowserReload));
+    wire(actNewVersion, &TTARNMainForm::actNewVersionExecute);
+    grpNotice->AddLargeButton(actNewVersion);
+    grpNotice->setVisible(false);
+
+    // ---------------------------------------------------------------- tab 1 "帮助"
+    TRibbonGroup* help = ribbon->AddTab(QStringLiteral("帮助"))->AddGroup(QStringLiteral("帮助"));
+    actHelpTopics = MakeAction(this, QStringLiteral("帮助主题(&I)"), s->standardIcon(QStyle::SP_DialogHelpButton));
+    actVisitWeb = MakeAction(this, QStringLiteral("访问开发网站(&W)"), s->standardIcon(QStyle::SP_DriveNetIcon));
+    actSendMail = MakeAction(this, QStringLiteral("发送邮件(&M)"), s->standardIcon(QStyle::SP_MessageBoxInformation));
+    actAbout = MakeAction(this, QStringLiteral("关于(&A)"), s->standardIcon(QStyle::SP_TitleBarMenuButton));
+    wire(actHelpTopics, &TTARNMainForm::actHelpTopicsExecute);
+    wire(actVisitWeb, &TTARNMainForm::actVisitWebExecute);
+    wire(actSendMail, &TTARNMainForm::actSendMailExecute);
+    wire(actAbout, &TTARNMainForm::actAboutExecute);
+    for (QAction* a : {actHelpTopics, actVisitWeb, actSendMail, actAbout})
+        help->AddLargeButton(a);
+
+    // ---------------------------------------------------------------- tab 2 "频率曲线" (contextual)
+    TRibbonTab* curveTab = ribbon->AddTab(QStringLiteral("频率曲线"));
+    TRibbonGroup* params = curveTab->AddGroup(QStringLiteral("曲线参数"));
+    params->SetCollapsible(false);
+    spEx = new TNumberBox(-UnboundedValue, UnboundedValue, 1);
+    spCv = new TNumberBox(0, 10, 0.01);
+    spCs_Cv = new TNumberBox(2, 10, 0.01);
+    params->AddControl(QStringLiteral("Ex"), spEx);
+    params->AddControl(QStringLiteral("Cv"), spCv);
+    params->AddControl(QStringLiteral("Cs/Cv"), spCs_Cv);
+    for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { RunCommand([this] { spParamsChange(); }); });
+    actCrossLookup = MakeAction(this, QStringLiteral("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
+    actCrossLookup->setCheckable(true);
+    connect(actCrossLookup, &QAction::toggled, this, [this](bool down) { RunCommand([=, this] { actCrossLookupToggle(down); }); });
+    params->AddLargeButton(actCrossLookup);
+
+    grpCrossLookup = curveTab->AddGroup(QStringLiteral("互查"));
+    spXp = new TNumberBox(-UnboundedValue, UnboundedValue, 1);
+    spXp->setValue(1000);
+    edXp2T = ResultBox(nullptr);
+    spT = IntBox(2, 10000, 10, nullptr);
+    edT2Xp = ResultBox(nullptr);
+    grpCrossLookup->AddControl(QStringLiteral("设计值"), spXp);
+    grpCrossLookup->AddControl(QStringLiteral("->重现期"), edXp2T);
+    grpCrossLookup->NewColumn();
+    grpCrossLookup->AddControl(QStringLiteral("重现期"), spT);
+    grpCrossLookup->AddControl(QStringLiteral("->设计值"), edT2Xp);
+    connect(spXp, &QDoubleSpinBox::valueChanged, this, [this] { RunCommand([this] { spXpChange(); }); });
+    connect(spT, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { spTChange(); }); });
+    actBatchLookup = MakeAction(this, QStringLiteral("多值批量互查"), s->standardIcon(QStyle::SP_ArrowDown),
+                                QStringLiteral("多值批量互查"));
+    wire(actBatchLookup, &TTARNMainForm::actBatchLookupExecute);
+    grpCrossLookup->SetCaptionButton(actBatchLookup);
+    grpCrossLookup->setVisible(false);
+
+    TRibbonGroup* optimise = curveTab->AddGroup(QStringLiteral("智能优化"));
+    optimise->SetCollapsible(false);
+    auto* optPanel = new QWidget;
+    auto* optForm = new QFormLayout(optPanel);
+    optForm->addRow(Separator(QStringLiteral("待优化参数范围"), optPanel));
+    spMinEx = new TNumberBox(0, 1000000000, 10, optPanel);
+    spMaxEx = new TNumberBox(0, 1000000000, 10, optPanel);
+    spMinCv = new TNumberBox(0.001, 10, 0.1, optPanel);
+    spMaxCv = new TNumberBox(0.001, 10, 0.1, optPanel);
+    spMinCs_Cv = new TNumberBox(2, 20, 0.1, optPanel);
+    spMaxCs_Cv = new TNumberBox(2, 10, 0.1, optPanel);
+    spMinEx->setValue(0);
+    spMaxEx->setValue(0);
+    spMinCv->setValue(0.001);
+    spMaxCv->setValue(10);
+    spMinCs_Cv->setValue(2);
+    spMaxCs_Cv->setValue(10);
+    optForm->addRow(QStringLiteral("Min Ex"), spMinEx);
+    optForm->addRow(QStringLiteral("Max Ex"), spMaxEx);
+    optForm->addRow(QStringLiteral("Min Cv"), spMinCv);
+    optForm->addRow(QStringLiteral("Max Cv"), spMaxCv);
+    optForm->addRow(QStringLiteral("Min Cs/Cv"), spMinCs_Cv);
+    optForm->addRow(QStringLiteral("Max Cs/Cv"), spMaxCs_Cv);
+    optForm->addRow(Separator(QStringLiteral("目标优化准则"), optPanel));
+    auto* criteria = new QActionGroup(this);
+    criteria->setExclusive(true);
+    actCriterionK1 = MakeAction(criteria, QStringLiteral("离差绝对值和最小准则(&1)"), {},
+                                QStringLiteral("离差绝对值和最小准则ABS\n又称最小一乘法"));
+    actCriterionK2 = MakeAction(criteria, QStringLiteral("离差平方和最小准则(&2)"), {},
+                                QStringLiteral("离差平方和最小准则OLS\n又称最小二乘法"));
+    actCriterionK2_ = MakeAction(criteria, QStringLiteral("相对离差平方和最小准则(&3)"), {},
+                                 QStringLiteral("相对离差平方和最小准则WLS"));
+    for (QAction* a : {actCriterionK1, actCriterionK2, actCriterionK2_}) {
+        a->setCheckable(true);
+        criteria->addAction(a);
+        auto* b = new QToolButton(optPanel);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        optForm->addRow(b);
+    }
+    actCriterionK2->setChecked(true);
+    optForm->addRow(Separator(QStringLiteral("智能算法参数"), optPanel));
+    cbbAlgorithm = new QComboBox(optPanel);
+    cbbAlgorithm->addItems({"TSimpleSolver", "THarmonySearchSolver", "TmHarmonySearchSolver", "TsPSOSolver",
+                            "TSimplexSolver", "TDESolver", "TNSDESolver", "TSaNSDESolver", "TRISOSolver",
+                            "TNGSOSolver", "TSaNSDE2Solver", "TSaNSDE3Solver", "TSa2NSDESolver", "TmSaNSDESolver",
+                            "TQPSOSolver", "TSRESSolver", "TTPASolver", "TSWikiSolver", "TCODEQSolver"});
+    rowAlgorithm = new QWidget(optPanel);
+    auto* algLayout = new QHBoxLayout(rowAlgorithm);
+    algLayout->setContentsMargins(0, 0, 0, 0);
+    algLayout->addWidget(new QLabel(QStringLiteral("采用算法"), rowAlgorithm));
+    algLayout->addWidget(cbbAlgorithm, 1);
+    optForm->addRow(rowAlgorithm);
+    spGenerations = IntBox(1, 100000, 100, optPanel);
+    spPopulation = IntBox(4, 100000, 30, optPanel);
+    optForm->addRow(QStringLiteral("进化代数"), spGenerations);
+    optForm->addRow(QStringLiteral("群体规模"), spPopulation);
+    spElite = IntBox(0, 100000, 10, optPanel);
+    rowElite = new QWidget(optPanel);
+    auto* eliteLayout = new QHBoxLayout(rowElite);
+    eliteLayout->setContentsMargins(0, 0, 0, 0);
+    eliteLayout->addWidget(new QLabel(QStringLiteral("精英数目"), rowElite));
+    eliteLayout->addWidget(spElite, 1);
+    optForm->addRow(rowElite);
+    actOptimize = MakeAction(this, QStringLiteral("开始优化(&G)"), s->standardIcon(QStyle::SP_MediaPlay));
+    wire(actOptimize, &TTARNMainForm::actOptimizeExecute);
+    optimise->AddSplitButton(actOptimize, optPanel);
+
+    // ---------------------------------------------------------------- tab 3 "编辑" (contextual)
+    TRibbonTab* editTab = ribbon->AddTab(QStringLiteral("编辑"));
+    TRibbonGroup* edit = editTab->AddGroup(QString());
+    actHide = MakeAction(this, QStringLiteral("隐藏(&H)"), s->standardIcon(QStyle::SP_DialogDiscardButton));
+    wire(actHide, &TTARNMainForm::actHideExecute);
+    edit->AddLargeButton(actDelete);
+    edit->AddLargeButton(actHide);
+    TRibbonGroup* format = editTab->AddGroup(QStringLiteral("格式"));
+    cbSeriesColor = new TColorBox;
+    cbSeriesColor->setText(QStringLiteral("颜色"));
+    connect(cbSeriesColor, &TColorBox::ColorChanged, this, [this] { RunCommand([this] { cbSeriesColorChange(); }); });
+    format->AddControl(QString(), cbSeriesColor);
+    TRibbonGroup* title = editTab->AddGroup(QStringLiteral("标题"));
+    cbbTitle = new QComboBox;
+    cbbTitle->setEditable(true);
+    cbbTitle->setFixedWidth(186);
+    cbbTitle->addItems({QStringLiteral("流量(m³/s)"), QStringLiteral("雨量(mm)"), QStringLiteral("洪量(m³)"),
+                        QStringLiteral("洪量(万m³)"), QStringLiteral("频率(%)"), QStringLiteral("站原始数据系列"),
+                        QStringLiteral("水文频率分析曲线图")});
+    cbbTitle->setCurrentIndex(-1);
+    connect(cbbTitle, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { RunCommand([&] { cbbTitleChange(text); }); });
+    title->AddControl(QStringLiteral("标题"), cbbTitle);
+
+    for (QAction* a : findChildren<QAction*>())
+        addAction(a);
+}
+
+void TTARNMainForm::BuildDocking()
+{
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setDocumentMode(true);
+
+    pageChart = new QWidget(tabs);
+    auto* chartLayout = new QVBoxLayout(pageChart);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chart = new TTarnChart(pageChart);
+    chartLayout->addWidget(chart);
+    tabs->addTab(pageChart, QStringLiteral("频率分析曲线图"));
+
+    pageData = new QWidget(tabs);
+    auto* dataLayout = new QVBoxLayout(pageData);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    dataLevels = new QTabWidget(pageData);
+    dataLevels->setObjectName(QStringLiteral("dataLevels"));
+    dataLayout->addWidget(dataLevels);
+    tabs->addTab(pageData, QStringLiteral("数据"));
+
+    pageBatchLookup = new QWidget(tabs);
+    const int batchIndex = tabs->addTab(pageBatchLookup, QStringLiteral("批量互查"));
+    tabs->setTabVisible(batchIndex, false);
+
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (tabs->widget(index) == pageData)
+            RunCommand([this] { RebuildDataTab(); });
+    });
+    setCentralWidget(tabs);
+}
+
+void TTARNMainForm::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setCursor(Qt::PointingHandCursor);
+
+    pnlProgress = new QWidget(bar);
+    auto* progressLayout = new QHBoxLayout(pnlProgress);
+    progressLayout->setContentsMargins(2, 0, 2, 0);
+    progressLayout->addWidget(new QLabel(QStringLiteral("优化进度"), pnlProgress));
+    progressBar = new QProgressBar(pnlProgress);
+    progressBar->setFixedWidth(185);
+    progressLayout->addWidget(progressBar);
+    pnlProgress->setVisible(false);
+    bar->addWidget(pnlProgress);
+
+    auto* versionPanel = new QWidget(bar);
+    auto* versionLayout = new QHBoxLayout(versionPanel);
+    versionLayout->setContentsMargins(2, 0, 2, 0);
+    lblVersion = new QLabel(QStringLiteral("版本: 2.0"), versionPanel);
+    btnPrevTip = new QToolButton(versionPanel);
+    btnPrevTip->setText(QStringLiteral("<<--"));
+    btnPrevTip->setToolTip(QStringLiteral("<<--前一条提示"));
+    btnPrevTip->setAutoRaise(true);
+    btnNextTip = new QToolButton(versionPanel);
+    btnNextTip->setText(QStringLiteral("-->>"));
+    btnNextTip->setToolTip(QStringLiteral("-->>后一条提示"));
+    btnNextTip->setAutoRaise(true);
+    versionLayout->addWidget(lblVersion);
+    versionLayout->addWidget(btnPrevTip);
+    versionLayout->addWidget(btnNextTip);
+    bar->addWidget(versionPanel);
+    connect(btnPrevTip, &QToolButton::clicked, this, [this] { RunCommand([this] { btnPrevTipClick(); }); });
+    connect(btnNextTip, &QToolButton::clicked, this, [this] { RunCommand([this] { btnNextTipClick(); }); });
+
+    lblTip = new QLabel(QStringLiteral("提示"), bar);
+    QFont tipFont = lblTip->font();
+    tipFont.setUnderline(true);
+    lblTip->setFont(tipFont);
+    auto* tipIcon = new QLabel(bar);
+    tipIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
+    bar->addWidget(tipIcon);
+    bar->addWidget(lblTip, 1);
+
+    tmrTip = new QTimer(this);
+    tmrTip->setInterval(10000);
+    connect(tmrTip, &QTimer::timeout, this, [this] { RunCommand([this] { tmrTipTimer(); }); });
+}
+
+} // namespace tarn

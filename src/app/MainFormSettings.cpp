@@ -1,0 +1,38 @@
+// What the main window takes from the settings file at start-up and gives back when it closes.
+#include <QComboBox>
+
+#include "app/Ribbon.h"
+#include "app/TARNMainForm.h"
+#include "document/Settings.h"
+
+namespace tarn {
+
+void TTARNMainForm::LoadTipsFromSettings()
+{
+    TTarnSettings& settings = Settings();
+    _tips = settings.Tips();
+    grpNotice->setVisible(settings.HasNewerVersion());
+    if (settings.HasTitles()) {
+        const QString text = cbbTitle->currentText();
+        const QSignalBlocker block(cbbTitle);
+        cbbTitle->clear();
+        _titles = nlohmann::ordered_json::array();
+        for (const std::string& title : settings.Titles()) {
+            cbbTitle->addItem(QString::fromStdString(title));
+            _titles.push_back(title);
+        }
+        cbbTitle->setCurrentIndex(-1);
+        cbbTitle->setEditText(text);
+    }
+    _currentTipIndex = 0;
+    StartTips();
+}
+
+void TTARNMainForm::SaveSettingsAtClose()
+{
+    // Only settings that were read can be written back: the program never makes the file up.
+    if (Settings().Loaded())
+        Settings().Save();
+}
+
+} // namespace tarn

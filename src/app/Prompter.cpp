@@ -1,0 +1,88 @@
+#include "app/Prompter.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace tarn {
+
+namespace {
+std::unique_ptr<IPrompter>& Current()
+{
+    static std::unique_ptr<IPrompter> prompter = std::make_unique<TDialogPrompter>();
+    return prompter;
+}
+
+// Qt's own button texts are English unless a translation is installed; the whole interface
+// speaks Chinese, so the few standard buttons we use are named here.
+QString ButtonText(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return QStringLiteral("确定");
+    case QMessageBox::Cancel: return QStringLiteral("取消");
+    case QMessageBox::Yes: return QStringLiteral("是(&Y)");
+    case QMessageBox::No: return QStringLiteral("否(&N)");
+    default: return {};
+    }
+}
+} // namespace
+
+QMessageBox::StandardButton TDialogPrompter::Message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, ApplicationTitle, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    for (QAbstractButton* b : box.buttons()) {
+        const QString caption = ButtonText(box.standardButton(b));
+        if (!caption.isEmpty())
+            b->setText(caption);
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString TDialogPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString TDialogPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                      const QString& defaultSuffix, const QString& suggestedName)
+{
+    QFileDialog dialog(parent, caption, suggestedName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+IPrompter& Prompter() { return *Current(); }
+
+std::unique_ptr<IPrompter> SetPrompter(std::unique_ptr<IPrompter> prompter)
+{
+    std::unique_ptr<IPrompter> previous = std::move(Current());
+    Current() = std::move(prompter);
+    return previous;
+}
+
+void ShowWarning(QWidget* parent, const QString& text)
+{
+    Prompter().Message(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowError(QWidget* parent, const QString& text)
+{
+    Prompter().Message(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool AskYesNo(QWidget* parent, const QString& text)
+{
+    return Prompter().Message(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace tarn

@@ -1,0 +1,201 @@
+#include "app/TARNMainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ColorBox.h"
+#include "app/NumberBox.h"
+#include "app/Ribbon.h"
+#include "app/Prompter.h"
+#include "chart/ChartColors.h"
+
+namespace tarn {
+
+const QString TTARNMainForm::ContextCurve = QStringLiteral("频率曲线");
+const QString TTARNMainForm::ContextSeries = QStringLiteral("图表系列");
+
+void TTARNMainForm::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        // A failing command simply stops where it failed; the user sees no message for it.
+    }
+}
+
+TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TARNMainForm"));
+    setWindowTitle(ApplicationTitle);
+    BuildRibbon();
+    BuildDocking();
+    BuildStatusBar();
+    resize(930, 486 + 140);
+    StartUp(arguments);
+}
+
+TTARNMainForm::~TTARNMainForm()
+{
+    // Whatever listens to the selection must not be told about it while the window goes away.
+    if (chart)
+        chart->disconnect(this);
+}
+
+void TTARNMainForm::StartUp(const QStringList& arguments)
+{
+    // 2. tab 0 active
+    ribbon->SetCurrentTab(0);
+
+    // 3. every fit runs the first of these; the list and the elite count are not the user's concern
+    cbbAlgorithm->clear();
+    cbbAlgorithm->addItems({QStringLiteral("TNSDESolver"), QStringLiteral("TSimpleSolver")});
+    cbbAlgorithm->setCurrentIndex(0);
+    rowAlgorithm->setVisible(false);
+    rowElite->setVisible(false);
+
+    // 4. parameter boxes disabled, with their defaults
+    for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
+        box->setEnabled(false);
+    FSeriesParams2Control = true;
+    spEx->setValue(100);
+    spCv->setValue(0.5);
+    spCs_Cv->setValue(3.0);
+    FSeriesParams2Control = false;
+
+    // 5.
+    actOptimize->setEnabled(false);
+    actDelete->setEnabled(false);
+    actHide->setEnabled(false);
+
+    // 6. the chart (built with the docking area) reports its selections here
+    connect(chart, &TTarnChart::SelectionChanged, this,
+            [this](const TChartSelection& selection) { RunCommand([&] { ChartSelectionChanged(selection); }); });
+
+    // 7. contextual tabs
+    ribbon->AddContext(ContextCurve, QColor(0xC0, 0x60, 0x00));
+    ribbon->AddContext(ContextSeries, QColor(0x10, 0x70, 0x30));
+    ribbon->AttachTabToContext(2, ContextCurve);
+    ribbon->AttachTabToContext(3, ContextSeries);
+
+    // 8. tips, version notice, title suggestions
+    RunCommand([this] { LoadTipsFromSettings(); });
+
+    // 9.
+    lblVersion->setText(QString::asprintf("版本: %3.1f", Version));
+
+    // 10. a document named on the command line
+    if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
+        RunCommand([&] { OpenFile(arguments.first()); });
+
+    // 11., 12.
+    RunCommand([this] { RegisterDocumentType(); });
+    RunCommand([this] { RequestAddInInfo(); });
+
+    // 13.
+    cbbMatchLineType->setCurrentIndex(mltP3);
+    FMatchLineType = mltP3;
+}
+
+void TTARNMainForm::closeEvent(QCloseEvent* event)
+{
+    // Nothing is asked about the chart: documents are saved only on request.
+    RunCommand([this] { SaveSettingsAtClose(); });
+    chart->Select({});
+    ribbon->SetContextVisible(ContextCurve, false);
+    ribbon->SetContextVisible(ContextSeries, false);
+    event->accept();
+}
+
+// ------------------------------------------------------------------------------------ curve type
+
+void TTARNMainForm::cbbMatchLineTypeChange(int index)
+{
+    FMatchLineType = index >= 0 && index < MatchLineTypeCount ? TMatchLineType(index) : mltP3;
+}
+
+// ------------------------------------------------------------------------------------ selection
+
+void TTARNMainForm::ShowCurveParams(const TCustomMatchLineSeries& curve)
+{
+    FSeriesParams2Control = true;
+    spEx->setValue(curve.Ex());
+    spCv->setValue(curve.Cv());
+    spCs_Cv->setValue(curve.Cs_Cv());
+    FSeriesParams2Control = false;
+}
+
+void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection)
+{
+    _currentMatchLine = nullptr;
+    TChartSeries* series = selection.Kind == TChartSelection::skSeries ? chart->SelectedSeries() : nullptr;
+    auto* curve = series && series->Kind() == TSeriesKind::MatchLine ? static_cast<TCustomMatchLineSeries*>(series)
+                                                                      : nullptr;
+    const bool isPoints = series && series->Kind() == TSeriesKind::SourcePoints;
+
+    actDelete->setEnabled(curve || isPoints);
+    actHide->setEnabled(curve || isPoints);
+
+    // The style boxes show what is selected; filling them is not a change by the user.
+    const QSignalBlocker blockTitle(cbbTitle);
+    if (series) {
+        cbSeriesColor->SetColor(ToQColor(series->Color()));
+        cbbTitle->setEditText(QString::fromStdString(series->Title()));
+    } else if (selection.Kind == TChartSelection::skTitle) {
+        cbSeriesColor->SetColor(chart->TitleColor());
+        cbbTitle->setEditText(chart->TitleText());
+    } else if (selection.Kind == TChartSelection::skAxisTitle && selection.Axis) {
+        cbSeriesColor->SetColor(selection.Axis->labelColor());
+        cbbTitle->setEditText(selection.Axis->label());
+    }
+
+    if (curve) {
+        ribbon->SetContextVisible(ContextSeries, true);
+        if (!ribbon->IsContextVisible(ContextCurve))
+            ribbon->ActivateContext(ContextCurve);
+    } else if (selection.Kind == TChartSelection::skNone) {
+        ribbon->SetContextVisible(ContextCurve, false);
+        ribbon->SetContextVisible(ContextSeries, false);
+    } else if (isPoints || selection.Kind == TChartSelection::skTitle || selection.Kind == TChartSelection::skAxisTitle) {
+        ribbon->SetContextVisible(ContextCurve, false);
+        ribbon->ActivateContext(ContextSeries);
+    } else {
+        ribbon->SetContextVisible(ContextCurve, false);
+        ribbon->SetContextVisible(ContextSeries, false);
+    }
+
+    if (!curve) {
+        for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
+            box->setEnabled(false);
+        actOptimize->setEnabled(false);
+        return;
+    }
+    _currentMatchLine = curve;
+    for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
+        box->setEnabled(true);
+    ShowCurveParams(*curve);
+    actOptimize->setEnabled(curve->RefSourcePointSeries() != nullptr);
+    RefreshCrossLookup();
+}
+
+// ------------------------------------------------------------------------------------ parameters
+
+void TTARNMainForm::spParamsChange()
+{
+    if (!_currentMatchLine || FSeriesParams2Control)
+        return;
+    _currentMatchLine->SetParams(spEx->value(), spCv->value(), spCs_Cv->value());
+    RefreshCrossLookup();
+}
+
+} // namespace tarn

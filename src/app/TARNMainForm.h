@@ -1,0 +1,215 @@
+#pragma once
+// The main window: ribbon, probability-paper chart, data tab and status bar. It keeps the current
+// curve (the one selected in the chart) to which the parameter boxes and the curve commands apply.
+//
+// Command groups live in their own source files (MainForm*.cpp); each one defines the slots of its
+// commands declared here, and the ribbon (MainFormRibbon.cpp) wires every button to its slot.
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "chart/TarnChart.h"
+#include "statistics/MathLib.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace tarn {
+
+class TRibbon;
+class TRibbonGroup;
+class TColorBox;
+
+class TTARNMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and runs the start-up sequence; `arguments` are the program's command-line
+    // arguments without the program name (the first may name a document to open).
+    explicit TTARNMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TTARNMainForm() override;
+
+    // ---- state shared by the commands
+    TTarnChart* chart = nullptr;
+    TCustomMatchLineSeries* _currentMatchLine = nullptr;
+    // The settings' `tips` array itself (shared, so a refresh of the settings shows at once), or null.
+    nlohmann::ordered_json* _tips = nullptr;
+    nlohmann::ordered_json _titles = nlohmann::ordered_json::array();
+    int _currentTipIndex = 0;
+    // While true, changes of the parameter boxes do not reach the current curve.
+    bool FSeriesParams2Control = false;
+    TMatchLineType FMatchLineType = mltP3;
+
+    // ---- documents
+    // Replaces the chart's content with the document; false (after the warning) when it cannot be read.
+    bool OpenFile(const QString& fileName);
+    // Writes the chart's content as a document; false (after an error message) when writing fails.
+    bool SaveFile(const QString& fileName);
+    // The file last opened or saved, offered again by the save dialog.
+    QString CurrentFileName() const { return FFileName; }
+
+    // ---- the ribbon and its commands (public so that tests and command files reach them)
+    TRibbon* ribbon = nullptr;
+    TRibbonGroup* grpNotice = nullptr;       // "提示"
+    TRibbonGroup* grpCrossLookup = nullptr;  // "互查"
+
+    // tab "主菜单"
+    QAction* actAddSourceSeries = nullptr;
+    QComboBox* cbbMatchLineType = nullptr;
+    QAction* actAddMatchLineFromParams = nullptr;
+    QDoubleSpinBox* spAddEx = nullptr;
+    QDoubleSpinBox* spAddCv = nullptr;
+    QDoubleSpinBox* spAddCs_Cv = nullptr;
+    QAction* actAddMatchLine = nullptr;      // "添加" in the drop-down panel
+    QMenu* mnuAddFromSource = nullptr;       // "从原始系列添加曲线"
+    QAction* actDelete = nullptr;
+    QMenu* mnuShowHide = nullptr;            // "显示/隐藏"
+    QAction* actOpen = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actSavePicture = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actReport = nullptr;            // never shown
+    QAction* actDxf = nullptr;               // never shown
+    QAction* actSelfTest = nullptr;          // never shown
+    QAction* actBatchFrequency = nullptr;    // never shown
+    QAction* actFiveCurves = nullptr;        // never shown
+    QAction* actNewVersion = nullptr;
+    // tab "帮助"
+    QAction* actHelpTopics = nullptr;
+    QAction* actVisitWeb = nullptr;
+    QAction* actSendMail = nullptr;
+    QAction* actAbout = nullptr;
+    // tab "频率曲线"
+    QDoubleSpinBox* spEx = nullptr;
+    QDoubleSpinBox* spCv = nullptr;
+    QDoubleSpinBox* spCs_Cv = nullptr;
+    QAction* actCrossLookup = nullptr;       // toggle "互查(&S)"
+    QDoubleSpinBox* spXp = nullptr;          // "设计值"
+    QSpinBox* spT = nullptr;                 // "重现期"
+    QLineEdit* edXp2T = nullptr;             // "->重现期"
+    QLineEdit* edT2Xp = nullptr;             // "->设计值"
+    QAction* actBatchLookup = nullptr;       // caption button "多值批量互查"
+    QAction* actOptimize = nullptr;          // "开始优化(&G)"
+    QDoubleSpinBox* spMinEx = nullptr;
+    QDoubleSpinBox* spMaxEx = nullptr;
+    QDoubleSpinBox* spMinCv = nullptr;
+    QDoubleSpinBox* spMaxCv = nullptr;
+    QDoubleSpinBox* spMinCs_Cv = nullptr;
+    QDoubleSpinBox* spMaxCs_Cv = nullptr;
+    QAction* actCriterionK1 = nullptr;
+    QAction* actCriterionK2 = nullptr;
+    QAction* actCriterionK2_ = nullptr;
+    QComboBox* cbbAlgorithm = nullptr;
+    QWidget* rowAlgorithm = nullptr;
+    QSpinBox* spGenerations = nullptr;
+    QSpinBox* spPopulation = nullptr;
+    QSpinBox* spElite = nullptr;
+    QWidget* rowElite = nullptr;
+    // tab "编辑"
+    QAction* actHide = nullptr;
+    TColorBox* cbSeriesColor = nullptr;      // "颜色"
+    QComboBox* cbbTitle = nullptr;           // "标题"
+
+    // ---- docking area and status bar
+    QTabWidget* tabs = nullptr;
+    QWidget* pageChart = nullptr;
+    QWidget* pageData = nullptr;
+    QTabWidget* dataLevels = nullptr;        // one tab per point series
+    QWidget* pageBatchLookup = nullptr;      // never shown
+    QWidget* pnlProgress = nullptr;          // "优化进度"
+    QProgressBar* progressBar = nullptr;
+    QLabel* lblVersion = nullptr;
+    QToolButton* btnPrevTip = nullptr;
+    QToolButton* btnNextTip = nullptr;
+    QLabel* lblTip = nullptr;
+    QTimer* tmrTip = nullptr;
+
+    static constexpr double Version = 2.0;
+    static const QString ContextCurve;   // "频率曲线"
+    static const QString ContextSeries;  // "图表系列"
+
+    // The selection handler of the chart.
+    void ChartSelectionChanged(const TChartSelection& selection);
+    // Rebuilds the data tab from the chart's point series.
+    void RebuildDataTab();
+    // Recomputes both cross-lookup results from the parameter boxes.
+    void RefreshCrossLookup();
+
+    // Runs a command; an exception that escapes it ends the command silently, as every event
+    // handler of the application does.
+    static void RunCommand(const std::function<void()>& command);
+
+public slots:
+    // documents
+    void actOpenExecute();
+    void actSaveExecute();
+    // curve type and parameter boxes
+    void cbbMatchLineTypeChange(int index);
+    void spParamsChange();
+    // series commands
+    void actAddSourceSeriesExecute();
+    void actAddMatchLineFromParamsExecute();
+    void actAddMatchLineExecute();
+    void mnuAddFromSourcePopup();
+    void actDeleteExecute();
+    void actHideExecute();
+    void mnuShowHidePopup();
+    void cbSeriesColorChange();
+    void cbbTitleChange(const QString& text);
+    // optimisation and cross-lookup
+    void actOptimizeExecute();
+    void actCrossLookupToggle(bool down);
+    void spXpChange();
+    void spTChange();
+    void actBatchLookupExecute();
+    // output, tips, help
+    void actSavePictureExecute();
+    void actPrintExecute();
+    void actReportExecute();
+    void actNewVersionExecute();
+    void actHelpTopicsExecute();
+    void actVisitWebExecute();
+    void actSendMailExecute();
+    void actAboutExecute();
+    void btnNextTipClick();
+    void btnPrevTipClick();
+    void tmrTipTimer();
+    void lblTipClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildRibbon();
+    void BuildDocking();
+    void BuildStatusBar();
+    void StartUp(const QStringList& arguments);
+    // Tips, title suggestions and version notice from the settings (start-up).
+    void LoadTipsFromSettings();
+    // Shows the first tip and starts the tip rotation (start-up, after the settings are read).
+    void StartTips();
+    // Registers the document type with the desktop (start-up).
+    void RegisterDocumentType();
+    // Starts the add-in information request (start-up).
+    void RequestAddInInfo();
+    // Writes the settings file (closing the window).
+    void SaveSettingsAtClose();
+    // Writes the curve's parameters into the boxes without touching the curve.
+    void ShowCurveParams(const TCustomMatchLineSeries& curve);
+
+    QString FFileName;
+};
+
+} // namespace tarn

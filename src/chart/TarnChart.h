@@ -1,0 +1,123 @@
+#pragma once
+// The probability-paper chart: a QCustomPlot view over the chart content. Observed series are drawn
+// against the top horizontal axis as circles (ordinary values) and squares (surveyed extraordinary
+// values), curves against the bottom axis as lines. Both horizontal axes are linear in the standard
+// normal quantile of the exceedance frequency; the bottom axis carries the 23 frequency labels.
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <qcustomplot.h>
+
+#include "series/ChartContent.h"
+
+namespace tarn {
+
+// What the user has selected in the chart.
+struct TChartSelection {
+    enum TKind { skNone, skSeries, skTitle, skAxisTitle };
+    TKind Kind = skNone;
+    int SeriesIndex = -1;      // chart position when Kind == skSeries
+    QCPAxis* Axis = nullptr;   // the axis whose title is selected when Kind == skAxisTitle
+    bool operator==(const TChartSelection&) const = default;
+};
+
+class TTarnChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit TTarnChart(QWidget* parent = nullptr);
+    ~TTarnChart() override;
+
+    // The series and title this chart draws. The chart keeps the content for the whole run;
+    // documents replace what is inside it.
+    TTarnChartContent& Content() { return *FContent; }
+    const TTarnChartContent& Content() const { return *FContent; }
+
+    // Refills the axis labels (the label series at position 0).
+    void _DrawP3Axis();
+
+    TSourcePointSeries* AddSourceSeries(const nlohmann::ordered_json& description);
+    TCustomMatchLineSeries* AddMatchLineSeries(const nlohmann::ordered_json& description);
+    TCustomMatchLineSeries* AddMatchLineSeries(TMatchLineType type, double Ex, double Cv, double Cs_Cv);
+
+    // Titles of the chart itself (not kept in the content: axis titles are the view's own).
+    QCPTextElement* TitleElement() const { return FTitle; }
+    QString TitleText() const;
+    void SetTitleText(const QString& text);
+    QColor TitleColor() const;
+    void SetTitleColor(const QColor& color);
+
+    // Current selection; setting it programmatically does not emit SelectionChanged.
+    TChartSelection Selection() const { return FSelection; }
+    void Select(const TChartSelection& selection);
+    // Clears the selection and reports the empty selection (as Escape does).
+    void ClearSelection();
+    // The selected series, or nullptr.
+    TChartSeries* SelectedSeries() const;
+
+    // Zooms both axes about their centres: 102 % enlarges the picture by 2 %, 98 % shrinks it.
+    void ZoomPercent(double percent);
+    // Fits the axes to the content again.
+    void UndoZoom();
+
+    // The link annotation at the bottom-right corner; an empty address makes it plain text.
+    void SetLink(const QString& text, const QUrl& address);
+    QCPItemText* LinkItem() const { return FLink; }
+
+    // Graphs drawing the series at a chart position (empty for position 0).
+    QList<QCPGraph*> GraphsOf(int position) const;
+    // The chart position a plottable draws, or -1.
+    int PositionOf(const QCPAbstractPlottable* plottable) const;
+
+    // Redraws everything from the content. Content changes schedule it; EnsureBuilt runs a
+    // scheduled one at once (tests and callers that read the graphs use it).
+    void Rebuild();
+    void EnsureBuilt();
+    bool IsZoomed() const { return FZoomed; }
+
+signals:
+    // A new selection made by the user, including the empty one.
+    void SelectionChanged(const tarn::TChartSelection& selection);
+    // The link annotation was clicked (the chart opens http/https addresses itself).
+    void LinkClicked(const QUrl& address);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void SetUpAppearance();
+    void SetUpLegend();
+    void PlaceLegend();
+    void OnUserSelection();
+    void ApplySelectionToPlot();
+    void ZoomToRect(const QRect& rect);
+    void SyncTopAxis();
+    void FitAxes();
+    bool IsOverLink(const QPoint& pos) const;
+    TChartSelection SelectionFromPlot() const;
+
+    std::unique_ptr<TTarnChartContent> FContent;
+    QCPTextElement* FTitle = nullptr;
+    QCPItemText* FLink = nullptr;
+    QUrl FLinkAddress;
+    TChartSelection FSelection;
+    TChartSeries* FSelectedSeries = nullptr; // compared, never followed, unless it is in the content
+    // Per chart position, the graphs that draw it (circles first, then squares for point series).
+    std::vector<QList<QCPGraph*>> FGraphs;
+    bool FDirty = false;
+    bool FZoomed = false;
+    bool FPanning = false;
+    QPoint FDragStart, FDragEnd;
+    QPoint FPanLast;
+    int FListenerId = -1;
+};
+
+} // namespace tarn
