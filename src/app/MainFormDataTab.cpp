@@ -26,6 +26,7 @@ QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent)
     table->setHorizontalHeaderLabels(
         {QStringLiteral("序号"), QStringLiteral("年份"), QStringLiteral("流量"), QStringLiteral("频率(%)")});
     table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(22);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectItems);

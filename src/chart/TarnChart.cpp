@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "chart/ChartColors.h"
+#include "chart/ProbabilityTicker.h"
 
 namespace tarn {
 
@@ -114,10 +115,11 @@ void TTarnChart::SetUpAppearance()
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setSelectableParts(QCPAxis::spAxisLabel);
         axis->grid()->setPen(QPen(QColor(150, 160, 180), 0, Qt::DotLine));
+        axis->grid()->setZeroLinePen(Qt::NoPen);
     }
     xAxis->setSubTicks(false);
     xAxis->setTickLengthIn(4);
-    xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+    xAxis->setTicker(QSharedPointer<TProbabilityTicker>::create(xAxis));
     // The top axis only scales the observed series; it shows nothing.
     xAxis2->setVisible(false);
     xAxis2->setSelectableParts(QCPAxis::spNone);
@@ -227,7 +229,10 @@ void TTarnChart::Rebuild()
             QCPGraph* line = addGraph(xAxis, yAxis);
             line->setPen(QPen(color, 2));
             line->setSelectable(QCP::stWhole);
-            line->selectionDecorator()->setPen(QPen(color, 4));
+            line->selectionDecorator()->setPen(QPen(color, 3));
+            // Small handles on the tabulated points show which curve is selected.
+            line->selectionDecorator()->setScatterStyle(
+                QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(Qt::white), 5), QCPScatterStyle::spAll);
             line->setData(QVector<double>(series.XValues().begin(), series.XValues().end()),
                           QVector<double>(series.YValues().begin(), series.YValues().end()), true);
             graphs = {line};
