@@ -14,8 +14,6 @@ void TTARNMainForm::actSendMailExecute() {}
 void TTARNMainForm::actAboutExecute() {}
 void TTARNMainForm::btnNextTipClick() {}
 void TTARNMainForm::btnPrevTipClick() {}
-void TTARNMainForm::tmrTipTimer() {}
-void TTARNMainForm::lblTipClick() {}
 void TTARNMainForm::StartTips() {}
 void TTARNMainForm::RegisterDocumentType() {}
 void TTARNMainForm::RequestAddInInfo() {}

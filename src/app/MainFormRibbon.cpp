@@ -13,7 +13,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -379,10 +378,7 @@ void TTARNMainForm::BuildStatusBar()
     tipIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
     bar->addWidget(tipIcon);
     bar->addWidget(lblTip, 1);
-
-    tmrTip = new QTimer(this);
-    tmrTip->setInterval(10000);
-    connect(tmrTip, &QTimer::timeout, this, [this] { RunCommand([this] { tmrTipTimer(); }); });
+}); });
 }
 
 } // namespace tarn

@@ -23,7 +23,6 @@ class QMenu;
 class QProgressBar;
 class QSpinBox;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -134,7 +133,6 @@ public:
     QToolButton* btnPrevTip = nullptr;
     QToolButton* btnNextTip = nullptr;
     QLabel* lblTip = nullptr;
-    QTimer* tmrTip = nullptr;
 
     static constexpr double Version = 2.0;
     static const QString ContextCurve;   // "频率曲线"
@@ -185,8 +183,6 @@ public slots:
     void actAboutExecute();
     void btnNextTipClick();
     void btnPrevTipClick();
-    void tmrTipTimer();
-    void lblTipClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
