@@ -378,7 +378,6 @@ void TTARNMainForm::BuildStatusBar()
     tipIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
     bar->addWidget(tipIcon);
     bar->addWidget(lblTip, 1);
-}); });
 }
 
 } // namespace tarn

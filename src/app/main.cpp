@@ -5,11 +5,14 @@
 #include "app/Startup.h"
 #include "app/TARNMainForm.h"
 #include "document/Settings.h"
+#include "optimisation/ProcessMessages.h"
 
 int main(int argc, char** argv)
 {
     tarn::TTarnApplication app(argc, argv);
     QCoreApplication::setApplicationName(tarn::ApplicationTitle);
+    // A fit runs on this thread; between generations the window repaints and answers input.
+    tarn::SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
     if (!tarn::CheckSettingsAtStart(tarn::ApplicationFolder()))
         return 1;
     tarn::TTARNMainForm form(QCoreApplication::arguments().mid(1));
