@@ -1,17 +1,196 @@
 // Series commands of the ribbon: adding observed series and curves, removing, hiding and showing
-// series, their colours and titles. Not built yet: each slot is wired and does nothing.
+// series, their colours and titles.
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "app/AskSourceSeries.h"
+#include "app/ColorBox.h"
+#include "app/Prompter.h"
 #include "app/TARNMainForm.h"
+#include "chart/ChartColors.h"
+#include "document/Settings.h"
+#include "optimisation/LoggingService.h"
+#include "series/SeriesMoments.h"
 
 namespace tarn {
 
-void TTARNMainForm::actAddSourceSeriesExecute() {}
-void TTARNMainForm::actAddMatchLineFromParamsExecute() {}
-void TTARNMainForm::actAddMatchLineExecute() {}
-void TTARNMainForm::mnuAddFromSourcePopup() {}
-void TTARNMainForm::actDeleteExecute() {}
-void TTARNMainForm::actHideExecute() {}
-void TTARNMainForm::mnuShowHidePopup() {}
-void TTARNMainForm::cbSeriesColorChange() {}
-void TTARNMainForm::cbbTitleChange(const QString&) {}
+namespace {
+
+const char* const AskSourceSeriesTemplate =
+    R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"添加原始系列数据","MatchLineType":"mltP3"})";
+
+// The caption of a series in the lists: its title without surrounding blanks, else its name.
+QString ListCaption(const TChartSeries& series)
+{
+    const QString title = QString::fromStdString(series.Title()).trimmed();
+    return title.isEmpty() ? QString::fromStdString(series.Name()) : title;
+}
+
+// Clicking a check item of "显示/隐藏" toggles it and leaves the menu open, so several series can be
+// shown or hidden in one go.
+class TKeepMenuOpen : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            QAction* action = menu ? menu->activeAction() : nullptr;
+            if (action && action->isCheckable() && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TTARNMainForm::actAddSourceSeriesExecute()
+{
+    nlohmann::ordered_json so = nlohmann::ordered_json::parse(AskSourceSeriesTemplate);
+    so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
+    if (TdlgAskSourceSeries::Execute(so, this) != 1)
+        return;
+    LogDebug(so.dump());
+    if (!so.contains("P0") || so["P0"].empty())
+        return;
+    TSourcePointSeries* points = chart->AddSourceSeries(so);
+    if (points && Settings().WithMatchLine()) {
+        // The curve takes the type chosen in the dialog, not the window's.
+        const int ordinal = StrToMatchLineType(so.value("MatchLineType", std::string()));
+        const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
+        const bool logs = type == mltLogP3;
+        TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(
+            type, so.value(logs ? "LnEx" : "Ex", 0.0), so.value(logs ? "LnCv" : "Cv", 0.0),
+            so.value(logs ? "LnCs_Cv" : "Cs_Cv", 0.0));
+        curve->SetRefSourcePointSeries(points);
+        curve->SetColor(points->Color());
+    }
+    RebuildDataTab();
+}
+
+void TTARNMainForm::actAddMatchLineFromParamsExecute()
+{
+    nlohmann::ordered_json so = nlohmann::ordered_json::parse(R"({"P_std":[]})");
+    so["Ex"] = spAddEx->value();
+    so["Cv"] = spAddCv->value();
+    so["Cs_Cv"] = spAddCs_Cv->value();
+    LogDebug(so.dump());
+    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value());
+}
+
+void TTARNMainForm::actAddMatchLineExecute()
+{
+    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value());
+}
+
+void TTARNMainForm::mnuAddFromSourcePopup()
+{
+    mnuAddFromSource->clear();
+    for (TSourcePointSeries* points : chart->Content().SourceSeries()) {
+        QAction* item = mnuAddFromSource->addAction(ListCaption(*points));
+        connect(item, &QAction::triggered, this, [this, points] {
+            RunCommand([this, points] {
+                // The menu was filled when it opened; the series may have gone since.
+                if (chart->Content().IndexOf(points) < 0)
+                    return;
+                const std::optional<TCurveParams> params = CurveParamsFromSeries(*points, FMatchLineType);
+                if (!params) {
+                    statusBar()->showMessage(
+                        QStringLiteral("“%1”少于两个值、均值为0或各值相同，无法计算统计参数，未添加曲线。")
+                            .arg(ListCaption(*points)),
+                        10000);
+                    return;
+                }
+                TCustomMatchLineSeries* curve =
+                    chart->AddMatchLineSeries(FMatchLineType, params->Ex, params->Cv, params->Cs_Cv);
+                curve->SetRefSourcePointSeries(points);
+                curve->SetColor(points->Color());
+            });
+        });
+    }
+}
+
+void TTARNMainForm::actDeleteExecute()
+{
+    if (!AskYesNo(this, QStringLiteral("是否删除当前选择系列?")))
+        return;
+    TChartSeries* series = chart->SelectedSeries();
+    chart->ClearSelection();
+    if (!series)
+        return;
+    const bool points = series->Kind() == TSeriesKind::SourcePoints;
+    // Removing also clears the reference of every curve made from the series.
+    chart->Content().RemoveSeries(series);
+    if (points)
+        RebuildDataTab();
+}
+
+void TTARNMainForm::actHideExecute()
+{
+    if (!AskYesNo(this, QStringLiteral("是否隐藏当前选择系列?")))
+        return;
+    TChartSeries* series = chart->SelectedSeries();
+    chart->ClearSelection();
+    if (series)
+        series->SetVisible(false);
+}
+
+void TTARNMainForm::mnuShowHidePopup()
+{
+    if (!mnuShowHide->property("keepsOpen").toBool()) {
+        mnuShowHide->installEventFilter(new TKeepMenuOpen(mnuShowHide));
+        mnuShowHide->setProperty("keepsOpen", true);
+    }
+    mnuShowHide->clear();
+    TTarnChartContent& content = chart->Content();
+    for (std::size_t i = 1; i < content.SeriesCount(); ++i) {
+        TChartSeries* series = content.Series(i);
+        QAction* item = mnuShowHide->addAction(ListCaption(*series));
+        item->setCheckable(true);
+        item->setChecked(series->Visible());
+        connect(item, &QAction::toggled, this, [this, series](bool checked) {
+            RunCommand([this, series, checked] {
+                if (chart->Content().IndexOf(series) > 0)
+                    series->SetVisible(checked);
+            });
+        });
+    }
+}
+
+void TTARNMainForm::cbSeriesColorChange()
+{
+    const QColor color = cbSeriesColor->Color();
+    const TChartSelection selection = chart->Selection();
+    if (selection.Kind == TChartSelection::skSeries) {
+        if (TChartSeries* series = chart->SelectedSeries())
+            series->SetColor(FromQColor(color));
+    } else if (selection.Kind == TChartSelection::skTitle) {
+        chart->SetTitleColor(color.isValid() ? color : QColor(Qt::black));
+    } else if (selection.Kind == TChartSelection::skAxisTitle && selection.Axis) {
+        selection.Axis->setLabelColor(color.isValid() ? color : QColor(Qt::black));
+        chart->replot();
+    }
+}
+
+void TTARNMainForm::cbbTitleChange(const QString& text)
+{
+    const TChartSelection selection = chart->Selection();
+    if (selection.Kind == TChartSelection::skSeries) {
+        if (TChartSeries* series = chart->SelectedSeries())
+            series->SetTitle(text.toStdString());
+    } else if (selection.Kind == TChartSelection::skTitle) {
+        chart->SetTitleText(text);
+    } else if (selection.Kind == TChartSelection::skAxisTitle && selection.Axis) {
+        selection.Axis->setLabel(text);
+        chart->replot();
+    }
+}
 
 } // namespace tarn
