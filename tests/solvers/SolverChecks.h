@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
 #include "solvers/SolverUtils.h"
 #include "support/SolverProperties.h"
 #include "support/TestProblems.h"
+#include "statistics/MathLib.h"
 
 namespace tarn::testing {
 
@@ -117,6 +119,69 @@ inline void ExpectSeededRunsReach(const std::string& className, double curveLike
             EXPECT_LT(run.bestFitness.back(), kind == 0 ? curveLikeTolerance : sphereTolerance)
                 << className << (kind == 0 ? " on the curve-like problem" : " on the sphere") << ", seed " << seed;
         }
+    }
+}
+
+// n values of the Pearson III curve (1000, 0.5, 2.5) at the plotting positions m / (n + 1): a sample
+// the true curve fits exactly, described as the optimise command describes a fit.
+inline nlohmann::ordered_json KnownP3Sample(int criterion, int n = 50) {
+    nlohmann::ordered_json so;
+    so["W0"] = nlohmann::ordered_json::array();
+    so["P0"] = nlohmann::ordered_json::array();
+    so["Q0"] = nlohmann::ordered_json::array();
+    for (int m = 1; m <= n; ++m) {
+        const double P = m / (n + 1.0);
+        so["W0"].push_back(1);
+        so["P0"].push_back(P);
+        so["Q0"].push_back(MatchLineP2Xp(mltP3, P, 1000, 0.5, 2.5));
+    }
+    so["Ex"] = {0, 0};
+    so["Cv"] = {0.001, 10};
+    so["Cs_Cv"] = {2, 10};
+    so["MatchLineType"] = "mltP3";
+    so["ObjectDistanceType"] = criterion;
+    return so;
+}
+
+// Seeded fits of the known sample through the registry, as the optimise command runs them (population
+// 30, elite 10, started at (950, 0.3, 4)): under least squares the median fit over the seeds lands on
+// the true parameters; under the other two criteria every fit improves on its start.
+inline void ExpectFitsOfAKnownP3Sample(const std::string& className, int generations = 100, int seeds = 3) {
+    RegisterSolvers();
+    std::vector<double> objective, ex, cv, cscv;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        SeedRandom(static_cast<std::uint64_t>(seed));
+        auto problem = std::make_shared<TFitFrequencyCurveProblem>(KnownP3Sample(2));
+        TFitOptions options;
+        options.SolverName = className;
+        options.Generations = generations;
+        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
+        const TFitOutcome fit = RunFit(problem, options);
+        objective.push_back(fit.Objective);
+        ex.push_back(fit.Ex);
+        cv.push_back(fit.Cv);
+        cscv.push_back(fit.Cs_Cv);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_LT(median(objective), 50) << className << ": root of the summed squares over 50 points of about 1000";
+    EXPECT_NEAR(median(ex), 1000, 10) << className;
+    EXPECT_NEAR(median(cv), 0.5, 0.02) << className;
+    EXPECT_NEAR(median(cscv), 2.5, 0.25) << className;
+
+    for (int criterion : {1, 3}) {
+        SeedRandom(5);
+        auto problem = std::make_shared<TFitFrequencyCurveProblem>(KnownP3Sample(criterion));
+        auto start = MakeSolutionAt(problem, {950, 0.3, 4});
+        problem->Evaluate(start);
+        TFitOptions options;
+        options.SolverName = className;
+        options.Generations = generations;
+        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
+        const TFitOutcome fit = RunFit(problem, options);
+        EXPECT_LT(fit.Objective, start->GetFitness()) << className << " under criterion " << criterion;
     }
 }
 

@@ -111,5 +111,9 @@ TEST(HarmonyComposition, DrawnPitchRateStaysWithinItsRange) {
     EXPECT_LT(adjusted, n * 0.74);
 }
 
+TEST(HarmonySearchSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    ExpectFitsOfAKnownP3Sample("THarmonySearchSolver");
+}
+
 } // namespace
 } // namespace tarn

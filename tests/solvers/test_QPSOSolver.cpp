@@ -107,5 +107,9 @@ TEST(QPSOSolver, TheStepReplacesEveryMemberByAClonedTrial) {
         EXPECT_LE(solver->PersonalBests()->GetItems(i)->GetFitness(), Q->GetItems(i)->GetFitness());
 }
 
+TEST(QPSOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    ExpectFitsOfAKnownP3Sample("TQPSOSolver");
+}
+
 } // namespace
 } // namespace tarn

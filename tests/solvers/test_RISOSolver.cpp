@@ -77,5 +77,10 @@ TEST(RISOSolver, ASeededRunIsReproducibleDespiteItsReseeding) {
     EXPECT_EQ(run(), first);
 }
 
+TEST(RISOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    // The pairwise moves can close in on a point early (see the league): judged on the median of five.
+    ExpectFitsOfAKnownP3Sample("TRISOSolver", 100, 5);
+}
+
 } // namespace
 } // namespace tarn

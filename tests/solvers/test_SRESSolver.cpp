@@ -166,5 +166,9 @@ TEST(SRESSolver, MoreSeedsThanRequestedGetStepSizesOfTheirOwn) {
     EXPECT_EQ(run.result->GetSize(), 10);
 }
 
+TEST(SRESSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    ExpectFitsOfAKnownP3Sample("TSRESSolver");
+}
+
 } // namespace
 } // namespace tarn

@@ -151,5 +151,9 @@ TEST(SWikiSolver, CopiesAreClampedBeforeEvaluationOnANarrowRange) {
     ExpectSolverProperties(run, spec, EvaluationsPerGeneration(8, 16));
 }
 
+TEST(SWikiSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    ExpectFitsOfAKnownP3Sample("TSWikiSolver");
+}
+
 } // namespace
 } // namespace tarn

@@ -104,5 +104,10 @@ TEST(TPASolver, TeamMeansAndTheOrderOfTheReturnedTeams) {
     }
 }
 
+TEST(TPASolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    // One new solution per generation: judged on a longer run.
+    ExpectFitsOfAKnownP3Sample("TTPASolver", 3000);
+}
+
 } // namespace
 } // namespace tarn

@@ -163,5 +163,9 @@ TEST(mHarmonySearchSolver, RefusesPopulationsTooSmallForTheTriangleSearch) {
     ExpectSolverProperties(RunSolverByName("TmHarmonySearchSolver", problem, spec), spec);
 }
 
+TEST(mHarmonySearchSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    ExpectFitsOfAKnownP3Sample("TmHarmonySearchSolver");
+}
+
 } // namespace
 } // namespace tarn

@@ -103,5 +103,9 @@ TEST(sPSOSolver, TheSeedIsTheBestThroughTheFirstStepEvenWhenWorse) {
     EXPECT_EQ(run.bestFitness[1], seedFitness);
 }
 
+TEST(sPSOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
+    ExpectFitsOfAKnownP3Sample("TsPSOSolver");
+}
+
 } // namespace
 } // namespace tarn
