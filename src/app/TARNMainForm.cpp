@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/ColorBox.h"
+#include "app/MainFormOptimise.h"
 #include "app/NumberBox.h"
 #include "app/Ribbon.h"
 #include "app/Prompter.h"
@@ -63,6 +64,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments)
     cbbAlgorithm->setCurrentIndex(0);
     rowAlgorithm->setVisible(false);
     rowElite->setVisible(false);
+    TOptimiseController::Of(*this); // the stop button and the panel's range rules
 
     // 4. parameter boxes disabled, with their defaults
     for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})

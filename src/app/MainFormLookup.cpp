@@ -1,0 +1,87 @@
+// The cross-lookup of the current curve: group "互查" (a design value to its return period and a
+// return period to its design value) and the batch dialog behind its caption button.
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "app/QueryMatchLine.h"
+#include "app/Ribbon.h"
+#include "app/TARNMainForm.h"
+#include "document/JsonText.h"
+#include "optimisation/LoggingService.h"
+#include "statistics/EmpiricalFrequency.h"
+
+namespace tarn {
+
+void TTARNMainForm::actCrossLookupToggle(bool down) { grpCrossLookup->setVisible(down); }
+
+// Each result belongs to the value beside it and to the parameters in the boxes. When it cannot be
+// computed (the curve never reaches the design value, or the curve functions refuse the parameters)
+// the result is emptied rather than left showing a number that belongs to other input.
+void TTARNMainForm::spXpChange()
+{
+    if (!_currentMatchLine)
+        return;
+    double P = 0;
+    try {
+        P = _currentMatchLine->Xp2P(spXp->value(), spEx->value(), spCv->value(), spCs_Cv->value());
+    } catch (const std::exception&) {
+        P = 0;
+    }
+    if (!(P > 0)) {
+        edXp2T->clear();
+        edXp2T->setToolTip(QString());
+        return;
+    }
+    edXp2T->setText(QString::number(RoundHalfEven(1.0 / P, 1), 'f', 1));
+    edXp2T->setToolTip(QString::asprintf("频率(%%):%7.2f", P * 100.0));
+}
+
+void TTARNMainForm::spTChange()
+{
+    if (!_currentMatchLine)
+        return;
+    const int T = spT->value();
+    if (T < 2) {
+        edT2Xp->setText(QString::number(0.0, 'f', 2));
+        return;
+    }
+    try {
+        const double Xp = _currentMatchLine->P2Xp(1.0 / T, spEx->value(), spCv->value(), spCs_Cv->value());
+        edT2Xp->setText(QString::number(RoundHalfEven(Xp, 2), 'f', 2));
+    } catch (const std::exception&) {
+        edT2Xp->clear();
+    }
+}
+
+void TTARNMainForm::RefreshCrossLookup()
+{
+    spXpChange();
+    spTChange();
+}
+
+void TTARNMainForm::actBatchLookupExecute()
+{
+    if (!_currentMatchLine)
+        return;
+    nlohmann::ordered_json so = {{"Ex", 1000.0},
+                                 {"Cv", 1.0},
+                                 {"Cs_Cv", 2.0},
+                                 {"FormTitle", "频率曲线多值批量互查"},
+                                 {"P0", nlohmann::ordered_json::array()},
+                                 {"Q0", nlohmann::ordered_json::array()},
+                                 {"MatchLineType", "mltP3"}};
+    so["Ex"] = spEx->value();
+    so["Cv"] = spCv->value();
+    so["Cs_Cv"] = spCs_Cv->value();
+    so["MatchLineType"] = MatchLineTypeToStr(_currentMatchLine->GetMatchLineType());
+
+    TdlgQueryMatchLine dialog(this);
+    dialog.SetRefProperties(so);
+    dialog.setWindowTitle(QString::fromStdString(so["FormTitle"].get<std::string>()));
+    if (dialog.ShowModal() == QDialog::Accepted)
+        LogDebug(WriteJsonText(so));
+}
+
+} // namespace tarn
