@@ -127,7 +127,8 @@ public:
         if (f.chart)
             f.chart->installEventFilter(&owner);
         f.installEventFilter(&owner);
-        // The run keeps the window alive by letting it handle what is pending once per generation.
+        // The run keeps the window alive by letting it handle what is pending once per generation
+        // (the program installs the same hook at start; tests and embedders may not have).
         SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
         owner.FRunning = true;
     }
@@ -135,7 +136,6 @@ public:
     ~TRunLock()
     {
         FOwner.FRunning = false;
-        SetProcessMessagesHook({});
         TTARNMainForm& f = FOwner.FForm;
         if (f.chart)
             f.chart->removeEventFilter(&FOwner);
