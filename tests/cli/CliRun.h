@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarn::testing_cli {
@@ -36,11 +37,16 @@ inline std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+// A path in the test temporary folder that no other test process uses: CTest runs tests in parallel,
+// each in its own process, and they must not read each other's captured output.
+inline std::string ProcessTempPath(const std::string& name) {
+    return ::testing::TempDir() + "tarn_" + std::to_string(::getpid()) + "_" + name;
+}
+
 // Every argument is passed single-quoted, so the shell never interprets it.
 inline CliResult RunCli(const std::vector<std::string>& args) {
-    const std::string dir = ::testing::TempDir();
-    const std::string out = dir + "/tarn_cli_out.txt";
-    const std::string err = dir + "/tarn_cli_err.txt";
+    const std::string out = ProcessTempPath("cli_out.txt");
+    const std::string err = ProcessTempPath("cli_err.txt");
     std::string cmd = "'" TARN_BIN_DIR "/tarn-cli'";
     for (const auto& a : args) {
         std::string quoted;

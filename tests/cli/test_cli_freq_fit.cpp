@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliRun.h"
+
 namespace {
 
 struct CliRun {
@@ -28,7 +30,7 @@ std::string Slurp(const std::string& path) {
 
 // Runs tarn-cli with the arguments (already quoted for the shell where needed).
 CliRun Cli(const std::string& args) {
-    const std::string errPath = ::testing::TempDir() + "tarn_cli_stderr.txt";
+    const std::string errPath = tarn::testing_cli::ProcessTempPath("cli_stderr.txt");
     const std::string cmd = std::string(TARN_BIN_DIR) + "/tarn-cli " + args + " 2>" + errPath;
     CliRun r;
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -45,7 +47,7 @@ CliRun Cli(const std::string& args) {
 std::string Example(const char* name) { return std::string(TARN_SOURCE_DIR) + "/examples/" + name; }
 
 std::string TempFile(const char* name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = tarn::testing_cli::ProcessTempPath(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -202,7 +204,7 @@ TEST(CliFreqFit, ErrorsAreOneLineWithStatus2AndNoOutput) {
         {"fit " + ex + " --criterion median", "--criterion"},
         {"fit " + ex + " --start 1,2", "--start"},
         {"fit " + ex + " --seed -1", "--seed"},
-        {"fit " + ex + " --gens 0 --out " + ::testing::TempDir() + "never.hfrq", "--gens"},
+        {"fit " + ex + " --gens 0 --out " + tarn::testing_cli::ProcessTempPath("never.hfrq"), "--gens"},
         {"fit " + ex + " --out", "--out needs a value"},
     };
     for (const auto& c : cases) {
@@ -213,7 +215,7 @@ TEST(CliFreqFit, ErrorsAreOneLineWithStatus2AndNoOutput) {
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    EXPECT_FALSE(std::ifstream(::testing::TempDir() + "never.hfrq").good());
+    EXPECT_FALSE(std::ifstream(tarn::testing_cli::ProcessTempPath("never.hfrq")).good());
 }
 
 TEST(CliFreqFit, ComputationFailuresHaveStatus1) {

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include <unistd.h>
+
 #include "optimisation/OptimizeImpl.h"
 
 using namespace tarn;
@@ -233,7 +235,7 @@ TEST(FitFrequencyCurveProblem, MapAndUnMapFollowTheRangedParameters) {
 }
 
 TEST(FitFrequencyCurveProblem, ConstructionFromAFile) {
-    const std::string path = ::testing::TempDir() + "fit_problem.json";
+    const std::string path = ::testing::TempDir() + "fit_problem_" + std::to_string(::getpid()) + ".json";
     {
         std::ofstream out(path);
         out << Base().dump();
