@@ -1,21 +1,166 @@
 // Output (picture, print, report), tips, help and the desktop services started with the window.
-// Not built yet: each slot is wired and does nothing.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <memory>
+
+#include "app/AboutForm.h"
+#include "app/AddInInfo.h"
+#include "app/ChartExport.h"
+#include "app/CurveReport.h"
+#include "app/FileAssociation.h"
+#include "app/HelpCommands.h"
+#include "app/Prompter.h"
+#include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
+#include "app/TipPanel.h"
+#include "document/Settings.h"
+#include "optimisation/LoggingService.h"
 
 namespace tarn {
 
-void TTARNMainForm::actSavePictureExecute() {}
-void TTARNMainForm::actPrintExecute() {}
-void TTARNMainForm::actReportExecute() {}
-void TTARNMainForm::actNewVersionExecute() {}
-void TTARNMainForm::actHelpTopicsExecute() {}
-void TTARNMainForm::actVisitWebExecute() {}
-void TTARNMainForm::actSendMailExecute() {}
-void TTARNMainForm::actAboutExecute() {}
-void TTARNMainForm::btnNextTipClick() {}
-void TTARNMainForm::btnPrevTipClick() {}
-void TTARNMainForm::StartTips() {}
-void TTARNMainForm::RegisterDocumentType() {}
-void TTARNMainForm::RequestAddInInfo() {}
+namespace {
+
+// The hourglass while a file is written, restored however the command ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+TTipPanel* TipPanelOf(TTARNMainForm& form) { return form.findChild<TTipPanel*>(); }
+
+// Title suggestions of the title box from the settings; what the user typed stays.
+void ReloadTitles(TTARNMainForm& form) {
+    TTarnSettings& settings = Settings();
+    if (!settings.HasTitles()) return;
+    const QString text = form.cbbTitle->currentText();
+    const QSignalBlocker block(form.cbbTitle);
+    form.cbbTitle->clear();
+    form._titles = nlohmann::ordered_json::array();
+    for (const std::string& title : settings.Titles()) {
+        form.cbbTitle->addItem(QString::fromStdString(title));
+        form._titles.push_back(title);
+    }
+    form.cbbTitle->setCurrentIndex(-1);
+    form.cbbTitle->setEditText(text);
+}
+
+// What the add-in information exchange changes in the window; lives as long as the window.
+class TMainFormAddInHost : public QObject, public IAddInInfoHost {
+public:
+    explicit TMainFormAddInHost(TTARNMainForm& form) : QObject(&form), FForm(form) {
+        setObjectName(QStringLiteral("AddInInfoHost"));
+    }
+    nlohmann::ordered_json& Settings() override { return tarn::Settings().Json(); }
+    void StopTipTimer() override {
+        if (TTipPanel* panel = TipPanelOf(FForm)) panel->Timer().stop();
+    }
+    void StartTipTimer() override {
+        if (TTipPanel* panel = TipPanelOf(FForm)) panel->Timer().start();
+    }
+    void ReloadTipsAndTitles() override {
+        ReloadTitles(FForm);
+        FForm._tips = tarn::Settings().Tips();
+        if (TTipPanel* panel = TipPanelOf(FForm))
+            panel->SetTips(FForm._tips ? *FForm._tips : nlohmann::ordered_json());
+    }
+    void SaveSettings() override {
+        // Settings that were never read are never written: the program does not make the file up.
+        if (!tarn::Settings().Loaded()) return;
+        try {
+            tarn::Settings().Save();
+        } catch (const std::exception& e) {
+            LogDebug(e.what());
+        }
+    }
+    void ShowNewVersion() override { FForm.grpNotice->setVisible(true); }
+
+private:
+    TTARNMainForm& FForm;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------------------------ output
+
+void TTARNMainForm::actSavePictureExecute() {
+    const QString fileName =
+        Prompter().SaveFileName(this, QStringLiteral("保存为图片"), ChartPictureFilter(), ChartPictureDefaultSuffix, {});
+    if (fileName.isEmpty()) return;
+    chart->EnsureBuilt();
+    QString error;
+    bool saved = false;
+    {
+        TWaitCursor wait;
+        saved = SaveChartPicture(chart, fileName, &error);
+    }
+    if (!saved) ShowError(this, QStringLiteral("图片未能保存到 %1\n%2").arg(fileName, error));
+}
+
+void TTARNMainForm::actPrintExecute() {
+    chart->EnsureBuilt();
+    std::unique_ptr<QPrintPreviewDialog> preview(CreateChartPrintPreview(chart, this));
+    preview->exec();
+}
+
+void TTARNMainForm::actReportExecute() {
+    const QString fileName =
+        Prompter().SaveFileName(this, QStringLiteral("报表"), CurveReportFilter(), CurveReportDefaultSuffix(), {});
+    if (fileName.isEmpty()) return;
+    chart->EnsureBuilt();
+    QString error;
+    bool saved = false;
+    {
+        TWaitCursor wait;
+        saved = WriteCurveReport(
+            fileName, CurveReportCells(chart->Content(), chart->xAxis->label(), chart->yAxis->label()), &error);
+    }
+    if (!saved) ShowError(this, QStringLiteral("报表未能保存到 %1\n%2").arg(fileName, error));
+}
+
+// ------------------------------------------------------------------------------------ help
+
+void TTARNMainForm::actNewVersionExecute() { VisitWebSite(); }
+void TTARNMainForm::actHelpTopicsExecute() { ShowHelpTopics(); }
+void TTARNMainForm::actVisitWebExecute() { VisitWebSite(); }
+void TTARNMainForm::actSendMailExecute() { SendMail(); }
+void TTARNMainForm::actAboutExecute() { ShowAboutBox(ApplicationTitle, this); }
+
+// ------------------------------------------------------------------------------------ tips
+
+void TTARNMainForm::StartTips() {
+    TTipPanel* panel = TipPanelOf(*this);
+    if (!panel) {
+        panel = new TTipPanel(lblTip, this);
+        connect(panel, &TTipPanel::TipShown, this, [this](int index) { _currentTipIndex = index; });
+    }
+    panel->SetTips(_tips ? *_tips : nlohmann::ordered_json());
+    panel->Start();
+}
+
+void TTARNMainForm::btnNextTipClick() {
+    if (TTipPanel* panel = TipPanelOf(*this)) panel->NextTip();
+}
+
+void TTARNMainForm::btnPrevTipClick() {
+    if (TTipPanel* panel = TipPanelOf(*this)) panel->PreviousTip();
+}
+
+// ------------------------------------------------------------------------------------ desktop services
+
+void TTARNMainForm::RegisterDocumentType() { RegisterDocumentFileType(ApplicationTitle); }
+
+void TTARNMainForm::RequestAddInInfo() {
+    auto* exchange = findChild<TAddInInfoExchange*>();
+    if (!exchange) {
+        auto* host = new TMainFormAddInHost(*this);
+        exchange = new TAddInInfoExchange(*host, host);
+    }
+    exchange->Request(AddInServiceAddress(Settings().Json()));
+}
 
 } // namespace tarn

@@ -149,7 +149,8 @@ void TTARNMainForm::BuildRibbon()
     actSelfTest = MakeAction(this, QStringLiteral("New Button"));
     actBatchFrequency = MakeAction(this, QStringLiteral("New Button"));
     actFiveCurves = MakeAction(this, QStringLiteral("New Button"));
-    for (QAction* hidden : {actReport, actDxf, actSelfTest, actBatchFrequency, actFiveCurves})
+    saveMenu->addAction(actReport); // the curve report is offered beside the picture
+    for (QAction* hidden : {actDxf, actSelfTest, actBatchFrequency, actFiveCurves})
         hidden->setVisible(false);
 
     grpNotice = main->AddGroup(QStringLiteral("提示"));
