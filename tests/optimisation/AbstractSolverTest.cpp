@@ -202,14 +202,16 @@ TEST(Loop, ASecondRunStartsFromThePreviousBest) {
     auto problem = MakeShiftedSphere({0}, {10}, {0});
     auto solver = std::make_shared<TTrivialTestSolver>(problem);
     auto good = std::make_shared<TSolutionSet>();
-    good->Add(MakeSolutionAt(problem, {0.5}));
+    // The optimum itself, so that no random candidate of the second run can beat it.
+    good->Add(MakeSolutionAt(problem, {0.0}));
     solver->RunUnsorted(1, 0, generations(1), good);
-    EXPECT_EQ(solver->Best()->GetFitness(), 0.25);
+    EXPECT_EQ(solver->Best()->GetFitness(), 0.0);
 
     auto bad = std::make_shared<TSolutionSet>();
     bad->Add(MakeSolutionAt(problem, {9.0}));
     solver->RunUnsorted(1, 0, generations(3), bad);
-    EXPECT_EQ(solver->Best()->GetFitness(), 0.25) << "the previous best is kept unless beaten";
+    EXPECT_EQ(solver->Best()->GetFitness(), 0.0) << "the previous best is kept unless beaten";
+    EXPECT_EQ(solver->Best()->GetDecisionVariables()->GetVariables(), TDoubleVector{0.0});
     EXPECT_EQ(solver->GenerationIndex(), 2) << "generation numbers restart with every run";
 }
 

@@ -62,6 +62,19 @@ class TScriptedProblem : public TTestProblem {
     }
 };
 
+// Every recorded solution holds its problem, so the record alone would keep both alive after the test.
+// A test holds its scripted problem through this handle, which empties the record when it goes.
+class TScriptedProblemPtr : public std::shared_ptr<TScriptedProblem> {
+  public:
+    TScriptedProblemPtr(TDoubleVector lower, TDoubleVector upper)
+        : std::shared_ptr<TScriptedProblem>(std::make_shared<TScriptedProblem>(std::move(lower), std::move(upper))) {}
+    TScriptedProblemPtr(const TScriptedProblemPtr&) = delete;
+    TScriptedProblemPtr& operator=(const TScriptedProblemPtr&) = delete;
+    ~TScriptedProblemPtr() {
+        if (*this) (*this)->evaluated.clear();
+    }
+};
+
 // Solutions at the given points, each evaluated by the problem (or given the listed fitness).
 inline ISolutionSetPtr MakePopulation(const IProblemPtr& problem, const std::vector<TDoubleVector>& points) {
     auto set = std::make_shared<TSolutionSet>();

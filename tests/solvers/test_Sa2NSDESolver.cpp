@@ -19,15 +19,14 @@ class TProbe : public TSaNSDEProbe<TSa2NSDESolver> {
 // A probe on a scripted problem with an evaluated population of NP members at random points, each of
 // fitness 1, the schedule of generation 1 done.
 struct TStepBench {
-    TStepBench(int D, int NP) {
-        problem = std::make_shared<TScriptedProblem>(TDoubleVector(D, 0.0), TDoubleVector(D, 1.0));
+    TStepBench(int D, int NP) : problem(TDoubleVector(D, 0.0), TDoubleVector(D, 1.0)) {
         probe = std::make_shared<TProbe>(problem, nullptr);
         parents = MakePopulationWithFitness(problem, RandomPoints(problem, NP), std::vector<double>(NP, 1.0));
         probe->_gBestSolution = parents->GetItems(0)->Clone();
         probe->beforeGeneration(parents);
         problem->evaluated.clear();
     }
-    std::shared_ptr<TScriptedProblem> problem;
+    TScriptedProblemPtr problem;
     std::shared_ptr<TProbe> probe;
     ISolutionSetPtr parents;
 };

@@ -66,7 +66,7 @@ TEST(SaNSDE2SolverTest, EachVariableLearnsItsOwnMeanFromTheSuccessfulRateVectors
 
 TEST(SaNSDE2SolverTest, TheStepTestsEachVariableAgainstItsOwnRate) {
     SeedRandom(33);
-    auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0, 0, 0}, TDoubleVector{1, 1, 1});
+    TScriptedProblemPtr problem(TDoubleVector{0, 0, 0}, TDoubleVector{1, 1, 1});
     problem->fallback = 10.0;
     TProbe p(problem, nullptr);
     const int NP = 200;
@@ -90,7 +90,7 @@ TEST(SaNSDE2SolverTest, TheStepTestsEachVariableAgainstItsOwnRate) {
 }
 
 TEST(SaNSDE2SolverTest, ASuccessBooksTheMembersWholeRateVector) {
-    auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0, 0}, TDoubleVector{1, 1});
+    TScriptedProblemPtr problem(TDoubleVector{0, 0}, TDoubleVector{1, 1});
     TProbe p(problem, nullptr);
     const std::vector<TDoubleVector> points = {{0.1, 0.1}, {0.2, 0.2}};
     auto parents = MakePopulationWithFitness(problem, points, {5, 5});

@@ -113,7 +113,7 @@ TEST(SaNSDE3SolverTest, PickCRModelIsARouletteByGain) {
 
 TEST(SaNSDE3SolverTest, TheStepCrossesExactlyWhereTheMaskHolds) {
     SeedRandom(44);
-    auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0, 0, 0}, TDoubleVector{1, 1, 1});
+    TScriptedProblemPtr problem(TDoubleVector{0, 0, 0}, TDoubleVector{1, 1, 1});
     problem->fallback = 10.0; // every trial worse than its parent
     TProbe p(problem, nullptr);
     const int NP = 12;
@@ -143,7 +143,7 @@ TEST(SaNSDE3SolverTest, TheStepCrossesExactlyWhereTheMaskHolds) {
 }
 
 TEST(SaNSDE3SolverTest, ASuccessRemembersItsMaskAndGain) {
-    auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0, 0}, TDoubleVector{1, 1});
+    TScriptedProblemPtr problem(TDoubleVector{0, 0}, TDoubleVector{1, 1});
     TProbe p(problem, nullptr);
     const std::vector<TDoubleVector> points = {{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}};
     auto parents = MakePopulationWithFitness(problem, points, {5, 5, 5});

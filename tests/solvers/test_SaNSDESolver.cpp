@@ -153,7 +153,7 @@ TEST(SaNSDESolverTest, StrategiesAreDrawnEveryGenerationWithProbabilityPStrategy
 }
 
 TEST(SaNSDESolverTest, SelectionBooksSuccessesAndFailuresPerStrategy) {
-    auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0, 0}, TDoubleVector{1, 1});
+    TScriptedProblemPtr problem(TDoubleVector{0, 0}, TDoubleVector{1, 1});
     TProbe p(problem, nullptr);
     const std::vector<TDoubleVector> points = {{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}};
     auto parents = MakePopulationWithFitness(problem, points, {5, 5, 5, 5});

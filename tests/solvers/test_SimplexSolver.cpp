@@ -20,7 +20,7 @@ class TProbe : public TSimplexSolver {
 };
 
 TEST(SimplexSolverTest, PersonalBestsAreKeptByRankAndTiesKeepTheEarlierOne) {
-    auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0.0}, TDoubleVector{1.0});
+    TScriptedProblemPtr problem(TDoubleVector{0.0}, TDoubleVector{1.0});
     TProbe p(problem, nullptr);
     auto P1 = MakePopulationWithFitness(problem, {{0.1}, {0.2}, {0.3}, {0.4}}, {1, 2, 3, 4});
     p.beforeGeneration(P1);

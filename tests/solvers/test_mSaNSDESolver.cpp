@@ -171,7 +171,7 @@ TEST(mSaNSDESolverTest, ThePerturbationTakesTheBetterSampleEvenWhenWorseThanTheM
     const Case cases[] = {{9.0, 8.0, 1}, {8.0, 9.0, 0}, {8.0, 8.0, 1}};
     for (const Case& c : cases) {
         SeedRandom(67);
-        auto problem = std::make_shared<TScriptedProblem>(TDoubleVector{0.0}, TDoubleVector{1.0});
+        TScriptedProblemPtr problem(TDoubleVector{0.0}, TDoubleVector{1.0});
         TProbe p(problem, nullptr);
         auto Q = MakePopulationWithFitness(problem, RandomPoints(problem, 6), std::vector<double>(6, 1.0));
         p._gBestSolution = Q->GetItems(0)->Clone();
