@@ -241,30 +241,26 @@ const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
 bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {
     if (FMatchLineType != mltP3 && FMatchLineType != mltLogP3) return false;
     if (!std::isfinite(Ex) || !std::isfinite(Cv) || !std::isfinite(Cs_Cv)) return false;
-    // The positive-skew Pearson III curve, Xp = a0 + scale · quantile, in the kernels' order of
-    // operations; every other case (negative or near-zero skew) takes the plain route.
+    // The positive-skew Pearson III curve in the kernels' own moment form, Xp = A0 + Scale · quantile;
+    // every other case (negative or near-zero skew) takes the plain route.
     const double Cs = Cs_Cv * Cv;
     if (!(Cs >= SkewNormalThreshold)) return false;
-    const double alpha = 4 / (Cs * Cs);
-    const double scale = Ex * Cv * Cs / 2;
-    const double a0 = Ex * (1 - 2 * Cv / Cs);
-    if (!std::isfinite(alpha) || !std::isfinite(scale) || !std::isfinite(a0)) return false;
-    const TDoubleVector* q = QuantilesFor(alpha);
+    const TPearson3Form form = Pearson3Form(Ex, Cv, Cs_Cv);
+    if (!std::isfinite(form.Alpha) || !std::isfinite(form.Scale) || !std::isfinite(form.A0)) return false;
+    const TDoubleVector* q = QuantilesFor(form.Alpha);
     if (static_cast<int>(q->size()) != nP0) return false;
     vecQ_forecast.resize(nP0);
     if (FMatchLineType == mltP3) {
         for (int i = 0; i < nP0; ++i) {
-            const double v = scale * (*q)[i];
-            const double x = a0 + v;
-            if (!std::isfinite(v) || !std::isfinite(x)) return false;  // the plain route raises the error
+            const double x = form.ValueAt((*q)[i]);
+            if (!std::isfinite(form.Scale * (*q)[i]) || !std::isfinite(x)) return false;  // the plain route raises
             vecQ_forecast[i] = x;
         }
     } else {
         // Log-Pearson III: any failure of a point's value gives 3.4E38, as the curve function does.
         for (int i = 0; i < nP0; ++i) {
-            const double v = scale * (*q)[i];
-            const double x = a0 + v;
-            const double e = std::isfinite(v) && std::isfinite(x) ? std::exp(x) : HUGE_VAL;
+            const double x = form.ValueAt((*q)[i]);
+            const double e = std::isfinite(form.Scale * (*q)[i]) && std::isfinite(x) ? std::exp(x) : HUGE_VAL;
             vecQ_forecast[i] = std::isfinite(e) ? e : 3.4E38;
         }
     }

@@ -292,24 +292,25 @@ void CheckType(TMatchLineType AType) {
 double P3DesignValue(double P, double Ex, double Cv, double Cs_Cv) {
     const double Cs = Cs_Cv * Cv;
     if (std::fabs(Cs) < SkewNormalThreshold) return Checked(Ex + Ex * Cv * StdNormalInv(1 - P));
-    const double alpha = 4 / (Cs * Cs);
-    const double scale = Ex * Cv * Cs / 2;
-    const double a0 = Ex * (1 - 2 * Cv / Cs);
-    if (Cs < 0) return Checked(a0 + ScaledGammaInv(P, alpha, scale));
-    return Checked(a0 + ScaledGammaInv(1 - P, alpha, scale));
+    const TPearson3Form f = Pearson3Form(Ex, Cv, Cs_Cv);
+    if (Cs < 0) return Checked(f.A0 + ScaledGammaInv(P, f.Alpha, f.Scale));
+    return Checked(f.A0 + ScaledGammaInv(1 - P, f.Alpha, f.Scale));
 }
 
 double P3Exceedance(double Xp, double Ex, double Cv, double Cs_Cv) {
     const double Cs = Cs_Cv * Cv;
     if (std::fabs(Cs) < SkewNormalThreshold) return 1 - StdNormalCDF(Div(Xp - Ex, Ex * Cv));
-    const double alpha = 4 / (Cs * Cs);
-    const double scale = Ex * Cv * Cs / 2;
-    const double a0 = Ex * (1 - 2 * Cv / Cs);
-    if (Cs < 0) return GammaP(alpha, Div(Xp - a0, scale));
-    return 1 - GammaP(alpha, Div(Xp - a0, scale));
+    const TPearson3Form f = Pearson3Form(Ex, Cv, Cs_Cv);
+    if (Cs < 0) return GammaP(f.Alpha, Div(Xp - f.A0, f.Scale));
+    return 1 - GammaP(f.Alpha, Div(Xp - f.A0, f.Scale));
 }
 
 } // namespace
+
+TPearson3Form Pearson3Form(double Ex, double Cv, double Cs_Cv) {
+    const double Cs = Cs_Cv * Cv;
+    return {4 / (Cs * Cs), Ex * Cv * Cs / 2, Ex * (1 - 2 * Cv / Cs)};
+}
 
 double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, double Cs_Cv) {
     CheckType(AType);

@@ -50,6 +50,15 @@ double GammaPWilsonHilferty(double a, double x);
 double ChiSquareInv(double p, double v);
 double GammaInv(double shape, double p);
 double ScaledGammaInv(double p, double shape, double scale);
+
+// A Pearson III curve with non-zero skew in its moment form: X = A0 + Scale * G, G a unit-scale gamma
+// variable of shape Alpha. A negative Cs gives a negative Scale (the gamma variable mirrored below A0).
+struct TPearson3Form {
+    double Alpha, Scale, A0;
+    // The curve's value for the unit-scale gamma quantile G, unchecked.
+    double ValueAt(double G) const { return A0 + Scale * G; }
+};
+TPearson3Form Pearson3Form(double Ex, double Cv, double Cs_Cv);
 double GumbelCDF(double x, double u, double alpha);
 double GumbelInv(double F, double u, double alpha);
 double WeightedAbsDistance(const TDoubleVector& A, const TDoubleVector& B, const TDoubleVector& W);

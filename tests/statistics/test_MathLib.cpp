@@ -382,6 +382,22 @@ TEST(MatchLine, AgreesWithBoostOracleForAllTypes) {
     }
 }
 
+TEST(MatchLine, PearsonMomentFormIsTheOneTheCurvesUse) {
+    // The fitting problem builds design values from the moment form and remembered gamma quantiles; they
+    // must be the curve's own values to the last bit, for both signs of skew.
+    for (double Cv : {0.05, 0.3, 0.55, 1.2}) {
+        for (double r : {-4.0, 0.5, 2.0, 3.5, 10.0}) {
+            const TPearson3Form f = Pearson3Form(1000, Cv, r);
+            EXPECT_DOUBLE_EQ(f.Alpha, 4 / (r * Cv * r * Cv)) << Cv << " " << r;
+            EXPECT_EQ(f.Scale < 0, r < 0);
+            for (double P : StdFrequencies) {
+                const double G = GammaInv(f.Alpha, r < 0 ? P : 1 - P);
+                EXPECT_EQ(f.ValueAt(G), MatchLineP2Xp(mltP3, P, 1000, Cv, r)) << "P=" << P << " Cv=" << Cv << " r=" << r;
+            }
+        }
+    }
+}
+
 TEST(MatchLine, NegativeSkewIsTheMirroredCurve) {
     // X with skew -Cs is 2 Ex minus X with skew +Cs: the design value of exceedance P mirrors the one
     // of exceedance 1 - P, and the rare floods lie below an upper bound instead of above a lower one.
