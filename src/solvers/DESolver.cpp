@@ -5,31 +5,24 @@
 #include <string>
 
 #include "optimisation/RandomNumbers.h"
+#include "solvers/SolverUtils.h"
 
 namespace tarn {
 
 namespace de {
 
 TDonors DrawDonors(int i, int NP) {
-    // With fewer than 5 members these loops could never finish: CheckPopulation keeps such runs out,
-    // and this guard keeps a direct call from hanging.
+    // With fewer than 5 members some members could never get three donors: CheckPopulation keeps such
+    // runs out, and this guard refuses a direct call the same way for every member.
     if (NP < MinPopulation) throw std::invalid_argument("differential evolution needs at least 5 members");
-    TDonors d;
-    do d.r1 = RandomRange(0, NP - 1);
-    while (d.r1 == i);
-    do d.r2 = RandomRange(0, NP - 1);
-    while (d.r2 == i || d.r2 == d.r1);
-    do d.r3 = RandomRange(0, NP - 1);
-    while (d.r3 == i || d.r3 == d.r1 || d.r3 == d.r2);
-    return d;
+    int r[3];
+    DrawDistinctDonors(i, NP, r, 3);
+    return {r[0], r[1], r[2]};
 }
 
 void CheckPopulation(const char* solverName, int PopulationSize, const ISolutionSetPtr& seedCandidates) {
     // Seeds are never dropped, so they can make the population larger than asked for.
-    const int size = std::max(PopulationSize, seedCandidates ? seedCandidates->GetSize() : 0);
-    if (size < MinPopulation)
-        throw std::invalid_argument(std::string(solverName) + " needs a population of at least " +
-                                    std::to_string(MinPopulation) + " members (got " + std::to_string(size) + ")");
+    RequirePopulationSize(solverName, PopulationSize, seedCandidates, MinPopulation);
 }
 
 void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s, double CR,
