@@ -33,22 +33,6 @@ public:
 
 TTipPanel* TipPanelOf(TTARNMainForm& form) { return form.findChild<TTipPanel*>(); }
 
-// Title suggestions of the title box from the settings; what the user typed stays.
-void ReloadTitles(TTARNMainForm& form) {
-    TTarnSettings& settings = Settings();
-    if (!settings.HasTitles()) return;
-    const QString text = form.cbbTitle->currentText();
-    const QSignalBlocker block(form.cbbTitle);
-    form.cbbTitle->clear();
-    form._titles = nlohmann::ordered_json::array();
-    for (const std::string& title : settings.Titles()) {
-        form.cbbTitle->addItem(QString::fromStdString(title));
-        form._titles.push_back(title);
-    }
-    form.cbbTitle->setCurrentIndex(-1);
-    form.cbbTitle->setEditText(text);
-}
-
 // What the add-in information exchange changes in the window; lives as long as the window.
 class TMainFormAddInHost : public QObject, public IAddInInfoHost {
 public:
@@ -63,7 +47,7 @@ public:
         if (TTipPanel* panel = TipPanelOf(FForm)) panel->Timer().start();
     }
     void ReloadTipsAndTitles() override {
-        ReloadTitles(FForm);
+        FForm.LoadTitlesFromSettings();
         FForm._tips = tarn::Settings().Tips();
         if (TTipPanel* panel = TipPanelOf(FForm))
             panel->SetTips(FForm._tips ? *FForm._tips : nlohmann::ordered_json());

@@ -12,20 +12,26 @@ void TTARNMainForm::LoadTipsFromSettings()
     TTarnSettings& settings = Settings();
     _tips = settings.Tips();
     grpNotice->setVisible(settings.HasNewerVersion());
-    if (settings.HasTitles()) {
-        const QString text = cbbTitle->currentText();
-        const QSignalBlocker block(cbbTitle);
-        cbbTitle->clear();
-        _titles = nlohmann::ordered_json::array();
-        for (const std::string& title : settings.Titles()) {
-            cbbTitle->addItem(QString::fromStdString(title));
-            _titles.push_back(title);
-        }
-        cbbTitle->setCurrentIndex(-1);
-        cbbTitle->setEditText(text);
-    }
+    LoadTitlesFromSettings();
     _currentTipIndex = 0;
     StartTips();
+}
+
+void TTARNMainForm::LoadTitlesFromSettings()
+{
+    TTarnSettings& settings = Settings();
+    if (!settings.HasTitles())
+        return;
+    const QString text = cbbTitle->currentText();
+    const QSignalBlocker block(cbbTitle);
+    cbbTitle->clear();
+    _titles = nlohmann::ordered_json::array();
+    for (const std::string& title : settings.Titles()) {
+        cbbTitle->addItem(QString::fromStdString(title));
+        _titles.push_back(title);
+    }
+    cbbTitle->setCurrentIndex(-1);
+    cbbTitle->setEditText(text);
 }
 
 void TTARNMainForm::SaveSettingsAtClose()

@@ -183,6 +183,9 @@ public slots:
     void actAboutExecute();
     void btnNextTipClick();
     void btnPrevTipClick();
+    // Title suggestions of the title box from the settings (start-up and after the add-in exchange);
+    // what the user typed stays.
+    void LoadTitlesFromSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
