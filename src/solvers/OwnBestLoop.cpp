@@ -16,8 +16,11 @@ ISolutionSetPtr TOwnBestLoopSolver::runOwnBestLoop(ISolutionSetPtr pop, int Elit
             return evaluated;
         beforeGeneration(evaluated);
         pop = nextGeneration(evaluated, EliteCount);
+        afterStep(evaluated, pop);
         afterGeneration(pop);
     }
 }
+
+void TOwnBestLoopSolver::afterStep(const ISolutionSetPtr&, const ISolutionSetPtr&) {}
 
 } // namespace tarn

@@ -6,31 +6,17 @@ namespace tarn {
 
 TSaNSDECore::TSaNSDECore(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory,
                          std::string className, TStrategy2Form strategy2)
-    : TAbstractSolver(problem, candidateFactory), FClassName(std::move(className)), FStrategy2(strategy2) {}
+    : TOwnBestLoopSolver(problem, candidateFactory), FClassName(std::move(className)), FStrategy2(strategy2) {}
 
 ISolutionSetPtr TSaNSDECore::evolvePopulation(int PopulationSize, int EliteCount,
                                               const ITerminationConditionPtr& conditions,
                                               const ISolutionSetPtr& seedCandidates) {
     RequirePopulationSize(FClassName, PopulationSize, seedCandidates, MinimumPopulationSize);
     startRunClock();
-    ISolutionSetPtr pop = candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates);
-    _currentGenerationIndex = 0;
-    for (;;) {
-        ISolutionSetPtr evaluated = evaluatePopulation(pop);
-        ++_currentGenerationIndex;
-        // The first member (the seed, when there is one) starts the best-so-far; afterwards only the
-        // selection of the step improves it.
-        if (!_gBestSolution)
-            _gBestSolution = evaluated->GetItems(0)->Clone();
-        IPopulationDataPtr data = makePopulationData(evaluated, EliteCount);
-        notifyPopulationChange(data);
-        if (!conditions || conditions->ShouldTerminate(data))
-            return evaluated;
-        beforeGeneration(evaluated);
-        pop = nextGeneration(evaluated, EliteCount);
-        afterStep(evaluated, pop);
-        afterGeneration(pop);
-    }
+    // The first member (the seed, when there is one) starts the best-so-far; afterwards only the
+    // selection of the step improves it.
+    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates), EliteCount,
+                          conditions);
 }
 
 ISolutionSetPtr TSaNSDECore::evolvePopulationWithTask(int PopulationSize, int EliteCount,
@@ -74,7 +60,6 @@ void TSaNSDECore::afterGeneration(const ISolutionSetPtr& population) {
     history_DF.clear();
 }
 
-void TSaNSDECore::afterStep(const ISolutionSetPtr&, const ISolutionSetPtr&) {}
 
 int TSaNSDECore::decisionSize() const {
     return _gBestSolution->GetDecisionVariables()->GetSize();

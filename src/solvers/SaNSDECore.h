@@ -29,11 +29,12 @@
 
 #include "optimisation/OptimizeImpl.h"
 #include "optimisation/RandomNumbers.h"
+#include "solvers/OwnBestLoop.h"
 #include "solvers/SolverUtils.h"
 
 namespace tarn {
 
-class TSaNSDECore : public TAbstractSolver {
+class TSaNSDECore : public TOwnBestLoopSolver {
   public:
     // Four distinct donors: the smallest population that always completes the draw.
     static constexpr int MinimumPopulationSize = MinimumPopulationForDonors(4);
@@ -63,8 +64,6 @@ class TSaNSDECore : public TAbstractSolver {
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;
     // Learning every 25 generations.
     void afterGeneration(const ISolutionSetPtr& population) override;
-    // Between nextGeneration and afterGeneration; nothing here.
-    virtual void afterStep(const ISolutionSetPtr& evaluated, const ISolutionSetPtr& next);
 
     // How a variant holds its rates. drawRates runs at g mod 5 = 1, and also whenever the rates held do
     // not fit the population (a later run on the same object with another population size).
