@@ -15,6 +15,7 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/SeriesInput.h"
+#include "document/DocumentError.h"
 #include "document/FitDocument.h"
 #include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
@@ -168,7 +169,14 @@ int RunFit(int argc, char** argv) {
         const auto cv = Range(opts, "cv", {0.001, 10}, true);
         const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
         json = opts.Has("json");
-        if (opts.Has("out")) outPath = opts.Required("out");
+        if (opts.Has("out")) {
+            outPath = opts.Required("out");
+            try {
+                CheckFitDocumentPath(outPath, input.File);
+            } catch (const EDocumentError& e) {
+                throw CliError(std::string("--out: ") + e.what());
+            }
+        }
 
         ReadSeries(input);
         const TEmpiricalFrequencyResult series = ComputeFrequencies(input, type);
@@ -281,7 +289,7 @@ int RunFit(int argc, char** argv) {
     }
     if (!outPath.empty()) {
         try {
-            SaveFitDocument(outPath, sourceDescription, type, fit.Ex, fit.Cv, fit.Cs_Cv);
+            SaveFitDocument(outPath, sourceDescription, type, fit.Ex, fit.Cv, fit.Cs_Cv, input.File);
         } catch (const std::exception& e) {
             PrintError("fit", "--out " + outPath + ": " + e.what());
             return kExitFailed;

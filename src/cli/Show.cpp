@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
+#include "statistics/QuoteText.h"
 
 namespace tarn::cli {
 
@@ -41,7 +42,20 @@ std::string ColorText(TColor c) {
     return buf;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Text from the document as the terminal may receive it: whole, but with control characters (a
+// title could clear the screen, a NUL would end it early) and bidirectional controls escaped.
+std::string Safe(const std::string& s) { return QuoteForMessage(s, std::string_view::npos); }
+
+// Within the quotes a quotation mark is escaped too, so the title cannot seem to end early.
+std::string Quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : Safe(s)) {
+        if (c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 void PrintPoints(const TSourcePointSeries& s) {
     std::printf("  Ex %s  Cv %s  Cs %s  LnEx %s  LnCv %s  LnCs %s\n", Number(s.Ex()).c_str(), Number(s.Cv()).c_str(),
@@ -50,7 +64,7 @@ void PrintPoints(const TSourcePointSeries& s) {
     for (std::size_t j = 0; j < s.Count(); ++j)
         std::printf("  %5zu %18s %18s %10s %6ld  %s\n", j + 1, Number(s.PValues()[j]).c_str(),
                     Number(s.YValues()[j]).c_str(), Number(s.WValues()[j]).c_str(),
-                    long(std::lround(s.ExtreamGroupValues()[j])), s.Labels()[j].c_str());
+                    long(std::lround(s.ExtreamGroupValues()[j])), Safe(s.Labels()[j]).c_str());
 }
 
 void PrintContent(const TTarnChartContent& c) {
@@ -61,7 +75,7 @@ void PrintContent(const TTarnChartContent& c) {
         if (s->Kind() == TSeriesKind::SourcePoints) {
             const auto& pts = static_cast<const TSourcePointSeries&>(*s);
             std::printf("[%zu] points %s  name %s  colour %s  %zu point%s\n", pos, Quoted(s->Title()).c_str(),
-                        s->Name().c_str(), ColorText(s->Color()).c_str(), s->Count(), s->Count() == 1 ? "" : "s");
+                        Safe(s->Name()).c_str(), ColorText(s->Color()).c_str(), s->Count(), s->Count() == 1 ? "" : "s");
             PrintPoints(pts);
         } else if (s->Kind() == TSeriesKind::MatchLine) {
             const auto& curve = static_cast<const TCustomMatchLineSeries&>(*s);
@@ -109,11 +123,12 @@ int RunShow(int argc, char** argv) {
     const TOpenResult r = OpenFile(content, file);
     if (r.Status == TOpenStatus::Failed) {
         std::cerr << r.Message << "\n";
-        PrintError("show", r.Reason);
+        PrintError("show", QuoteForMessage(r.Reason, 500)); // a reason may repeat what the file holds
         return kExitFailed;
     }
     if (r.Status == TOpenStatus::VersionIgnored) {
-        PrintError("show", "'" + file + "' has no document version this program reads (1, 2 or 3); nothing read");
+        PrintError("show", "'" + QuoteForMessage(file, 256) +
+                               "' has no document version this program reads (1, 2 or 3); nothing read");
         return kExitFailed;
     }
     if (json)

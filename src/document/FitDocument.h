@@ -9,12 +9,20 @@
 
 namespace tarn {
 
+// Raises EDocumentError when AFileName cannot take the document of a fit of the series read from
+// AInputFile: an empty name, or a name for the input file itself (the same file, also through a
+// link or under another name), which saving would turn into a document. Names that do not exist yet
+// pass; writing them may still fail.
+void CheckFitDocumentPath(const std::filesystem::path& AFileName, const std::filesystem::path& AInputFile);
+
 // ASourceDescription holds the observed series as the source-series dialog delivers it ("SeriesTitle",
 // "Q0", "P0", "W0", "L0", "G0", "Ex", "Cv", "Cs", "LnEx", "LnCv", "LnCs"). The curve gets the fitted type
-// and parameters, the series' colour and a reference to it. Raises ESeriesDescription or EMathError for
-// data that cannot make a series or a curve, EDocumentError when the file cannot be written (the
-// previous file is then left intact).
+// and parameters, the series' colour and a reference to it. With AInputFile given, CheckFitDocumentPath
+// is applied first (again: a fit takes time, and names can change meanwhile). Raises
+// ESeriesDescription or EMathError for data that cannot make a series or a curve, EDocumentError when
+// the file cannot be written (the previous file is then left intact).
 void SaveFitDocument(const std::filesystem::path& AFileName, const nlohmann::ordered_json& ASourceDescription,
-                     TMatchLineType AType, double AEx, double ACv, double ACs_Cv);
+                     TMatchLineType AType, double AEx, double ACv, double ACs_Cv,
+                     const std::filesystem::path& AInputFile = {});
 
 } // namespace tarn

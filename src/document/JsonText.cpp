@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "document/DocumentError.h"
+#include "statistics/QuoteText.h"
 
 namespace tarn {
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-constexpr int MaxJsonDepth = 256;
 
 void AppendHex4(std::string& out, unsigned unit) {
     static const char hex[] = "0123456789abcdef";
@@ -90,7 +91,11 @@ void AppendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void AppendValue(std::string& out, const json& v) {
+void AppendValue(std::string& out, const json& v, int depth) {
+    // Values built in memory (an add-in answer taken into the settings) have not passed the reader's
+    // check; the same limit keeps this recursion off the end of the stack for them too.
+    if (depth >= MaxJsonDepth && (v.is_object() || v.is_array()))
+        throw EDocumentError("the value nests deeper than " + std::to_string(MaxJsonDepth) + " levels");
     switch (v.type()) {
     case json::value_t::object: {
         out += '{';
@@ -101,7 +106,7 @@ void AppendValue(std::string& out, const json& v) {
             first = false;
             AppendString(out, it.key());
             out += ':';
-            AppendValue(out, it.value());
+            AppendValue(out, it.value(), depth + 1);
         }
         out += '}';
         break;
@@ -113,7 +118,7 @@ void AppendValue(std::string& out, const json& v) {
             if (!first)
                 out += ',';
             first = false;
-            AppendValue(out, e);
+            AppendValue(out, e, depth + 1);
         }
         out += ']';
         break;
@@ -128,6 +133,123 @@ void AppendValue(std::string& out, const json& v) {
     case json::value_t::discarded: out += "null"; break;
     }
 }
+
+// The parser's message quotes the token it stopped at, which can be a string of any length with any
+// bytes in it; the reason we pass on quotes at most its start, escaped.
+std::string ShortParseMessage(std::string_view what) {
+    constexpr std::string_view lastRead = "last read: '";
+    const std::size_t at = what.find(lastRead);
+    if (at == std::string_view::npos)
+        return QuoteForMessage(what, 300);
+    std::string_view token = what.substr(at + lastRead.size());
+    if (!token.empty() && token.back() == '\'')
+        token.remove_suffix(1);
+    return QuoteForMessage(what.substr(0, at + lastRead.size()), 300) + QuoteForMessage(token) + "'";
+}
+
+// Builds the value from the parser's events. The parser's own builder is not used because it makes
+// reading a hostile text slow: with a callback (the easy way to limit nesting) it walks the whole
+// enclosing container each time an object closes, and without one it looks up every key by a linear
+// search through the keys before it, so one object with a million keys, or an array of a million
+// objects, took minutes. Here both cost linear time. A repeated key keeps its first place and takes
+// the last value, as the parser's own builder does.
+class TJsonBuilder {
+public:
+    explicit TJsonBuilder(std::size_t AMaxValues) : FMaxValues(AMaxValues) {}
+
+    using string_t = json::string_t;
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using binary_t = json::binary_t;
+
+    json Result() { return std::move(FRoot); }
+
+    bool null() { return Put(nullptr), true; }
+    bool boolean(bool v) { return Put(v), true; }
+    bool number_integer(number_integer_t v) { return Put(v), true; }
+    bool number_unsigned(number_unsigned_t v) { return Put(v), true; }
+    bool number_float(number_float_t v, const string_t&) { return Put(v), true; }
+    bool string(string_t& v) { return Put(std::move(v)), true; }
+    bool binary(binary_t& v) { return Put(json::binary(std::move(v))), true; }
+
+    bool start_object(std::size_t) { return Open(json::object()), true; }
+    bool start_array(std::size_t) { return Open(json::array()), true; }
+    bool end_object() { return Close(), true; }
+    bool end_array() { return Close(), true; }
+
+    bool key(string_t& k) {
+        Open_& top = FOpen.back();
+        // The members as the list they are: the object's own [] and insertion look a key up.
+        auto& members = static_cast<json::object_t::Container&>(*top.Value->get_ptr<json::object_t*>());
+        // Small objects (every object we write) are searched; a large one gets an index.
+        std::size_t at = members.size();
+        if (top.Index.empty()) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == k) {
+                    at = i;
+                    break;
+                }
+            if (at == members.size() && members.size() >= 16)
+                for (std::size_t i = 0; i < members.size(); ++i) top.Index.emplace(members[i].first, i);
+        } else if (auto it = top.Index.find(k); it != top.Index.end()) {
+            at = it->second;
+        }
+        if (at == members.size()) {
+            if (!top.Index.empty())
+                top.Index.emplace(k, at);
+            members.emplace_back(std::move(k), nullptr);
+        }
+        FPending = &members[at].second;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw EDocumentError("the text is not valid JSON: " + ShortParseMessage(e.what()));
+    }
+
+private:
+    struct Open_ {
+        json* Value;
+        std::unordered_map<std::string, std::size_t> Index; // key -> member, for large objects
+    };
+
+    // Where the next value goes: the root, the end of the open array, or the member of the last key.
+    json* Put(json&& v) {
+        // Memory follows the number of values more than the length of the text ("{}," is three
+        // bytes, its object dozens), so this is what bounds it.
+        if (++FValues > FMaxValues)
+            throw EDocumentError("the text holds more than " + std::to_string(FMaxValues) +
+                                 " values, the most a document or settings file may hold");
+        if (FOpen.empty()) {
+            FRoot = std::move(v);
+            return &FRoot;
+        }
+        json& parent = *FOpen.back().Value;
+        if (parent.is_array()) {
+            auto& items = *parent.get_ptr<json::array_t*>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *FPending = std::move(v);
+        return FPending;
+    }
+
+    // A container stays where it was put while it is open: values only ever go into the innermost
+    // open container, so its parent does not grow and the pointer stays valid.
+    void Open(json&& container) {
+        if (FOpen.size() >= std::size_t(MaxJsonDepth))
+            throw EDocumentError("the text nests deeper than " + std::to_string(MaxJsonDepth) + " levels");
+        FOpen.push_back({Put(std::move(container)), {}});
+    }
+    void Close() { FOpen.pop_back(); }
+
+    const std::size_t FMaxValues;
+    std::size_t FValues = 0;
+    json FRoot;
+    std::vector<Open_> FOpen;
+    json* FPending = nullptr;
+};
 
 } // namespace
 
@@ -187,11 +309,11 @@ std::string FormatJsonReal(double AValue) {
 
 std::string WriteJsonText(const json& AValue) {
     std::string out;
-    AppendValue(out, AValue);
+    AppendValue(out, AValue, 0);
     return out;
 }
 
-json ParseJsonText(std::string_view ABytes) {
+json ParseJsonText(std::string_view ABytes, std::size_t AMaxValues) {
     std::string utf8;
     utf8.reserve(ABytes.size());
     for (char c : ABytes) {
@@ -203,18 +325,11 @@ json ParseJsonText(std::string_view ABytes) {
             utf8 += char(0x80 | (b & 0x3F));
         }
     }
-    // Nothing we write nests deeper than a few levels; a limit keeps the recursive writer (a settings
-    // file is written back as it was read) far from the end of the stack.
-    const json::parser_callback_t limitDepth = [](int depth, json::parse_event_t, json&) {
-        if (depth > MaxJsonDepth)
-            throw EDocumentError("the text nests deeper than " + std::to_string(MaxJsonDepth) + " levels");
-        return true;
-    };
-    try {
-        return json::parse(utf8, limitDepth);
-    } catch (const json::exception& e) {
-        throw EDocumentError(std::string("the text is not valid JSON: ") + e.what());
-    }
+    // Nothing we write nests deeper than a few levels; the builder's limit keeps the recursive writer
+    // (a settings file is written back as it was read) far from the end of the stack.
+    TJsonBuilder builder(AMaxValues);
+    json::sax_parse(utf8, &builder);
+    return builder.Result();
 }
 
 } // namespace tarn

@@ -5,6 +5,7 @@
 // carry up to 15 significant digits: integral values without a decimal point (1000), very small or
 // large ones with an exponent (1E-5, 1.5E20). Read back taking every byte as one ISO-8859-1 character,
 // so older files with raw 8-bit text still open.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,16 @@ std::string WriteJsonText(const nlohmann::ordered_json& AValue);
 // One real as written in the text ("1000", "0.05", "1E-5").
 std::string FormatJsonReal(double AValue);
 
-// Parses a payload, each byte being one ISO-8859-1 character. Raises EDocumentError when it is not
-// one well-formed JSON value.
-nlohmann::ordered_json ParseJsonText(std::string_view ABytes);
+// The most values (numbers, texts, arrays, objects, ...) a text may hold. A million observed points
+// make about five million; the limit bounds the memory a hostile text can take, since a value of a
+// few bytes of text takes dozens in memory.
+constexpr std::size_t MaxJsonValues = std::size_t(16) << 20;
+// The deepest nesting of arrays and objects read or written.
+constexpr int MaxJsonDepth = 256;
+
+// Parses a payload, each byte being one ISO-8859-1 character, in time linear in its length. Raises
+// EDocumentError when it is not one well-formed JSON value, nests deeper than MaxJsonDepth or holds
+// more than AMaxValues values. A repeated key keeps its first place and takes the last value.
+nlohmann::ordered_json ParseJsonText(std::string_view ABytes, std::size_t AMaxValues = MaxJsonValues);
 
 } // namespace tarn

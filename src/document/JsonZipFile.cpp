@@ -13,13 +13,38 @@
 #include "document/JsonText.h"
 #include "document/ZlibStream.h"
 #include "optimisation/LoggingService.h"
+#include "statistics/QuoteText.h"
 
 namespace tarn {
 
 namespace {
 
+// A file name as messages show it: a name from a command line can be of any length and hold
+// anything a terminal would act on.
+std::string FileText(const std::filesystem::path& file) {
+    return "\"" + QuoteForMessage(file.native(), 256) + "\"";
+}
+
 std::string ErrnoText(const std::string& what, const std::filesystem::path& file, int err) {
-    return what + " \"" + file.string() + "\": " + std::strerror(err);
+    return what + " " + FileText(file) + ": " + std::strerror(err);
+}
+
+// Where a save through this name lands: a symbolic link is followed, also one whose target does not
+// exist yet (that target is created), so a link is never replaced by a file of its own.
+std::filesystem::path SaveTarget(const std::filesystem::path& name) {
+    std::filesystem::path target = name;
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(target, ec);
+        if (ec || !std::filesystem::is_symlink(status))
+            return target;
+        if (hops == 40) // as the kernel counts
+            throw EDocumentError(ErrnoText("cannot follow", name, ELOOP));
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            throw EDocumentError(ErrnoText("cannot follow", name, ec.value()));
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
 }
 
 class FileHandle {
@@ -44,7 +69,7 @@ private:
 
 } // namespace
 
-std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared) {
+std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared, std::size_t AMaxSize) {
     FileHandle fd(::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw EDocumentError(ErrnoText("cannot open", AFileName, errno));
@@ -52,7 +77,13 @@ std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared) 
     if (::fstat(fd.get(), &st) != 0)
         throw EDocumentError(ErrnoText("cannot read", AFileName, errno));
     if (!S_ISREG(st.st_mode))
-        throw EDocumentError("\"" + AFileName.string() + "\" is not a regular file");
+        throw EDocumentError(FileText(AFileName) + " is not a regular file");
+    const auto tooLarge = [&] {
+        return EDocumentError(FileText(AFileName) + " is larger than " + ByteLimitText(AMaxSize) +
+                              ", the most a document or settings file may have");
+    };
+    if (std::uintmax_t(st.st_size) > AMaxSize)
+        throw tooLarge();
     if (AShared) {
         while (::flock(fd.get(), LOCK_SH) != 0)
             if (errno != EINTR)
@@ -69,25 +100,27 @@ std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared) 
         }
         if (n == 0)
             break;
+        if (std::size_t(n) > AMaxSize - data.size()) // the file grew while it was read
+            throw tooLarge();
         data.append(buf, std::size_t(n));
     }
     return data; // closing the file releases the lock
 }
 
 void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_view ABytes) {
-    std::filesystem::path target = AFileName;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
-        auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
+    if (AFileName.empty())
+        throw EDocumentError("no file name given");
+    const std::filesystem::path target = SaveTarget(AFileName);
     mode_t mode = 0666; // narrowed by the umask for a new file
     bool keepMode = false;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            throw EDocumentError("\"" + target.string() + "\" is not a regular file");
+            throw EDocumentError(FileText(target) + " is not a regular file");
+        // The rename below needs only the folder's permission; a file the user may not write must
+        // stay as it is all the same.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            throw EDocumentError(ErrnoText("cannot replace", target, errno));
         mode = st.st_mode & 07777;
         keepMode = true;
     }
@@ -97,13 +130,14 @@ void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_vie
     std::filesystem::path temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000u));
+        // The name is cut so that a long file name still leaves room for the suffix.
+        temp = folder / ("." + target.filename().string().substr(0, 100) + ".tmp" + std::to_string(rd() % 1000000u));
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (raw < 0 && errno != EEXIST)
             throw EDocumentError(ErrnoText("cannot create a file beside", target, errno));
     }
     if (raw < 0)
-        throw EDocumentError("cannot create a temporary file beside \"" + target.string() + "\"");
+        throw EDocumentError("cannot create a temporary file beside " + FileText(target));
     FileHandle fd(raw);
 
     auto fail = [&](const std::string& what) {

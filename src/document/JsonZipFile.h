@@ -6,24 +6,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/ZlibStream.h"
+
 namespace tarn {
 
-// The whole content of a file. Raises EDocumentError naming the reason when it cannot be read.
-// With AShared the file is held under a shared lock while it is read, so a cooperating writer
-// waits until the read is over.
-std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared = false);
+// The whole content of a file. Raises EDocumentError naming the reason when it cannot be read, is
+// not a regular file, or is larger than AMaxSize bytes (checked before reading, and while reading
+// in case it grows). With AShared the file is held under a shared lock while it is read, so a
+// cooperating writer waits until the read is over.
+std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared = false,
+                          std::size_t AMaxSize = MaxDocumentTextBytes);
 
 // Replaces the file's content as one step: the bytes go to a new file in the same folder, which is
 // flushed to disk and then renamed over the target. When anything fails the previous file is left
 // exactly as it was, the partial new file is removed and EDocumentError reports the reason. An
-// existing target keeps its permission bits; a symbolic link is followed, not replaced.
+// existing target keeps its permission bits, and one the user may not write is refused although the
+// folder would allow replacing it. A symbolic link is followed, not replaced, also when its target
+// does not exist yet: that target is then created. An empty name is refused.
 void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_view ABytes);
 
 // Serialises the object as compact 7-bit text, compresses it and writes the file atomically.
 void SaveJsonZipFile(const nlohmann::ordered_json& AObject, const std::filesystem::path& AFileName);
 
 // Reads, decompresses and parses a file whose payload must be a JSON object, and traces its text. Raises EDocumentError
-// when the file cannot be read, is not a zlib stream, or does not hold a JSON object.
+// when the file cannot be read, is not a zlib stream, does not hold a JSON object, or exceeds
+// MaxDocumentTextBytes as a file or as decompressed text.
 nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, bool AShared = false);
 
 } // namespace tarn

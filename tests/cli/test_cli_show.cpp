@@ -165,3 +165,61 @@ TEST(CliShow, FitOutIntoAFolderThatDoesNotExistFailsWithStatusOne) {
     EXPECT_EQ(fit.Status, 1);
     EXPECT_TRUE(Contains(fit.Err, "--out")) << fit.Err;
 }
+
+TEST(CliShow, FitOutNeverReplacesTheInputAndNeedsAName) {
+    const std::string csv = TempPath("series.csv");
+    std::filesystem::copy_file(std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv", csv,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string link = TempPath("series-link.csv");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(csv, link);
+    const std::string before = testing_cli::ReadFile(csv);
+    for (const std::string& out : {csv, link}) {
+        const CliResult r = RunCli({"fit", csv, "--gens", "5", "--seed", "1", "--out", out});
+        EXPECT_EQ(r.Status, 2) << out;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_TRUE(Contains(r.Err, "--out: \"" + out + "\" is the input file")) << r.Err;
+        EXPECT_EQ(testing_cli::ReadFile(csv), before);
+    }
+    const CliResult empty = RunCli({"fit", csv, "--gens", "5", "--seed", "1", "--out", ""});
+    EXPECT_EQ(empty.Status, 2);
+    EXPECT_EQ(empty.Out, "");
+    EXPECT_TRUE(Contains(empty.Err, "--out: no file name given")) << empty.Err;
+}
+
+// Text in a document reaches the terminal escaped: a title must not clear the screen, and a NUL in
+// it must not end it early.
+TEST(CliShow, ControlCharactersOfTheDocumentArePrintedEscaped) {
+    const std::string file = TempPath("escapes.hfrq");
+    WriteBytes(file, ZCompress(R"({"version":3,"title":{"caption":"A\u001b[2J\u0000B \"q\" \\"},"series":[
+      {"class":"TSourcePointSeries","title":"s\r\n","color":255,
+       "PValues":[0.5],"YValues":[10],"WValues":[1],"Labels":["\u009b31m\u202e"],"Groups":[0]}]})"));
+    const CliResult r = RunCli({"show", file});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto lines = r.OutLines();
+    ASSERT_EQ(lines.size(), 6u) << r.Out;
+    EXPECT_EQ(lines[0], R"(title: "A\x1b[2J\x00B \"q\" \\" (font colour #000000))");
+    EXPECT_EQ(lines[2], R"([1] points "s\r\n"  name SourceSeries2  colour #FF0000  1 point)");
+    EXPECT_EQ(lines[5], R"(      1                0.5                 10          1      0  \u009b31m\u202e)");
+}
+
+// Hang guards (the tests' CTest TIMEOUT of five minutes): files of a few kilobytes that froze the
+// reader (two million entries took over ten minutes in quadratic time) or exhausted its memory.
+TEST(CliShow, HostileDocumentsAreReadOrRefusedInBoundedTime) {
+    std::string text = R"({"version":3,"title":{},"series":[)";
+    for (int i = 0; i < 2000000; ++i) text += i ? ",{}" : "{}";
+    text += "]}";
+    const std::string many = TempPath("many.hfrq");
+    WriteBytes(many, ZCompress(text));
+    const CliResult r = RunCli({"show", many});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "series: 0")) << r.Out;
+
+    const std::string bomb = TempPath("bomb.hfrq");
+    WriteBytes(bomb, ZCompress(R"({"version":3,"title":{"caption":")" + std::string(std::size_t(200) << 20, 'x') +
+                               R"("},"series":[]})"));
+    const CliResult refused = RunCli({"show", bomb});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_TRUE(Contains(refused.Err, "larger than 128 MiB")) << refused.Err;
+}

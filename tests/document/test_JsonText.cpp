@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "document/DocumentError.h"
@@ -92,4 +93,107 @@ TEST(JsonText, MalformedTextIsRefused) {
                                std::string(1000, '[') + std::string(1000, ']')};
     for (const auto& text : bad)
         EXPECT_THROW(ParseJsonText(text), EDocumentError) << text.substr(0, 20);
+}
+
+namespace {
+
+std::string Nested(int levels, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+} // namespace
+
+TEST(JsonText, NestingIsLimitedTo256LevelsWhenReadingAndWriting) {
+    struct Row {
+        std::string text;
+        bool accepted;
+    } rows[] = {
+        {Nested(256, "[", "", "]"), true},
+        {Nested(257, "[", "", "]"), false},
+        {Nested(255, "{\"a\":", "[1]", "}"), true},
+        {Nested(256, "{\"a\":", "[1]", "}"), false},
+        // Brackets inside strings, also after escaped quotes and backslashes, are text, not nesting.
+        {"{\"a\":\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\\\\\",\"b\":[]}", true},
+    };
+    for (const auto& r : rows) {
+        if (r.accepted) {
+            const json v = ParseJsonText(r.text);
+            EXPECT_EQ(WriteJsonText(v), r.text);
+        } else {
+            try {
+                ParseJsonText(r.text);
+                ADD_FAILURE() << "accepted: " << r.text.substr(0, 40);
+            } catch (const EDocumentError& e) {
+                EXPECT_STREQ(e.what(), "the text nests deeper than 256 levels");
+            }
+        }
+    }
+    // A value built in memory (an add-in answer) is held to the same limit when it is written, rather
+    // than running the writer off the end of the stack.
+    json deep = json::array();
+    for (int i = 0; i < 100000; ++i) deep = json::array({std::move(deep)});
+    EXPECT_THROW(WriteJsonText(deep), EDocumentError);
+    json limit = json::array();
+    for (int i = 1; i < 256; ++i) limit = json::array({std::move(limit)});
+    EXPECT_EQ(WriteJsonText(limit), Nested(256, "[", "", "]"));
+}
+
+// Hang guard (the test's CTest TIMEOUT of a minute, not a speed goal): the parser's own builder took
+// quadratic time on a long array of objects (when it checked the nesting by a callback) and on an
+// object with many keys: a million of either took many minutes. In linear time they take a second.
+TEST(JsonText, LongArraysOfObjectsAndLargeObjectsAreReadInLinearTime) {
+    constexpr int entries = 1000000;
+    std::string text = "{\"version\":3,\"title\":{},\"series\":[";
+    for (int i = 0; i < entries; ++i) text += i ? ",{}" : "{}";
+    text += "],\"keys\":{";
+    for (int i = 0; i < entries; ++i) text += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    text += ",\"k0\":-1,\"k999999\":-2}}"; // repeated keys keep their place and take the last value
+    const json v = ParseJsonText(text);
+    EXPECT_EQ(v["series"].size(), std::size_t(entries));
+    const json& keys = v["keys"];
+    ASSERT_EQ(keys.size(), std::size_t(entries));
+    EXPECT_EQ(keys.begin().key(), "k0");
+    EXPECT_EQ(keys["k0"], -1);
+    EXPECT_EQ(keys["k500000"], 500000);
+    EXPECT_EQ(std::prev(keys.end()).key(), "k999999");
+    EXPECT_EQ(keys["k999999"], -2);
+}
+
+TEST(JsonText, RepeatedKeysOfASmallObjectBehaveAsInALargeOne) {
+    EXPECT_EQ(WriteJsonText(ParseJsonText(R"({"a":1,"b":{"x":1,"x":[2]},"a":3})")), R"({"a":3,"b":{"x":[2]}})");
+}
+
+// The memory a text can take is bounded by the number of its values, not by its length alone.
+TEST(JsonText, TextsWithMoreValuesThanTheLimitAreRefused) {
+    // Seven values: the object, the array, 1, 2, the inner object, null and "d".
+    const std::string text = R"({"a":[1,2,{"b":null}],"c":"d"})";
+    EXPECT_EQ(ParseJsonText(text, 7), json::parse(text));
+    try {
+        ParseJsonText(text, 6);
+        ADD_FAILURE() << "accepted";
+    } catch (const EDocumentError& e) {
+        EXPECT_STREQ(e.what(), "the text holds more than 6 values, the most a document or settings file may hold");
+    }
+}
+
+TEST(JsonText, AParseErrorQuotesOnlyTheStartOfTheOffendingTokenEscaped) {
+    // A ten-megabyte string with a bad escape at its end and a DEL (which JSON strings may hold raw,
+    // and a terminal may act on) at its start.
+    const std::string token = "\"a\x7f" + std::string(10'000'000, 'x') + "\\q\"";
+    try {
+        ParseJsonText("[" + token + "]");
+        FAIL() << "accepted";
+    } catch (const EDocumentError& e) {
+        const std::string message = e.what();
+        EXPECT_LT(message.size(), 500u);
+        EXPECT_NE(message.find("the text is not valid JSON: "), std::string::npos) << message;
+        EXPECT_NE(message.find("last read: '\"a\\x7fxxx"), std::string::npos) << message;
+        EXPECT_NE(message.find("…'"), std::string::npos) << message;
+        for (unsigned char c : message)
+            ASSERT_TRUE(c >= 0x20 && c != 0x7f) << message;
+    }
 }

@@ -143,3 +143,31 @@ TEST(Settings, DefaultSettingsFileBesideTheProgramsLoads) {
     for (unsigned char c : ZDecompress(ReadBytes(std::filesystem::path(TARN_BIN_DIR) / SettingsFileName)))
         ASSERT_LT(c, 0x80u);
 }
+
+// Hang guard (the test's CTest TIMEOUT): a settings file with a million tips used to freeze the
+// start-up for minutes; a zip bomb is refused at the document limit without taking the memory.
+TEST(Settings, HostileSettingsFilesAreReadOrRefusedInBoundedTime) {
+    TempFolder dir;
+    std::string text = R"({"version":"2.0","tips":[)";
+    for (int i = 0; i < 1000000; ++i) text += i ? ",{}" : "{}";
+    text += "]}";
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(WriteSettings(dir, text)));
+    ASSERT_NE(s.Tips(), nullptr);
+    EXPECT_EQ(s.Tips()->size(), 1000000u);
+
+    // A stream of a few hundred kilobytes holding 129 MiB of text, beyond the limit: refused, and the
+    // settings read before are kept.
+    std::string bomb;
+    {
+        const std::string block(std::size_t(1) << 20, ' ');
+        std::string all;
+        for (int i = 0; i < 129; ++i) all += block;
+        bomb = ZCompress(all);
+    }
+    const auto file = dir / "bomb.tcfg";
+    WriteBytes(file, bomb);
+    EXPECT_FALSE(s.Load(file));
+    EXPECT_EQ(s.Version(), "2.0");
+    EXPECT_EQ(s.Tips()->size(), 1000000u);
+}
