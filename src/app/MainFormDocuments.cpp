@@ -1,6 +1,7 @@
 // "打开(&O)" and "保存(&S)": result documents of the chart content.
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
@@ -16,13 +17,27 @@ std::filesystem::path ToPath(const QString& fileName)
 {
     return std::filesystem::path(QFile::encodeName(fileName).toStdString());
 }
+
+// A large document takes seconds to read or write; the cursor says the window is busy, and comes
+// back whatever way the work ends.
+class TBusyCursor {
+public:
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
 } // namespace
 
 bool TTARNMainForm::OpenFile(const QString& fileName)
 {
     // Opening starts from an empty selection: the current curve may be about to go away.
     chart->ClearSelection();
-    const TOpenResult result = tarn::OpenFile(chart->Content(), ToPath(fileName));
+    TOpenResult result;
+    {
+        TBusyCursor busy;
+        result = tarn::OpenFile(chart->Content(), ToPath(fileName));
+    }
     if (result.Status == TOpenStatus::Failed) {
         ShowWarning(this, QString::fromStdString(result.Message));
         return false;
@@ -38,6 +53,7 @@ bool TTARNMainForm::OpenFile(const QString& fileName)
 bool TTARNMainForm::SaveFile(const QString& fileName)
 {
     try {
+        TBusyCursor busy;
         tarn::SaveFile(chart->Content(), ToPath(fileName));
     } catch (const std::exception& error) {
         // A save that did not happen must never look like one that did; the previous file is intact.
