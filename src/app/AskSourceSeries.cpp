@@ -33,20 +33,23 @@ const TMatchLineType ComboTypes[] = {mltNormal, mltLogNormal, mltP3, mltLogP3, m
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The survey-row checks of the computation, in the words of the user interface.
-QString SurveyReason(const std::string& message)
+QString SurveyReason(const ESheetError& e, int values)
 {
-    static const std::pair<const char*, const char*> Reasons[] = {
-        {"no values for the surveyed groups", "有考证期但没有系列值"},
-        {"at least 2 years", "第一组的考证期至少为2年"},
-        {"at least 1 year", "考证期至少为1年"},
-        {"at least 1 value", "考证系列点子数目至少为1"},
-        {"more values than its survey period", "考证系列点子数目大于考证期年数"},
-        {"than the series has", "各组考证系列点子数目之和大于系列值的个数"},
-    };
-    for (const auto& [english, chinese] : Reasons)
-        if (message.find(english) != std::string::npos)
-            return QString::fromUtf8(chinese);
-    return Q(message);
+    switch (e.Problem) {
+    case TSheetProblem::NoValues: return QStringLiteral("有考证期但没有系列值");
+    case TSheetProblem::FirstPeriodBelow2: return QStringLiteral("第一组的考证期至少为2年");
+    case TSheetProblem::PeriodBelow1: return QStringLiteral("考证期至少为1年");
+    case TSheetProblem::CountBelow1: return QStringLiteral("考证系列点子数目至少为1");
+    case TSheetProblem::CountAbovePeriod: return QStringLiteral("考证系列点子数目大于考证期年数");
+    case TSheetProblem::PeriodShorterThanRecord:
+        return QStringLiteral("考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值")
+            .arg(Q(e.Text).trimmed())
+            .arg(values);
+    case TSheetProblem::CountsAboveValues: return QStringLiteral("各组考证系列点子数目之和大于系列值的个数");
+    case TSheetProblem::NoOrdinaryValues:
+        return QStringLiteral("考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数").arg(values);
+    default: return Q(e.what());
+    }
 }
 
 } // namespace
@@ -231,33 +234,50 @@ bool TdlgAskSourceSeries::Calculate()
     } catch (const ESheetError& e) {
         const QString column = QString::fromUtf8(SheetColumnCaption(e.Column));
         QString text;
-        if (std::strncmp(e.what(), "survey row", 10) == 0)
-            text = QStringLiteral("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e.what()));
-        else
+        if (e.Problem == TSheetProblem::NotANumber || e.Problem == TSheetProblem::NotAnInteger) {
             text = QStringLiteral("第%1行“%2”列的“%3”不是有效的%4。")
                        .arg(e.Row)
                        .arg(column, Q(e.Text),
                             e.Column == scValue ? QStringLiteral("数值") : QStringLiteral("整数"));
+        } else {
+            int values = 0;
+            while (values < static_cast<int>(rows.size()) && !Q(rows[values].Value).trimmed().isEmpty())
+                ++values;
+            // The number of values a period must cover: those not taken by the groups above it.
+            int ranked = values;
+            for (int k = 0; k + 1 < e.Row && k < static_cast<int>(rows.size()); ++k)
+                ranked -= Q(rows[k].SurveyCount).trimmed().toInt();
+            text = QStringLiteral("第%1行“%2”列：%3。")
+                       .arg(e.Row)
+                       .arg(column, SurveyReason(e, e.Problem == TSheetProblem::PeriodShorterThanRecord ? ranked : values));
+        }
         ShowError(text, e.Row, e.Column, FSheet);
         return false;
-    } catch (const EMathError&) {
-        if (result.Points.empty()) {
-            ShowError(QStringLiteral("没有系列值：请在“系列*”列从第1行起输入数据。"), 1, scValue, FSheet);
-        } else {
-            // Only a value of 0 or below makes the statistics of the logarithms fail after the points.
-            int bad = -1;
-            for (std::size_t k = 0; k < rows.size() && bad < 0; ++k) {
-                if (QString::fromStdString(rows[k].Value).trimmed().isEmpty())
-                    break;
-                if (QLocale::c().toDouble(QString::fromStdString(rows[k].Value).trimmed()) <= 0)
-                    bad = static_cast<int>(k) + 1;
-            }
-            if (bad > 0)
-                ShowError(QStringLiteral("第%1行“系列*”列的值必须大于0（要计算对数的统计量）。").arg(bad), bad,
-                          scValue, FSheet);
+    } catch (const EStatisticsError& e) {
+        switch (e.Problem) {
+        case TStatisticsProblem::TooFewValues:
+            ShowError(rows.empty() || Q(rows.front().Value).trimmed().isEmpty()
+                          ? QStringLiteral("没有系列值：请在“系列*”列从第1行起输入数据。")
+                          : QStringLiteral("系列值太少：计算统计参数至少需要2个值。"),
+                      1, scValue, FSheet);
+            break;
+        case TStatisticsProblem::AllEqual:
+            ShowError(QStringLiteral("各系列值全部相等（或差别小到舍入误差以内），离差系数为0，无法计算统计参数和频率曲线。"));
+            break;
+        case TStatisticsProblem::TooLarge:
+            ShowError(QStringLiteral("系列值过大，统计参数的计算溢出：请换用较大的单位。"));
+            break;
+        case TStatisticsProblem::LogsUnavailable:
+            if (e.Row > 0)
+                ShowError(QStringLiteral("第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。").arg(e.Row),
+                          e.Row, scValue, FSheet);
             else
-                ShowError(QStringLiteral("系列的统计量无法计算（各值全部相等或差别过小）。"));
+                ShowError(QStringLiteral("各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。"));
+            break;
         }
+        return false;
+    } catch (const EMathError& e) {
+        ShowError(QStringLiteral("系列的统计量无法计算：%1").arg(Q(e.what())));
         return false;
     }
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -330,16 +331,33 @@ void TOptimiseController::Execute()
         nlohmann::ordered_json so = FitProblemObject();
         LogDebug(WriteJsonText(so));
         so["ObjectDistanceType"] = criterion;
+        // Log-Pearson III works on the moments of ln X: for a series of values below 1 their mean, and
+        // with it Cv and Cs/Cv, is negative, and the ranges (typed as magnitudes) take that sign.
+        if (curve->GetMatchLineType() == mltLogP3) {
+            const TSourcePointSeries* points = curve->RefSourcePointSeries();
+            const double lnEx = points && points->LnCv() != 0 ? points->LnEx() : curve->Ex();
+            std::array<double, 2> cv{so["Cv"][0].get<double>(), so["Cv"][1].get<double>()};
+            std::array<double, 2> csCv{so["Cs_Cv"][0].get<double>(), so["Cs_Cv"][1].get<double>()};
+            try {
+                OrientLogP3Ranges(lnEx, cv, csCv);
+                so["Cv"] = nlohmann::ordered_json::array({cv[0], cv[1]});
+                so["Cs_Cv"] = nlohmann::ordered_json::array({csCv[0], csCv[1]});
+            } catch (...) {
+                failure = QStringLiteral("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
+            }
+        }
         if (OnProblemObject)
             OnProblemObject(so);
 
         // Each stage names what failed; a later stage never runs after an earlier one failed.
         TFitFrequencyCurveProblemPtr problem;
         ISolverPtr solver;
-        try {
-            problem = std::make_shared<TFitFrequencyCurveProblem>(so);
-        } catch (...) {
-            failure = QStringLiteral("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
+        if (failure.isEmpty()) {
+            try {
+                problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+            } catch (...) {
+                failure = QStringLiteral("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
+            }
         }
         const QString solverName = f.cbbAlgorithm->currentText();
         if (failure.isEmpty()) {

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "app/ColorBox.h"
 #include "app/MainFormOptimise.h"
@@ -131,6 +133,13 @@ void TTARNMainForm::cbbMatchLineTypeChange(int index)
 void TTARNMainForm::ShowCurveParams(const TCustomMatchLineSeries& curve)
 {
     FSeriesParams2Control = true;
+    // The boxes widen to show the curve as it is (a log-Pearson III curve of values below 1 has a
+    // negative Cv, a fitted or typed Cs/Cv may lie below 2): clamping the shown value would hand the
+    // clamped one back to the curve at the next edit of any box.
+    const std::pair<QDoubleSpinBox*, double> shown[] = {{spCv, curve.Cv()}, {spCs_Cv, curve.Cs_Cv()}};
+    const double defaults[2][2] = {{0, 10}, {2, 10}};
+    for (int k = 0; k < 2; ++k)
+        shown[k].first->setRange(std::min(defaults[k][0], shown[k].second), std::max(defaults[k][1], shown[k].second));
     spEx->setValue(curve.Ex());
     spCv->setValue(curve.Cv());
     spCs_Cv->setValue(curve.Cs_Cv());

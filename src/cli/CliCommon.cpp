@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "statistics/QuoteText.h"
+
 namespace tarn::cli {
 
 namespace {
@@ -89,8 +91,13 @@ double ParseDouble(std::string_view text, std::string_view what) {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
-        throw CliError(std::string(what) + ": '" + std::string(text) + "' is not a number");
+    const std::string quoted = "'" + QuoteForMessage(text) + "'";
+    if (!t.empty() && ec == std::errc::result_out_of_range && end == t.data() + t.size())
+        throw CliError(std::string(what) + ": " + quoted + " is out of the range of numbers");
+    if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && !std::isfinite(value))
+        throw CliError(std::string(what) + ": " + quoted + " is not a finite number");
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        throw CliError(std::string(what) + ": " + quoted + " is not a number");
     return value;
 }
 
@@ -100,7 +107,7 @@ int ParseInt(std::string_view text, std::string_view what) {
     int value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw CliError(std::string(what) + ": '" + std::string(text) + "' is not a whole number");
+        throw CliError(std::string(what) + ": '" + QuoteForMessage(text) + "' is not a whole number");
     return value;
 }
 
@@ -123,6 +130,8 @@ TMatchLineType ParseCurveType(std::string_view text) {
 }
 
 std::string FormatFixed(double value, int decimals) {
+    // Beyond 1e15 the decimals are noise and a fixed text of a huge value runs to hundreds of digits.
+    if (std::isfinite(value) && std::fabs(value) >= 1e15) return FormatGeneral(value, 10);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     std::string s = buf;
@@ -131,6 +140,7 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 std::string FormatGeneral(double value, int digits) {
+    if (value == 0) value = 0;  // no "-0"
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, value);
     return buf;
@@ -142,7 +152,9 @@ nlohmann::ordered_json JsonNumber(double value) {
 }
 
 std::string JsonText(const nlohmann::ordered_json& value, int indent) {
-    return value.dump(indent) + "\n";
+    // Text the program did not write itself (labels, titles) is UTF-8 by the time it gets here; should a
+    // stray invalid byte slip through, it is replaced rather than aborting the output.
+    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 void PrintError(std::string_view command, std::string_view message) {

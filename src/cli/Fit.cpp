@@ -3,6 +3,7 @@
 // series' statistics; prints the fitted parameters and the design values at the 23 standard
 // frequencies.
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
+#include "optimisation/SolverSettingError.h"
 #include "solvers/RegisterSolvers.h"
 
 namespace tarn::cli {
@@ -137,6 +139,7 @@ int RunFit(int argc, char** argv) {
     TFitOptions options;
     bool json = false;
     std::string outPath;
+    bool eliteGiven = false;
     nlohmann::ordered_json sourceDescription;
     TFitFrequencyCurveProblemPtr problem;
     try {
@@ -158,6 +161,7 @@ int RunFit(int argc, char** argv) {
         options.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
         options.Generations = IntInRange(opts, "gens", 100, 1, 100000);
         options.EliteCount = IntInRange(opts, "elite", 10, 0, 100000);
+        eliteGiven = opts.Has("elite");
         if (opts.Has("seed")) {
             const std::string s = opts.Required("seed");
             char* end = nullptr;
@@ -166,8 +170,13 @@ int RunFit(int argc, char** argv) {
             SeedRandom(seed);
         }
         const auto ex = Range(opts, "ex", {0, 0}, false);
-        const auto cv = Range(opts, "cv", {0.001, 10}, true);
-        const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
+        auto cv = Range(opts, "cv", {0.001, 10}, true);
+        auto cscv = Range(opts, "cs-cv", {2, 10}, true);
+        // Every type but log-Pearson III (whose Ex is the mean of ln X, negative for values below 1)
+        // needs a positive mean; 0,0 asks for the range of the values.
+        if (type != mltLogP3 && !(ex[0] == 0 && ex[1] == 0) && !(ex[0] > 0 && ex[1] > 0))
+            throw CliError("--ex: both bounds must be positive (a " + MatchLineTypeToStr(type) +
+                           " curve has a positive mean), or 0,0 for the range of the values");
         json = opts.Has("json");
         if (opts.Has("out")) {
             outPath = opts.Required("out");
@@ -181,6 +190,13 @@ int RunFit(int argc, char** argv) {
         ReadSeries(input);
         const TEmpiricalFrequencyResult series = ComputeFrequencies(input, type);
         if (!outPath.empty()) sourceDescription = SourceDescription(input, series);
+        if (type == mltLogP3) {
+            try {
+                OrientLogP3Ranges(series.LnEx, cv, cscv);
+            } catch (const EInvalidArgument& e) {
+                throw CliError(e.what());
+            }
+        }
 
         // The problem description of the optimise command: the points, the three ranges, the type and
         // the criterion.
@@ -229,7 +245,22 @@ int RunFit(int argc, char** argv) {
     TFitOutcome fit;
     try {
         fit = tarn::RunFit(problem, options);
-    } catch (const std::invalid_argument& e) {  // a solver refusing the run, e.g. too small a population
+    } catch (const ESolverSettingError& e) {  // a solver refusing the settings, in the options' terms
+        std::string message;
+        if (e.Setting == ESolverSettingError::ssPopulationSize)
+            message = "--pop " + std::to_string(e.Given) + ": " + e.SolverName + " needs a population of at least " +
+                      std::to_string(e.Minimum);
+        else if (e.Maximum >= e.Minimum)
+            message = "--elite " + std::to_string(e.Given) + (eliteGiven ? "" : " (the default)") + ": " +
+                      e.SolverName + " needs an elite count from " + std::to_string(e.Minimum) + " to " +
+                      std::to_string(e.Maximum) + ", below the population size " + std::to_string(e.Maximum + 1);
+        else
+            message = "--pop " + std::to_string(options.PopulationSize) + ": " + e.SolverName +
+                      " needs a population of at least " + std::to_string(e.Minimum + 1) +
+                      " to form its elite and normal teams";
+        PrintError("fit", message);
+        return kExitUsage;
+    } catch (const std::invalid_argument& e) {  // a solver refusing the run for another reason
         PrintError("fit", e.what());
         return kExitUsage;
     } catch (const std::exception& e) {

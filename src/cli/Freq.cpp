@@ -15,20 +15,21 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: tarn-cli freq FILE.csv [--survey N:A]... [--type TYPE] [--json]\n"
     "\n"
-    "  FILE.csv       one value per line: 'label,value' or just the value; a first line whose value\n"
-    "                 is not a number is a header\n"
+    "  FILE.csv       one value per line: 'label,value' or just the value, UTF-8 or GB18030; a first\n"
+    "                 line none of whose fields looks like a number is a header\n"
     "  --survey N:A   a surveyed group: A extraordinary values in a survey period of N years; repeat\n"
     "                 for further groups, largest values first\n"
     "  --type TYPE    the curve type the skewness is estimated for: normal (Cs = 0), gumbel\n"
     "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate)\n"
     "  --json         {\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
-    "                 \"LnEx\",\"LnCv\",\"LnCs\"} with P as a fraction\n"
+    "                 \"LnEx\",\"LnCv\",\"LnCs\"} with P as a fraction; the ln statistics are null and\n"
+    "                 \"LnUnavailable\" says why when a value is not positive\n"
     "\n"
     "Exit status: 0 done, 1 the statistics cannot be computed, 2 bad arguments or input.\n";
 
 constexpr OptionSpec kOptions[] = {{"type", OptionKind::Single}, {"json", OptionKind::Flag}};
 
-void PrintTable(const TEmpiricalFrequencyResult& r) {
+void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
     std::printf("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
     for (const auto& p : r.Points)
         std::printf("%6d  %-12s %16s %10s %6d\n", p.Serial, p.Label.c_str(), FormatGeneral(p.Xp, 10).c_str(),
@@ -36,11 +37,18 @@ void PrintTable(const TEmpiricalFrequencyResult& r) {
     std::printf("\n");
     const std::pair<const char*, double> stats[] = {{"Ex", r.Ex},     {"Cv", r.Cv},     {"Cs", r.Cs},
                                                     {"LnEx", r.LnEx}, {"LnCv", r.LnCv}, {"LnCs", r.LnCs}};
-    for (const auto& [name, value] : stats) std::printf("%-6s %s\n", name, FormatGeneral(value, 10).c_str());
+    for (const auto& [name, value] : stats) {
+        const bool ln = name[0] == 'L';
+        if (ln && !r.HasLnStats)
+            std::printf("%-6s -\n", name);
+        else
+            std::printf("%-6s %s\n", name, FormatGeneral(value, 10).c_str());
+    }
+    if (!r.HasLnStats) std::printf("(no statistics of ln X: %s)\n", lnReason.c_str());
     std::printf("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
 }
 
-void PrintJson(const TEmpiricalFrequencyResult& r) {
+void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
     nlohmann::ordered_json out;
     out["points"] = nlohmann::ordered_json::array();
     for (const auto& p : r.Points)
@@ -49,9 +57,10 @@ void PrintJson(const TEmpiricalFrequencyResult& r) {
     out["Ex"] = JsonNumber(r.Ex);
     out["Cv"] = JsonNumber(r.Cv);
     out["Cs"] = JsonNumber(r.Cs);
-    out["LnEx"] = JsonNumber(r.LnEx);
-    out["LnCv"] = JsonNumber(r.LnCv);
-    out["LnCs"] = JsonNumber(r.LnCs);
+    out["LnEx"] = r.HasLnStats ? JsonNumber(r.LnEx) : nullptr;
+    out["LnCv"] = r.HasLnStats ? JsonNumber(r.LnCv) : nullptr;
+    out["LnCs"] = r.HasLnStats ? JsonNumber(r.LnCs) : nullptr;
+    if (!r.HasLnStats) out["LnUnavailable"] = lnReason;
     std::cout << JsonText(out);
 }
 
@@ -80,10 +89,11 @@ int RunFreq(int argc, char** argv) {
         PrintError("freq", std::string("the statistics cannot be computed: ") + e.what());
         return kExitFailed;
     }
+    const std::string lnReason = LnStatsReason(input, result);
     if (json)
-        PrintJson(result);
+        PrintJson(result, lnReason);
     else
-        PrintTable(result);
+        PrintTable(result, lnReason);
     return kExitOk;
 }
 

@@ -21,12 +21,12 @@ constexpr std::string_view kUsage =
     "  --ex, --cv     mean and coefficient of variation (of ln X for logp3)\n"
     "  --cs-cv R      skew ratio Cs/Cv (needed by p3 and logp3, ignored by the others)\n"
     "  --p P...       exceedance probabilities as fractions (0.01 = 1 %): prints design values\n"
-    "  --period T...  return periods in years (P = 1/T): prints design values\n"
+    "  --period T...  return periods in years, above 1 (P = 1/T): prints design values\n"
     "  --xp X...      design values: prints their exceedance probabilities\n"
     "  --json         an array of {\"P\", \"T\", \"Xp\"} objects instead of the table\n"
     "\n"
     "Exit status: 0 all queries answered, 1 a query failed (reported, the others still printed),\n"
-    "2 bad arguments.\n";
+    "2 bad arguments (including parameters no curve of the type has, P outside [1e-15, 1), T <= 1).\n";
 
 constexpr OptionSpec kOptions[] = {
     {"type", OptionKind::Single}, {"ex", OptionKind::Single},     {"cv", OptionKind::Single},
@@ -57,16 +57,18 @@ void DesignValue(const Curve& c, Query& q) {
             q.Error = "no design value: the log-Pearson III computation fails for these parameters";
         }
     } catch (const EMathError& e) {
-        q.Error = e.what();
+        q.Error = std::string("the design value cannot be computed: ") + e.what();
     }
 }
 
 void Exceedance(const Curve& c, Query& q) {
     try {
         q.P = MatchLineXp2P(c.Type, q.Xp, c.Ex, c.Cv, c.Cs_Cv);
-        q.T = 1 / q.P;
-    } catch (const EMathError& e) {
+        q.T = q.P > 0 ? 1 / q.P : INFINITY;
+    } catch (const EInvalidArgument& e) {
         q.Error = e.what();
+    } catch (const EMathError& e) {
+        q.Error = std::string("the exceedance probability cannot be computed: ") + e.what();
     }
 }
 
@@ -120,25 +122,46 @@ int RunLookup(int argc, char** argv) {
         if (curve.Type == mltP3 || curve.Type == mltLogP3 || opts.Has("cs-cv"))
             curve.Cs_Cv = ParseDouble(opts.Required("cs-cv"), "--cs-cv");
         json = opts.Has("json");
+        try {
+            CheckMatchLineParams(curve.Type, curve.Ex, curve.Cv, curve.Cs_Cv);
+        } catch (const EInvalidArgument& e) {
+            throw CliError(e.what());
+        }
 
         const int kinds = int(opts.Has("p")) + int(opts.Has("xp")) + int(opts.Has("period"));
         if (kinds != 1) throw CliError("give exactly one of --p, --xp and --period");
         for (const auto& text : opts.List("p")) {
             Query q;
             q.P = ParseDouble(text, "--p");
+            try {
+                CheckExceedanceProbability(q.P);
+            } catch (const EInvalidArgument& e) {
+                throw CliError("--p: " + std::string(e.what()));
+            }
             q.T = 1 / q.P;
             queries.push_back(q);
         }
         for (const auto& text : opts.List("period")) {
             Query q;
             q.T = ParseDouble(text, "--period");
-            if (!(q.T > 0)) throw CliError("--period: '" + text + "' is not a positive number of years");
+            // P = 1/T is an exceedance probability, below 1: a return period is longer than a year.
+            if (!(q.T > 1))
+                throw CliError("--period: '" + text + "' is not a return period: it must be longer than 1 year");
             q.P = 1 / q.T;
+            try {
+                CheckExceedanceProbability(q.P);
+            } catch (const EInvalidArgument& e) {
+                throw CliError("--period: '" + text + "' is too long: " + e.what());
+            }
             queries.push_back(q);
         }
         for (const auto& text : opts.List("xp")) {
             Query q;
             q.Xp = ParseDouble(text, "--xp");
+            if ((curve.Type == mltLogNormal || curve.Type == mltLogP3) && !(q.Xp > 0))
+                throw CliError("--xp: '" + text + "' is not positive: a " +
+                               (curve.Type == mltLogNormal ? "log-normal" : "log-Pearson III") +
+                               " curve takes only positive values");
             queries.push_back(q);
         }
     } catch (const CliError& e) {

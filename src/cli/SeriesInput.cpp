@@ -1,8 +1,16 @@
 #include "cli/SeriesInput.h"
 
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+
+#include <iconv.h>
+
+#include "statistics/QuoteText.h"
 
 namespace tarn::cli {
 
@@ -19,33 +27,128 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-// A field of a CSV line, without its surrounding blanks and double quotes.
-std::string Field(std::string_view f) {
-    f = Trim(f);
-    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
-    return std::string(f);
+std::string Quoted(std::string_view text) { return "'" + QuoteForMessage(text) + "'"; }
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t len = quote_text_detail::DecodeUtf8(text, i, cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
 }
 
+// Spreadsheets on Chinese systems save CSV in the legacy GB18030 (GBK) encoding; everything inside the
+// program is UTF-8, so such a file is converted on reading and its labels survive.
+std::string Gb18030ToUtf8(const std::string& file, std::string_view text) {
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw CliError("cannot read " + Quoted(file) + ": it is not UTF-8 text and GB18030 conversion is unavailable");
+    std::string out(text.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* dst = out.data();
+    std::size_t outLeft = out.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) {
+                const std::size_t used = static_cast<std::size_t>(dst - out.data());
+                out.resize(out.size() * 2);
+                dst = out.data() + used;
+                outLeft = out.size() - used;
+                continue;
+            }
+            ok = false;
+            break;
+        }
+    }
+    iconv_close(cd);
+    if (!ok)
+        throw CliError(Quoted(file) + " is neither UTF-8 nor GB18030 text (unreadable bytes at offset " +
+                       std::to_string(text.size() - inLeft) + ")");
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return out;
+}
+
+// One CSV line split into fields without their surrounding blanks. A field that starts with a double
+// quote runs to the closing quote (a doubled quote inside stands for one), so it may hold commas.
+// Fields are separated by commas, or by tabs in a line that has tabs and no comma outside quotes.
 std::vector<std::string> SplitFields(std::string_view line) {
-    const char sep = line.find('\t') != std::string_view::npos && line.find(',') == std::string_view::npos ? '\t' : ',';
+    auto hasUnquoted = [&](char c) {
+        bool inQuotes = false;
+        for (char ch : line) {
+            if (ch == '"') inQuotes = !inQuotes;
+            else if (ch == c && !inQuotes) return true;
+        }
+        return false;
+    };
+    const char sep = !hasUnquoted(',') && hasUnquoted('\t') ? '\t' : ',';
     std::vector<std::string> fields;
-    std::size_t start = 0;
+    std::size_t i = 0;
     for (;;) {
-        const auto pos = line.find(sep, start);
-        fields.push_back(Field(line.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start)));
-        if (pos == std::string_view::npos) break;
-        start = pos + 1;
+        while (i < line.size() && line[i] != sep && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        std::string field;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            for (; i < line.size(); ++i) {
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    field += line[i];
+                }
+            }
+            const auto next = line.find(sep, i);
+            field += std::string(Trim(line.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
+            i = next;
+        } else {
+            const auto next = line.find(sep, i);
+            field = std::string(Trim(line.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
+            i = next;
+        }
+        fields.push_back(std::move(field));
+        if (i == std::string_view::npos) break;
+        ++i;
     }
     return fields;
 }
 
-bool IsNumber(const std::string& text) {
-    try {
-        ParseDouble(text, "");
-        return true;
-    } catch (const CliError&) {
-        return false;
+// A field that looks like a number: an optional sign, then a digit, a point and a digit, or inf/nan.
+// A first line is a header only when none of its fields does, so a typo in the first value ("6OO")
+// is refused instead of being dropped as a header.
+bool LooksNumeric(std::string_view f) {
+    if (!f.empty() && (f.front() == '+' || f.front() == '-')) f.remove_prefix(1);
+    if (f.empty()) return false;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    if (digit(f.front()) || (f.size() >= 2 && f[0] == '.' && digit(f[1]))) return true;
+    std::string lower;
+    for (char c : f.substr(0, 3)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "inf" || lower == "nan";
+}
+
+// Why a value field is not a number, or an empty text when it is one.
+std::string ValueProblem(const std::string& text) {
+    if (text.empty()) return "the value is missing";
+    std::string_view t = text;
+    if (t.front() == '+') t.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec == std::errc::result_out_of_range && end == t.data() + t.size())
+        return Quoted(text) + " is out of the range of numbers (magnitudes up to 1.8e308 can be read)";
+    if (ec == std::errc() && end == t.data() + t.size()) {
+        if (!std::isfinite(v)) return Quoted(text) + " is not a finite number";
+        return {};
     }
+    if (text.find(',') != std::string::npos)
+        return Quoted(text) + " is not a number (remove the thousands separators)";
+    return Quoted(text) + " is not a number";
 }
 
 } // namespace
@@ -81,31 +184,51 @@ ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec
 
 void ReadSeries(SeriesInput& input) {
     std::ifstream in(input.File, std::ios::binary);
-    if (!in) throw CliError("cannot read '" + input.File + "'");
+    if (!in) throw CliError("cannot read " + Quoted(input.File));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw CliError("cannot read " + Quoted(input.File));
+    std::string text = bytes.str();
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // UTF-8 byte order mark
+    if (!IsUtf8(text)) text = Gb18030ToUtf8(input.File, text);
+
+    std::istringstream lines(text);
     std::string line;
     int lineNo = 0;
     bool first = true;
-    while (std::getline(in, line)) {
+    std::size_t dataFields = 0;  // fields of the first data row; every data row must have as many
+    int dataFieldsLine = 0;
+    while (std::getline(lines, line)) {
         ++lineNo;
-        std::string_view text = line;
-        if (lineNo == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // UTF-8 byte order mark
-        if (Trim(text).empty()) continue;
-        const std::vector<std::string> f = SplitFields(text);
+        if (Trim(line).empty()) continue;
+        const std::vector<std::string> f = SplitFields(line);
         const std::string where = input.File + ":" + std::to_string(lineNo) + ": ";
+        if (first) {
+            first = false;
+            bool numeric = false;
+            for (const auto& field : f) numeric = numeric || LooksNumeric(field);
+            if (!numeric) continue;  // a header: no field looks like a number
+        }
         if (f.size() > 2) throw CliError(where + "expected 'label,value' or a single value, found " +
-                                         std::to_string(f.size()) + " fields");
+                                         std::to_string(f.size()) + " fields (quote values that contain "
+                                         "commas, or remove thousands separators)");
+        if (dataFields == 0) {
+            dataFields = f.size();
+            dataFieldsLine = lineNo;
+        } else if (f.size() != dataFields) {
+            throw CliError(where + "this row has " + std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") +
+                           " but the rows before it (from line " + std::to_string(dataFieldsLine) + ") have " +
+                           std::to_string(dataFields) +
+                           ": every row needs the same columns (quote values that contain commas, or remove "
+                           "thousands separators)");
+        }
         TSheetRow row;
         row.Label = f.size() == 2 ? f[0] : "";
         row.Value = f.back();
-        const bool header = first && !IsNumber(row.Value);
-        first = false;
-        if (header) continue;
-        if (row.Value.empty()) throw CliError(where + "the value is missing");
-        if (!IsNumber(row.Value)) throw CliError(where + "'" + row.Value + "' is not a number");
+        if (const std::string problem = ValueProblem(row.Value); !problem.empty()) throw CliError(where + problem);
         input.Rows.push_back(row);
         input.Lines.push_back(lineNo);
     }
-    if (in.bad()) throw CliError("cannot read '" + input.File + "'");
     if (input.Rows.empty()) throw CliError(input.File + ": no values");
 
     // Survey row k describes the k-th surveyed group counted from the largest value.
@@ -121,26 +244,37 @@ void ReadSeries(SeriesInput& input) {
     }
 }
 
+int LineOfRow(const SeriesInput& input, int row) {
+    return row >= 1 && row <= static_cast<int>(input.Lines.size()) ? input.Lines[std::size_t(row - 1)] : 0;
+}
+
+std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyResult& result) {
+    if (result.HasLnStats) return {};
+    if (result.LnStatsRow <= 0) return result.LnStatsReason;
+    return input.File + ":" + std::to_string(LineOfRow(input, result.LnStatsRow)) + ": the value " +
+           Quoted(input.Rows[std::size_t(result.LnStatsRow - 1)].Value) +
+           " is not positive: the statistics of the logarithms need positive values";
+}
+
 TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type) {
+    TEmpiricalFrequencyResult result;
     try {
-        return CalcEmpiricalFrequency(input.Rows, type);
+        CalcEmpiricalFrequency(input.Rows, type, result);
+        return result;
     } catch (const ESheetError& e) {
         if ((e.Column == scSurveyYear || e.Column == scSurveyCount) && e.Row >= 1 &&
             e.Row <= static_cast<int>(input.Surveys.size())) {
             const std::string what = e.what();
             const auto colon = what.find(": ");
-            throw CliError("--survey " + input.Surveys[e.Row - 1] + ": " +
+            throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " +
                            (colon == std::string::npos ? what : what.substr(colon + 2)));
         }
-        const int line = e.Row >= 1 && e.Row <= static_cast<int>(input.Lines.size()) ? input.Lines[e.Row - 1] : 0;
-        throw CliError(input.File + ":" + std::to_string(line) + ": '" + e.Text + "' is not a number");
-    } catch (const EMathError& e) {
-        for (std::size_t i = 0; i < input.Rows.size() && i < input.Lines.size(); ++i)
-            if (!input.Rows[i].Value.empty() && ParseDouble(input.Rows[i].Value, "") <= 0)
-                throw EMathError(input.File + ":" + std::to_string(input.Lines[i]) + ": the value " +
-                                 input.Rows[i].Value + " is not positive; the statistics of the logarithms need "
-                                 "positive values");
-        if (input.Lines.size() < 2) throw EMathError("a series needs at least two values");
+        if (e.Problem == TSheetProblem::NoValues) throw CliError(input.File + ": no values for the surveyed groups");
+        throw CliError(input.File + ":" + std::to_string(LineOfRow(input, e.Row)) + ": " + Quoted(e.Text) +
+                       " is not a number");
+    } catch (const EStatisticsError& e) {
+        if (e.Problem == TStatisticsProblem::LogsUnavailable)
+            throw EMathError("a log-Pearson III curve needs the statistics of ln X, but " + LnStatsReason(input, result));
         throw;
     }
 }

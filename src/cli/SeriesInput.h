@@ -1,7 +1,8 @@
 #pragma once
 // The observed series of `tarn-cli freq` and `tarn-cli fit`: a CSV file with one value per line
-// ("label,value", or a single column of values; the first line may be a header), and survey rows given
-// as repeatable "--survey N:A" options (a group of A surveyed values in a period of N years).
+// ("label,value", or a single column of values; every row with the same columns; the first line is a
+// header when none of its fields looks like a number), UTF-8 or else GB18030 text, and survey rows
+// given as repeatable "--survey N:A" options (a group of A surveyed values in a period of N years).
 #include <span>
 #include <string>
 #include <vector>
@@ -27,8 +28,15 @@ ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec
 void ReadSeries(SeriesInput& input);
 
 // CalcEmpiricalFrequency on the input. Cells that do not convert and survey rows that break the data
-// model become a CliError naming the line or the --survey value; math errors pass through as
-// EMathError (with a clearer text for non-positive values).
+// model become a CliError naming the line or the --survey value; statistics that cannot be computed
+// pass through as EMathError with the reason (a value that is not positive named by its line).
 TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type);
+
+// The file line of entry-sheet row `row` (1-based), 0 when there is none.
+int LineOfRow(const SeriesInput& input, int row);
+
+// Why the statistics of ln X are missing from the result, naming the file line of the first value that
+// is not positive; empty when they exist.
+std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyResult& result);
 
 } // namespace tarn::cli

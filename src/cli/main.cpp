@@ -41,7 +41,15 @@ int main(int argc, char** argv) {
         return tarn::cli::kExitOk;
     }
     for (const auto& c : kCommands) {
-        if (c.Name == name) return c.Run(argc - 1, argv + 1);
+        if (c.Name != name) continue;
+        // Every command reports its own failures; this is the last guard, so that nothing the program
+        // reads can make it abort instead of saying what went wrong.
+        try {
+            return c.Run(argc - 1, argv + 1);
+        } catch (const std::exception& e) {
+            std::cerr << "tarn-cli " << name << ": internal error: " << e.what() << '\n';
+            return tarn::cli::kExitFailed;
+        }
     }
     std::cerr << "tarn-cli: unknown command '" << name << "' (try tarn-cli --help)\n";
     return tarn::cli::kExitUsage;

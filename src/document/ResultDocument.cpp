@@ -170,7 +170,8 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
     return s;
 }
 
-TCustomMatchLineSeries* ReadCurve(const json& e, int version, std::size_t k, TTarnChartContent& c) {
+TCustomMatchLineSeries* ReadCurve(const json& e, int version, std::size_t k, TTarnChartContent& c,
+                                  std::vector<TSkippedCurve>* skipped) {
     const std::string where = Where(k);
     TMatchLineType type = mltP3;
     if (version >= 3) {
@@ -185,7 +186,16 @@ TCustomMatchLineSeries* ReadCurve(const json& e, int version, std::size_t k, TTa
     const std::string title = StringOrEmpty(e, "title", where);
     const TColor color = ColorOr0(e, "color", where);
     IntegerOr0(e, "RefSourcePointSeries", where); // type checked now, followed in the second pass
-    TCustomMatchLineSeries* curve = c.AddMatchLineSeries(type, ex, cv, csCv);
+    // A curve the kernels refuse (a log-normal curve with a negative mean, say) is left out with its
+    // reason, so that the rest of the document, its observed series above all, can still be opened.
+    TCustomMatchLineSeries* curve = nullptr;
+    try {
+        curve = c.AddMatchLineSeries(type, ex, cv, csCv);
+    } catch (const EMathError& error) {
+        if (skipped)
+            skipped->push_back({k, title, type, error.what()});
+        return nullptr;
+    }
     curve->SetTitle(title);
     curve->SetColor(color);
     return curve;
@@ -230,7 +240,7 @@ void SaveFile(const TTarnChartContent& AContent, const std::filesystem::path& AF
     SaveJsonZipFile(BuildDocument(AContent), AFileName);
 }
 
-bool ReadDocument(const json& doc, TTarnChartContent& c) {
+bool ReadDocument(const json& doc, TTarnChartContent& c, std::vector<TSkippedCurve>* skipped) {
     if (!doc.is_object())
         Bad("the document is not a JSON object");
     const json* ver = Find(doc, "version");
@@ -265,7 +275,7 @@ bool ReadDocument(const json& doc, TTarnChartContent& c) {
         if (cls == "TSourcePointSeries")
             points[k] = ReadPointSeries(e, version, k, c);
         else if (cls == curveClass)
-            curves[k] = ReadCurve(e, version, k, c);
+            curves[k] = ReadCurve(e, version, k, c, skipped);
     }
     for (std::size_t k = 0; k < n; ++k) {
         if (!curves[k])
@@ -287,7 +297,7 @@ TOpenResult OpenFile(TTarnChartContent& AContent, const std::filesystem::path& A
     try {
         const json doc = LoadJsonZipFile(AFileName);
         TTarnChartContent fresh;
-        if (!ReadDocument(doc, fresh)) {
+        if (!ReadDocument(doc, fresh, &result.Skipped)) {
             result.Status = TOpenStatus::VersionIgnored;
             return result;
         }

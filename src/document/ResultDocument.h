@@ -4,6 +4,7 @@
 // written.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,15 +25,24 @@ nlohmann::ordered_json BuildDocument(const TTarnChartContent& AContent);
 // written completely; failures raise EDocumentError with the reason.
 void SaveFile(const TTarnChartContent& AContent, const std::filesystem::path& AFileName);
 
+// A curve left out of a document because the kernels refuse its parameters.
+struct TSkippedCurve {
+    std::size_t Entry = 0;  // index in the "series" array
+    std::string Title;
+    TMatchLineType Type = mltP3;
+    std::string Reason;     // the kernels' refusal, naming the parameter and the rule
+};
+
 // Fills AContent, which should be fresh (nothing but its axis-label series), from a parsed document.
 // Returns false, leaving AContent untouched, when `version` is missing or is not 1, 2 or 3. Raises
-// EDocumentError (or EMathError for curve parameters the kernels refuse) when the document makes no
-// sense: `title` not an object, `series` not an array, an entry that is not an object, a value of
-// the wrong JSON type, a per-point array shorter than `YValues`, a frequency outside (0, 1). Entries
-// of an unknown class, or naming no known curve type, create no series but keep their array index:
-// references are resolved against the original positions, and a reference that names no observed
-// series of the document is dropped.
-bool ReadDocument(const nlohmann::ordered_json& ADocument, TTarnChartContent& AContent);
+// EDocumentError when the document makes no sense: `title` not an object, `series` not an array, an
+// entry that is not an object, a value of the wrong JSON type, a per-point array shorter than
+// `YValues`, a frequency outside (0, 1). Entries of an unknown class, or naming no known curve type,
+// create no series but keep their array index: references are resolved against the original
+// positions, and a reference that names no observed series of the document is dropped. A curve whose
+// parameters the kernels refuse is left out the same way and, when ASkipped is given, listed there.
+bool ReadDocument(const nlohmann::ordered_json& ADocument, TTarnChartContent& AContent,
+                  std::vector<TSkippedCurve>* ASkipped = nullptr);
 
 enum class TOpenStatus {
     Opened,         // the content now holds the document
@@ -44,6 +54,7 @@ struct TOpenResult {
     TOpenStatus Status = TOpenStatus::Opened;
     std::string Message; // the warning for the user when Failed
     std::string Reason;  // what exactly was wrong, for diagnostics
+    std::vector<TSkippedCurve> Skipped;  // curves left out of an opened document (the file is untouched)
 };
 
 // Reads the document into a fresh content and, only when that succeeded, swaps it into AContent

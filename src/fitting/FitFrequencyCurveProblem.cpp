@@ -30,6 +30,9 @@ bool SameValue(double a, double b) {
 
 bool IsZero(double a) { return std::fabs(a) <= 1e-12; }
 
+// The smallest mean a fit can give a curve whose mean must be positive: Ex is fitted to 2 decimals.
+constexpr double kSmallestMean = 0.01;
+
 template <class Json> const Json& Required(const Json& so, const char* key) {
     const auto it = so.find(key);
     if (it == so.end() || it->is_null()) Refuse(std::string("the key \"") + key + "\" is missing");
@@ -100,6 +103,9 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
         if (!(vecP0[i] > 0 && vecP0[i] < 1))
             Refuse("\"P0\"[" + std::to_string(i) + "] = " + FormatGeneral(vecP0[i]) +
                    " is not a probability strictly between 0 and 1");
+        else if (vecP0[i] < MinExceedanceProbability)
+            Refuse("\"P0\"[" + std::to_string(i) + "] = " + FormatGeneral(vecP0[i]) + " is below " +
+                   FormatGeneral(MinExceedanceProbability) + ", the smallest frequency the curves resolve");
     nWeight = static_cast<int>(n);
     nP0 = static_cast<int>(m);
     vecData.assign(n, 0.0);
@@ -134,6 +140,13 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
                     Refuse("the automatic Ex range of a log-Pearson III curve needs positive observed values");
                 lo = std::log(lo);
                 hi = std::log(hi);
+            } else {
+                // The mean of these curves is positive, and Ex is fitted to 2 decimals: a value of 0 or
+                // below in the series (a normal fit may hold one) must not put a mean of 0 in the range.
+                if (hi < kSmallestMean)
+                    Refuse("the automatic Ex range needs observed values of at least " + FormatGeneral(kSmallestMean) +
+                           " (Ex is fitted to 2 decimals): fit the series in smaller units");
+                lo = std::max(lo, kSmallestMean);
             }
             p.ParamType = eptRange;
             p.RangeMinValue = lo;
@@ -147,6 +160,30 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
             p.RangeMaxValue = b;
         }
         if (p.ParamType == eptRange && p.RangeMinValue > p.RangeMaxValue) std::swap(p.RangeMinValue, p.RangeMaxValue);
+    }
+
+    // Parameters no curve of the type has would stop the first evaluation that meets them. Bounds are
+    // judged as the objective rounds them (Ex to 2 decimals, Cv to 3): a range reaching down to 0 or
+    // below is searched from the smallest positive value, one with nothing positive in it is refused.
+    for (int k = 0; k < 2; ++k) {
+        TEAParam& p = params[k];
+        const int decimals = k == 0 ? 2 : 3;
+        const double smallest = k == 0 ? kSmallestMean : 0.001;
+        const bool range = p.ParamType == eptRange;
+        const double lo = RoundHalfEven(range ? p.RangeMinValue : p.DefaultValue, decimals);
+        const double hi = RoundHalfEven(range ? p.RangeMaxValue : p.DefaultValue, decimals);
+        const std::string what = range ? "the range " + FormatGeneral(p.RangeMinValue) + " to " + FormatGeneral(p.RangeMaxValue)
+                                       : "the fixed value " + FormatGeneral(p.DefaultValue);
+        if (FMatchLineType != mltLogP3) {
+            if (!(hi > 0))
+                Refuse("\"" + std::string(keys[k]) + "\": " + what + " holds no positive value (at " +
+                       std::to_string(decimals) + " decimals); a " + MatchLineTypeToStr(FMatchLineType) +
+                       " curve needs a positive " + (k == 0 ? "mean" : "coefficient of variation"));
+            if (!(lo > 0)) p.RangeMinValue = smallest;
+        } else if (k == 1 && !(lo > 0 || hi < 0)) {
+            Refuse("\"Cv\": " + what + " reaches 0 (at 3 decimals); the Cv of ln X of a log-Pearson III curve "
+                   "has the sign of the mean of ln X and cannot be 0");
+        }
     }
 
     // 10. The searched parameters are the decision variables.
@@ -241,6 +278,8 @@ const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
 bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {
     if (FMatchLineType != mltP3 && FMatchLineType != mltLogP3) return false;
     if (!std::isfinite(Ex) || !std::isfinite(Cv) || !std::isfinite(Cs_Cv)) return false;
+    // Parameters the Pearson III curve refuses are refused here too, exactly as the plain route does.
+    if (FMatchLineType == mltP3) CheckMatchLineParams(FMatchLineType, Ex, Cv, Cs_Cv);
     // The positive-skew Pearson III curve in the kernels' own moment form, Xp = A0 + Scale · quantile;
     // every other case (negative or near-zero skew) takes the plain route.
     const double Cs = Cs_Cv * Cv;
@@ -295,6 +334,19 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
         FFitness.emplace(key, d);
     }
     solution->SetFitness(_adapt(d));
+}
+
+void OrientLogP3Ranges(double lnEx, std::array<double, 2>& cv, std::array<double, 2>& csCv) {
+    if (RoundHalfEven(lnEx, 2) == 0)
+        throw EInvalidArgument("the mean of ln X is " + FormatGeneral(lnEx) +
+                               ", which is 0 at the 2 decimals Ex is fitted to: the Cv of ln X (divided by that "
+                               "mean) does not exist, so no log-Pearson III curve can be fitted; express the "
+                               "series in other units");
+    const double sign = lnEx < 0 ? -1.0 : 1.0;
+    for (auto* r : {&cv, &csCv}) {
+        const double a = std::fabs((*r)[0]), b = std::fabs((*r)[1]);
+        *r = {sign * (sign > 0 ? std::min(a, b) : std::max(a, b)), sign * (sign > 0 ? std::max(a, b) : std::min(a, b))};
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 //   "ObjectDistanceType": 1 | 2 | 3 (missing: 0, evaluated as 2)
 //   "Ex", "Cv", "Cs_Cv": [a, b]    a range, a fixed value (a = b), or for Ex [0, 0]: the range of Q0
 // Elements beyond an array's end read as 0.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -104,6 +105,13 @@ private:
     std::int64_t FFitnessMemoHits = 0;
     std::int64_t FEvaluations = 0;
 };
+
+// The parameters of a log-Pearson III curve are the moments of ln X. When the mean of the logarithms
+// is negative (a series of values below 1) so is their coefficient of variation, and with it Cs/Cv for
+// a positive skew: the Cv and Cs/Cv ranges, which the user gives as magnitudes, are then searched with
+// the sign of the mean (0.001 to 10 becomes -10 to -0.001), so that the fit in any units finds the same
+// curve. Raises EInvalidArgument when the mean rounds to 0 at the 2 decimals Ex is fitted to.
+void OrientLogP3Ranges(double lnEx, std::array<double, 2>& cv, std::array<double, 2>& csCv);
 
 // One fit as the optimise command runs it: the solver named in the options (created through the
 // registry, so RegisterSolvers must have run), seeded with the start parameters, for the given number

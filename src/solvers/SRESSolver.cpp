@@ -25,6 +25,15 @@ ISolutionSetPtr TSRESSolver::evolvePopulation(int PopulationSize, int EliteCount
     return runOwnBestLoop(pop, EliteCount, conditions);
 }
 
+ISolutionSetPtr TSRESSolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
+                                                      const ITerminationConditionPtr& conditions,
+                                                      const ISolutionSetPtr& seedCandidates,
+                                                      const TEvolutionTask& task) {
+    miu = 0;
+    requestedPopulation = PopulationSize;
+    return TOwnBestLoopSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+}
+
 void TSRESSolver::setUp(int PopulationSize, int members) {
     const int n = problem->GetNumberOfVariables();
     // One row of step sizes per member actually present.
@@ -75,6 +84,7 @@ void TSRESSolver::stochasticRanking(const ISolutionSet& S, std::vector<int>& ran
 }
 
 ISolutionSetPtr TSRESSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
+    if (miu == 0) setUp(requestedPopulation, P->GetSize());
     lambda = P->GetSize();
     const int mu = std::min(miu, lambda);
     const int n = _gBestSolution->GetDecisionVariables()->GetSize();

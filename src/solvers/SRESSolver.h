@@ -30,6 +30,13 @@ public:
     ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
 
+    // The task-driven run goes through the shared loop, which knows nothing of the strategy parameters:
+    // they are set up at its first generation instead.
+    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
+                                             const ITerminationConditionPtr& conditions,
+                                             const ISolutionSetPtr& seedCandidates,
+                                             const TEvolutionTask& task) override;
+
     // μ for a requested population size.
     static int ParentCount(int PopulationSize);
 
@@ -43,7 +50,8 @@ protected:
     double alpha = 0.0;
     double gamma = 0.0;
     int lambda = 0;
-    int miu = 0;
+    int miu = 0;  // 0 until the run is set up
+    int requestedPopulation = 0;
     int retry = 0;
     std::vector<TDoubleVector> sigma;
     TDoubleVector spb;

@@ -7,8 +7,9 @@
 namespace tarn {
 
 EPopulationTooSmall::EPopulationTooSmall(const std::string& solverName, int minimum, int given)
-    : std::invalid_argument(solverName + " needs a population of at least " + std::to_string(minimum) +
-                            " members; the run was given " + std::to_string(given)),
+    : ESolverSettingError(solverName + " needs a population of at least " + std::to_string(minimum) +
+                              " members; the run was given " + std::to_string(given),
+                          solverName, ssPopulationSize, given, minimum),
       FMinimum(minimum), FGiven(given) {}
 
 int EffectivePopulationSize(int PopulationSize, const ISolutionSetPtr& seedCandidates) {

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "optimisation/OptimizeIntf.h"
+#include "optimisation/SolverSettingError.h"
 
 namespace tarn {
 
 // A run refused before its first evaluation because the population cannot feed the solver's draws
 // (an endless donor draw otherwise). Minimum() and Given() let a user interface word its own message.
-class EPopulationTooSmall : public std::invalid_argument {
+class EPopulationTooSmall : public ESolverSettingError {
   public:
     EPopulationTooSmall(const std::string& solverName, int minimum, int given);
     int Minimum() const { return FMinimum; }

@@ -11,14 +11,16 @@ TTPASolver::TTPASolver(const IProblemPtr& problem, const ICandidateFactoryPtr& c
     : TAbstractSolver(problem, candidateFactory) {}
 
 void TTPASolver::checkEliteCount(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) {
-    if (EliteCount <= 0)
-        throw EAssertionFailed("TTPASolver.evolvePopulation EliteCount must >0");
     // An elite team of the whole population leaves the normal team without a mean, and a larger one
     // would reach past the end of the population.
     const int NP = EffectivePopulationSize(PopulationSize, seedCandidates);
+    if (EliteCount <= 0)
+        throw EAssertionFailed("TTPASolver.evolvePopulation EliteCount must >0", "TTPASolver",
+                               ESolverSettingError::ssEliteCount, EliteCount, 1, NP - 1);
     if (EliteCount >= NP)
         throw EAssertionFailed("TTPASolver.evolvePopulation EliteCount must be below the population size (elite count " +
-                               std::to_string(EliteCount) + ", population " + std::to_string(NP) + ")");
+                                   std::to_string(EliteCount) + ", population " + std::to_string(NP) + ")",
+                               "TTPASolver", ESolverSettingError::ssEliteCount, EliteCount, 1, NP - 1);
 }
 
 ISolutionSetPtr TTPASolver::evolvePopulation(int PopulationSize, int EliteCount,

@@ -21,13 +21,14 @@
 #include <stdexcept>
 
 #include "optimisation/OptimizeImpl.h"
+#include "optimisation/SolverSettingError.h"
 
 namespace tarn {
 
-// A broken precondition of a run, named as the solver asserts it.
-class EAssertionFailed : public std::logic_error {
+// A broken precondition of a run, named as the solver asserts it: the elite count its teams are made of.
+class EAssertionFailed : public ESolverSettingError {
 public:
-    using std::logic_error::logic_error;
+    using ESolverSettingError::ESolverSettingError;
 };
 
 class TTPASolver : public TAbstractSolver {

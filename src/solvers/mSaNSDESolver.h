@@ -12,7 +12,9 @@
 //    drawn between lo_j and mean_j - sd_j and z_j between mean_j + sd_j and hi_j; other variables keep
 //    the member's values. Two evaluations. The replacement is made even when worse than the member.
 //    When mean_j - sd_j lies below lo_j (or mean_j + sd_j above hi_j) the raw draw would fall outside
-//    the box, so the samples are clamped into the bounds like every other candidate.
+//    the box, so the samples are clamped into the bounds like every other candidate. Unclamped, such a
+//    sample could hand the fitting problem a parameter outside the user's range (a Cv of 0 or below,
+//    which no curve has); the clamp is deliberate and stays.
 // Strategy 2 keeps its separate K, as in TSaNSDESolver.
 #include "solvers/SaNSDESolver.h"
 

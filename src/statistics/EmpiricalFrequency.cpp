@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "optimisation/LoggingService.h"
+#include "statistics/QuoteText.h"
 
 namespace tarn {
 
@@ -22,15 +23,17 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::string Format(const char* fmt, auto... args) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
+    const int size = std::snprintf(nullptr, 0, fmt, args...);
+    std::string out(size > 0 ? std::size_t(size) : 0, '\0');
+    std::snprintf(out.data(), out.size() + 1, fmt, args...);
+    return out;
 }
 
 [[noreturn]] void ThrowCell(const char* what, int row, int column, const std::string& text) {
-    throw ESheetError(Format("'%s' is not a valid %s (row %d, column \"%s\")", text.c_str(), what, row,
+    throw ESheetError(Format("'%s' is not a valid %s (row %d, column \"%s\")", QuoteForMessage(text).c_str(), what, row,
                              SheetColumnCaption(column)),
-                      row, column, text);
+                      row, column, text,
+                      column == scValue ? TSheetProblem::NotANumber : TSheetProblem::NotAnInteger);
 }
 
 // A strict text-to-number conversion: the whole trimmed cell must be the number, and only finite
@@ -55,8 +58,9 @@ std::int32_t CellToInt(const std::string& cell, int row, int column) {
     return v;
 }
 
-[[noreturn]] void ThrowSurvey(const std::string& why, int row, int column, const std::string& text) {
-    throw ESheetError(Format("survey row %d: %s", row, why.c_str()), row, column, text);
+[[noreturn]] void ThrowSurvey(TSheetProblem problem, const std::string& why, int row, int column,
+                              const std::string& text) {
+    throw ESheetError(Format("survey row %d: %s", row, why.c_str()), row, column, text, problem);
 }
 
 // Weighted mean and coefficient of variation of `x` (Σ w·x and √(Σ v·(x − mean)²) / mean).
@@ -69,6 +73,8 @@ void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoub
     mean = m;
     cv = fp::Div(fp::Sqrt(ss), m);
 }
+
+std::string Number(double v) { return FormatGeneral(v); }
 
 } // namespace
 
@@ -107,7 +113,7 @@ double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
         S += d * d * f;
     }
     const double cs = fp::Div(-4 * s * T, S);
-    return cs < 0 ? 2 * cv : cs;
+    return cs < 0 ? 2 * cv : cs + 0.0;  // + 0.0: a skew of exactly 0 is 0, never -0
 }
 
 void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
@@ -139,23 +145,52 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     for (std::size_t k = 0; k < surveys.size(); ++k) {
         const int row = static_cast<int>(k) + 1;
         const TSurvey& s = surveys[k];
+        const std::string& yearText = rows[k].SurveyYear;
+        const std::string& countText = rows[k].SurveyCount;
         if (n == 0)
-            ThrowSurvey("there are no values for the surveyed groups", row, scValue, "");
+            ThrowSurvey(TSheetProblem::NoValues, "there are no values for the surveyed groups", row, scValue, "");
         if (k == 0 && s.Year < 2)
-            ThrowSurvey("the survey period must be at least 2 years", row, scSurveyYear, rows[k].SurveyYear);
+            ThrowSurvey(TSheetProblem::FirstPeriodBelow2, "the survey period must be at least 2 years", row,
+                        scSurveyYear, yearText);
         if (s.Year < 1)
-            ThrowSurvey("the survey period must be at least 1 year", row, scSurveyYear, rows[k].SurveyYear);
+            ThrowSurvey(TSheetProblem::PeriodBelow1, "the survey period must be at least 1 year", row, scSurveyYear,
+                        yearText);
         if (s.Count < 1)
-            ThrowSurvey("the group must hold at least 1 value", row, scSurveyCount, rows[k].SurveyCount);
+            ThrowSurvey(TSheetProblem::CountBelow1, "the group must hold at least 1 value", row, scSurveyCount,
+                        countText);
         if (s.Count > s.Year)
-            ThrowSurvey("the group holds more values than its survey period has years", row, scSurveyCount,
-                        rows[k].SurveyCount);
+            ThrowSurvey(TSheetProblem::CountAbovePeriod, "the group holds more values than its survey period has years",
+                        row, scSurveyCount, countText);
+        // A group's period takes in the record it ranks (the values of this group and of every group
+        // below it); a shorter one would plot the surveyed flood at a larger frequency than its rank
+        // among the values alone gives it.
+        const std::int64_t ranked = n - counted;
+        if (ranked > 0 && s.Year < ranked)
+            ThrowSurvey(TSheetProblem::PeriodShorterThanRecord,
+                        Format("the survey period of %d years is shorter than the record it covers (%lld values "
+                               "from this group down)",
+                               s.Year, static_cast<long long>(ranked)),
+                        row, scSurveyYear, yearText);
         counted += s.Count;
         if (counted > n)
-            ThrowSurvey(Format("the surveyed groups hold more values (%lld) than the series has (%d)",
+            ThrowSurvey(TSheetProblem::CountsAboveValues,
+                        Format("the surveyed groups hold more values (%lld) than the series has (%d)",
                                static_cast<long long>(counted), n),
-                        row, scSurveyCount, rows[k].SurveyCount);
+                        row, scSurveyCount, countText);
+        // With no ordinary value left the weights of the groups no longer add up to 1, and the moments
+        // would describe no series at all.
+        if (k + 1 == surveys.size() && counted == n)
+            ThrowSurvey(TSheetProblem::NoOrdinaryValues,
+                        Format("the surveyed groups take every value (%d): there are no ordinary values left "
+                               "for the statistics",
+                               n),
+                        row, scSurveyCount, countText);
     }
+
+    // Two values are the least that have a spread (and the variance weights divide by n - 1).
+    if (n < 2)
+        throw EStatisticsError(Format("a series needs at least two values for its statistics (found %d)", n),
+                               TStatisticsProblem::TooFewValues);
 
     // 2. The ordinary values form the last group, ranked within their own number of years.
     const int r = n - static_cast<int>(counted);
@@ -172,7 +207,6 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         double pPrev = 0, wPrev = 0, vPrev = 0;
         for (std::size_t k = 0; k < surveys.size(); ++k) {
             const TSurvey& s = surveys[k];
-            if (s.Count == 0) continue;  // no ordinary values left: the group has no weights to give
             double wk, vk;
             if (k == 0) {
                 wk = fp::Div(1.0, s.Year);
@@ -208,27 +242,67 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     for (int i = 0; i < n; ++i)
         out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i]};
 
-    // 7. and 8. Moments of the values.
-    WeightedMoments(X, w, v, out.Ex, out.Cv);
+    // 7. and 8. Moments of the values. Values that are all equal (to rounding) have no spread, and their
+    // Cv of 0 (or of a rounding residue) gives no curve.
+    {
+        const double hi = X.front(), lo = X.back();
+        if (hi - lo <= 1e-12 * std::max(std::fabs(hi), std::fabs(lo)))
+            throw EStatisticsError(Format("all %d values are equal (%s): a series without spread has a "
+                                          "coefficient of variation of 0 and no frequency curve",
+                                          n, Number(hi).c_str()),
+                                   TStatisticsProblem::AllEqual);
+    }
+    try {
+        WeightedMoments(X, w, v, out.Ex, out.Cv);
+        if (AType == mltGumbel)
+            out.Cs = 1.1395471;
+        else if (AType == mltNormal)
+            out.Cs = 0;
+        else
+            out.Cs = WeightFunctionCs(out.Ex, out.Cv, X);
+    } catch (const EMathError&) {
+        const double big = std::max(std::fabs(X.front()), std::fabs(X.back()));
+        throw EStatisticsError(Format("the values are too large for the statistics: the moments of values up "
+                                      "to %s overflow",
+                                      Number(big).c_str()),
+                               TStatisticsProblem::TooLarge);
+    }
     LogDebug(Format("Ex:%7.4f", out.Ex));
     LogDebug(Format("Cv:%7.4f", out.Cv));
-    if (AType == mltGumbel)
-        out.Cs = 1.1395471;
-    else if (AType == mltNormal)
-        out.Cs = 0;
-    else
-        out.Cs = WeightFunctionCs(out.Ex, out.Cv, X);
     out.ExText = FormatGeneral(RoundHalfEven(out.Ex, 2));
     out.CvText = FormatGeneral(RoundHalfEven(out.Cv, 3));
     out.CsText = FormatGeneral(RoundHalfEven(out.Cs, 2));
 
-    // 9. Moments of the logarithms, whatever the curve type (the log-Pearson III curve uses them).
-    TDoubleVector Y(n);
-    for (int i = 0; i < n; ++i) Y[i] = fp::Ln(X[i]);
-    WeightedMoments(Y, w, v, out.LnEx, out.LnCv);
-    LogDebug(Format("Ex:%7.4f", out.LnEx));
-    LogDebug(Format("Cv:%7.4f", out.LnCv));
-    out.LnCs = WeightFunctionCs(out.LnEx, out.LnCv, Y);
+    // 9. Moments of the logarithms, when they exist: every value positive and a mean of the logarithms
+    // other than 0 (the Cv of ln X is divided by it). Only the log-Pearson III curve needs them.
+    for (int k = 0; k < n && out.LnStatsReason.empty(); ++k)
+        if (!(rows[k].Value.empty() || CellToFloat(rows[k].Value, k + 1, scValue) > 0)) {
+            out.LnStatsRow = k + 1;
+            out.LnStatsReason = Format("the value %s (row %d) is not positive: the statistics of the logarithms "
+                                       "need positive values",
+                                       QuoteForMessage(std::string(Trim(rows[k].Value))).c_str(), k + 1);
+        }
+    if (out.LnStatsReason.empty()) {
+        TDoubleVector Y(n);
+        for (int i = 0; i < n; ++i) Y[i] = fp::Ln(X[i]);
+        double lnEx = 0, lnCv = 0;
+        double m = 0;
+        for (int i = 0; i < n; ++i) m += w[i] * Y[i];
+        if (m == 0) {
+            out.LnStatsReason = "the mean of the logarithms is 0, so their coefficient of variation does not exist";
+        } else {
+            WeightedMoments(Y, w, v, lnEx, lnCv);
+            out.LnEx = lnEx;
+            out.LnCv = lnCv;
+            LogDebug(Format("Ex:%7.4f", out.LnEx));
+            LogDebug(Format("Cv:%7.4f", out.LnCv));
+            out.LnCs = WeightFunctionCs(out.LnEx, out.LnCv, Y);
+            out.HasLnStats = true;
+        }
+    }
+    if (!out.HasLnStats && AType == mltLogP3)
+        throw EStatisticsError("a log-Pearson III curve needs the statistics of ln X, but " + out.LnStatsReason,
+                               TStatisticsProblem::LogsUnavailable, out.LnStatsRow);
 }
 
 TEmpiricalFrequencyResult CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType) {

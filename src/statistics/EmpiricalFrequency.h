@@ -52,20 +52,59 @@ struct TEmpiricalPoint {
 struct TEmpiricalFrequencyResult {
     std::vector<TEmpiricalPoint> Points;
     double Ex = 0, Cv = 0, Cs = 0;
+    // The statistics of ln X exist only when every value is positive and the mean of the logarithms is
+    // not 0; otherwise they stay 0, HasLnStats is false and LnStatsReason says why (LnStatsRow is the
+    // sheet row of the first value that is not positive, 0 when the cause is the mean).
     double LnEx = 0, LnCv = 0, LnCs = 0;
+    bool HasLnStats = false;
+    std::string LnStatsReason;
+    int LnStatsRow = 0;
     // The three read-only boxes: Ex to 2 decimals, Cv to 3, Cs to 2, general number format.
     std::string ExText, CvText, CsText;
+};
+
+// What is wrong with the entry sheet, so that front ends can word it in their own terms.
+enum class TSheetProblem {
+    NotANumber,              // a value cell does not convert
+    NotAnInteger,            // a survey period or count does not convert
+    NoValues,                // survey rows but no values
+    FirstPeriodBelow2,       // the first group's period is below 2 years
+    PeriodBelow1,            // a later group's period is below 1 year
+    CountBelow1,             // a group holds no value
+    CountAbovePeriod,        // a group holds more values than its period has years
+    PeriodShorterThanRecord, // a period is shorter than the values it ranks
+    CountsAboveValues,       // the groups hold more values than there are
+    NoOrdinaryValues,        // the groups take every value
 };
 
 // A cell of the entry sheet that does not convert, or survey rows that break the data model.
 // `Row` is the sheet row (data start at 1), `Column` a TSheetColumn, `Text` the offending cell text.
 class ESheetError : public std::runtime_error {
 public:
-    ESheetError(const std::string& message, int row, int column, std::string text)
-        : std::runtime_error(message), Row(row), Column(column), Text(std::move(text)) {}
+    ESheetError(const std::string& message, int row, int column, std::string text,
+                TSheetProblem problem = TSheetProblem::NotANumber)
+        : std::runtime_error(message), Row(row), Column(column), Text(std::move(text)), Problem(problem) {}
     int Row;
     int Column;
     std::string Text;
+    TSheetProblem Problem;
+};
+
+// Statistics that cannot be computed from values that read correctly. Raised after the points (and,
+// for LogsUnavailable, the statistics of the values) have been stored in the result.
+enum class TStatisticsProblem {
+    TooFewValues,     // fewer than two values
+    AllEqual,         // every value the same (within rounding): no spread, no curve
+    TooLarge,         // the sums of the moments overflow
+    LogsUnavailable,  // the curve type needs the statistics of ln X, which do not exist
+};
+
+class EStatisticsError : public EMathError {
+public:
+    EStatisticsError(const std::string& message, TStatisticsProblem problem, int row = 0)
+        : EMathError(message), Problem(problem), Row(row) {}
+    TStatisticsProblem Problem;
+    int Row;  // the sheet row concerned (LogsUnavailable: the first value that is not positive), or 0
 };
 
 // Caption of a sheet column, e.g. "系列*".
@@ -73,9 +112,12 @@ const char* SheetColumnCaption(int column);
 
 // Reads the entry sheet (data rows only, sheet row k + 1 is rows[k]) and computes points and
 // statistics; `AType` decides how Cs is obtained. `out` is filled as the computation proceeds, so after
-// an EMathError it holds what was computed before the failure (the points and value statistics survive a
-// failing logarithm). Throws ESheetError before anything is computed when a cell does not convert or the
-// survey rows break the data model.
+// an EStatisticsError it holds what was computed before the failure (the points, and the value
+// statistics when only the logarithms fail). Throws ESheetError before anything is computed when a
+// cell does not convert or the survey rows break the data model (surveyed groups must leave at least
+// one ordinary value, and a survey period cannot be shorter than the values it ranks); throws
+// EStatisticsError when there are fewer than two values, all values are equal, the moments overflow,
+// or the type is log-Pearson III and the statistics of ln X do not exist.
 void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
                             TEmpiricalFrequencyResult& out);
 TEmpiricalFrequencyResult CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType);

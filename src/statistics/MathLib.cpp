@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tarn {
 
@@ -307,6 +310,49 @@ double P3Exceedance(double Xp, double Ex, double Cv, double Cs_Cv) {
 
 } // namespace
 
+namespace {
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+[[noreturn]] void Refuse(const std::string& why) { throw EInvalidArgument(why); }
+
+} // namespace
+
+void CheckExceedanceProbability(double P) {
+    if (!(P > 0 && P < 1))
+        Refuse("P = " + Num(P) + " is not an exceedance probability: it must lie strictly between 0 and 1");
+    if (P < MinExceedanceProbability)
+        Refuse("P = " + Num(P) + " is below " + Num(MinExceedanceProbability) +
+               ", the smallest exceedance probability the curves can resolve");
+}
+
+void CheckMatchLineParams(TMatchLineType AType, double Ex, double Cv, double Cs_Cv) {
+    CheckType(AType);
+    const std::pair<const char*, double> values[] = {{"Ex", Ex}, {"Cv", Cv}, {"Cs/Cv", Cs_Cv}};
+    for (const auto& [name, v] : values)
+        if (!std::isfinite(v)) Refuse(std::string(name) + " = " + Num(v) + " is not a finite number");
+    if (AType == mltLogP3) {
+        if (Ex == 0)
+            Refuse("Ex = 0: a log-Pearson III curve needs a mean of ln X other than 0 (its Cv is divided by it)");
+        if (!(Ex * Cv > 0))
+            Refuse("Cv = " + Num(Cv) + ": for log-Pearson III the coefficient of variation of ln X must have the "
+                   "sign of the mean of ln X (Ex = " + Num(Ex) + "), so that the standard deviation Ex*Cv is positive");
+    } else {
+        if (!(Ex > 0)) Refuse("Ex = " + Num(Ex) + ": the mean must be positive");
+        if (!(Cv > 0)) Refuse("Cv = " + Num(Cv) + ": the coefficient of variation must be positive");
+    }
+    if (!std::isfinite(Ex * Cv))
+        Refuse("Cv = " + Num(Cv) + ": the standard deviation Ex*Cv = " + Num(Ex) + "*" + Num(Cv) + " overflows");
+    if (AType == mltLogNormal && !std::isfinite(Cv * Cv))
+        Refuse("Cv = " + Num(Cv) + " is too large for a log-normal curve (Cv squared overflows)");
+    if ((AType == mltP3 || AType == mltLogP3) && !std::isfinite(Cs_Cv * Cv))
+        Refuse("Cs/Cv = " + Num(Cs_Cv) + ": the skewness Cs = Cs/Cv * Cv overflows");
+}
+
 TPearson3Form Pearson3Form(double Ex, double Cv, double Cs_Cv) {
     const double Cs = Cs_Cv * Cv;
     return {4 / (Cs * Cs), Ex * Cv * Cs / 2, Ex * (1 - 2 * Cv / Cs)};
@@ -318,6 +364,10 @@ double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, doubl
     Arg(Ex);
     Arg(Cv);
     Arg(Cs_Cv);
+    if (AType != mltLogP3) {
+        CheckExceedanceProbability(P);
+        CheckMatchLineParams(AType, Ex, Cv, Cs_Cv);
+    }
     const double sigma = Ex * Cv;
     switch (AType) {
     case mltNormal:
@@ -348,10 +398,11 @@ double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, doubl
 
 double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv) {
     CheckType(AType);
-    Arg(Xp);
-    Arg(Ex);
-    Arg(Cv);
-    Arg(Cs_Cv);
+    if (!std::isfinite(Xp)) Refuse("Xp = " + Num(Xp) + " is not a finite number");
+    CheckMatchLineParams(AType, Ex, Cv, Cs_Cv);
+    if ((AType == mltLogNormal || AType == mltLogP3) && !(Xp > 0))
+        Refuse("Xp = " + Num(Xp) + " is not positive: a " + (AType == mltLogNormal ? "log-normal" : "log-Pearson III") +
+               " curve takes only positive values");
     const double sigma = Ex * Cv;
     switch (AType) {
     case mltNormal:

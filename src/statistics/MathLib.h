@@ -67,9 +67,26 @@ double WeightedRelativeDistance(const TDoubleVector& A, const TDoubleVector& B, 
 void MinMax(const TDoubleVector& V, double& Min, double& Max);
 
 // ---- curves
-// Design value exceeded with frequency P.
+// The smallest exceedance probability the curves take. The curve functions work from 1 - P, which in
+// double precision cannot tell P apart from its neighbours below this (and from 0 below about 1e-16).
+inline constexpr double MinExceedanceProbability = 1e-15;
+
+// Raises EInvalidArgument, naming the value and the rule, unless MinExceedanceProbability <= P < 1.
+void CheckExceedanceProbability(double P);
+
+// Raises EInvalidArgument, naming the parameter and the rule, when no curve of the type can be drawn
+// from the parameters: a value that is not finite; for every type but log-Pearson III a mean Ex or a
+// coefficient of variation Cv that is not positive; for log-Pearson III (whose parameters are the
+// moments of ln X, so the mean may be negative) a mean of 0 or a Cv without the sign of the mean
+// (the standard deviation Ex * Cv must be positive); a standard deviation or a skewness that
+// overflows.
+void CheckMatchLineParams(TMatchLineType AType, double Ex, double Cv, double Cs_Cv);
+
+// Design value exceeded with frequency P. Except for log-Pearson III, whose every failure gives 3.4E38
+// (a curve drawn off the chart), P and the parameters are checked as above.
 double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, double Cs_Cv);
-// Exceedance frequency of the design value Xp.
+// Exceedance frequency of the design value Xp; the parameters are checked as above, log-Pearson III
+// included.
 double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv);
 
 // Ordinal of the identifier ("mltP3", letter case ignored), -1 when none matches.

@@ -183,7 +183,8 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
         {1, 3, "0", "考证系列点子数目至少为1"},
         {1, 3, "11", "各组考证系列点子数目之和大于系列值的个数"},
         {1, 2, "1", "第一组的考证期至少为2年"},
-        {6, 1, "-3", "第6行“系列*”列的值必须大于0"},
+        {1, 2, "5", "考证期（5年）短于它所包含的实测系列"},
+        {1, 3, "10", "考证系列占用了全部10个系列值"},
     };
     for (const Row& b : bad) {
         SCOPED_TRACE(b.text);
@@ -216,6 +217,30 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
         EXPECT_EQ(dlg.ErrorText(), QString());
         dlg.hide();
     }
+}
+
+TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNeeded)
+{
+    TdlgAskSourceSeries dlg;
+    json so = DialogObject();
+    dlg.SetRefProperties(so);
+    TypeExample(dlg, true);
+    dlg.Sheet()->SetCellText(6, 1, QStringLiteral("0"));
+    // P-III needs no logarithms: the statistics of the values are computed.
+    dlg.cbbMatchLineType->setCurrentIndex(2);
+    EXPECT_TRUE(dlg.Calculate()) << dlg.ErrorText().toStdString();
+    EXPECT_EQ(dlg.ErrorText(), QString());
+    // Log-Pearson III does: the cell is named.
+    dlg.cbbMatchLineType->setCurrentIndex(3);
+    EXPECT_FALSE(dlg.Calculate());
+    EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("第6行“系列*”列的值必须大于0"))) << dlg.ErrorText().toStdString();
+    EXPECT_EQ(dlg.Sheet()->currentRow(), 6);
+    // Values that are all equal say so, not a floating-point text.
+    for (int r = 1; r <= 10; ++r)
+        dlg.Sheet()->SetCellText(r, 1, QStringLiteral("600"));
+    dlg.cbbMatchLineType->setCurrentIndex(2);
+    EXPECT_FALSE(dlg.Calculate());
+    EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("全部相等"))) << dlg.ErrorText().toStdString();
 }
 
 TEST(AskSourceSeries, EmptySheetAndBadWeightDoNotClose)

@@ -135,15 +135,14 @@ TEST_F(LookupTest, AResultThatCannotBeComputedIsEmptiedNotLeftStale)
     form->spT->setValue(20);
     ASSERT_FALSE(form->edXp2T->text().isEmpty());
     ASSERT_FALSE(form->edT2Xp->text().isEmpty());
-    // A curve without spread (Cv 0) never gives a frequency for a design value.
+    // A Cv of 0 is no curve: the curve functions refuse it, and neither result is left standing.
     form->FSeriesParams2Control = true;
     form->spCv->setValue(0);
     form->FSeriesParams2Control = false;
     form->RefreshCrossLookup();
     EXPECT_TRUE(form->edXp2T->text().isEmpty());
     EXPECT_TRUE(form->edXp2T->toolTip().isEmpty());
-    // A curve without spread is a constant: the design value of any period is Ex.
-    EXPECT_EQ(form->edT2Xp->text(), ExpectedXp(mltP3));
+    EXPECT_TRUE(form->edT2Xp->text().isEmpty());
     // And with sound parameters again, both come back.
     form->spCv->setValue(0.5);
     EXPECT_EQ(form->edXp2T->text(), ExpectedT(mltP3));

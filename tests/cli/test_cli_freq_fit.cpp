@@ -218,18 +218,155 @@ TEST(CliFreqFit, ErrorsAreOneLineWithStatus2AndNoOutput) {
     EXPECT_FALSE(std::ifstream(tarn::testing_cli::ProcessTempPath("never.hfrq")).good());
 }
 
-TEST(CliFreqFit, ComputationFailuresHaveStatus1) {
+TEST(CliFreqFit, ComputationFailuresHaveStatus1AndAReason) {
     const std::string zero = TempFile("zero.csv", "a,5\nb,0\nc,3\n");
-    const CliRun freq = Cli("freq " + zero);
-    EXPECT_EQ(freq.status, 1);
-    EXPECT_EQ(freq.out, "");
-    EXPECT_NE(freq.err.find("zero.csv:2"), std::string::npos) << freq.err;
-    const CliRun fit = Cli("fit " + zero + " --seed 1");
-    EXPECT_EQ(fit.status, 1);
-    EXPECT_EQ(fit.out, "");
-    const CliRun single = Cli("freq " + TempFile("single.csv", "5\n"));
-    EXPECT_EQ(single.status, 1);
-    EXPECT_NE(single.err.find("at least two"), std::string::npos) << single.err;
+    struct Case {
+        std::string args;
+        const char* mentions;
+    } cases[] = {
+        {"freq " + zero + " --type logp3", "zero.csv:2: the value '0' is not positive"},
+        {"fit " + zero + " --type logp3 --seed 1", "zero.csv:2"},
+        {"freq " + TempFile("single.csv", "5\n"), "at least two"},
+        {"freq " + TempFile("equal.csv", "600\n600\n600\n"), "all 3 values are equal (600)"},
+        {"fit " + TempFile("equal2.csv", "600\n600\n600\n") + " --seed 1", "all 3 values are equal"},
+        {"freq " + TempFile("huge.csv", "5\n1e308\n7\n"), "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Floating point"), std::string::npos) << r.err;
+    }
+}
+
+// Awkward input that used to give a plainly wrong result with status 0 is refused with a reason
+// naming the line or option.
+TEST(CliFreqFit, AwkwardInputIsRefusedNamingWhere) {
+    const std::string ex = Example("worked-example.csv");
+    const std::string three = TempFile("three.csv", "a,1200\nb,950\nc,600\n");
+    struct Case {
+        std::string args;
+        const char* mentions;
+    } cases[] = {
+        // Every value surveyed: no ordinary values for the statistics.
+        {"freq " + three + " --survey 50:3", "--survey 50:3: the surveyed groups take every value"},
+        {"fit " + three + " --survey 50:3 --seed 1", "no ordinary values"},
+        // A typo in the first data line is data, not a header.
+        {"freq " + TempFile("typo.csv", "1990,6OO\n1991,700\n1992,500\n"), "typo.csv:1: '6OO' is not a number"},
+        {"freq " + TempFile("big1.csv", "1e999\n5\n7\n"), "big1.csv:1: '1e999' is out of the range of numbers"},
+        {"freq " + TempFile("inf1.csv", "inf\n5\n7\n"), "inf1.csv:1: 'inf' is not a finite number"},
+        {"freq " + TempFile("big2.csv", "1990,1e400\n1991,5\n1992,7\n"), "big2.csv:1:"},
+        // Thousands separators split a value into a label and a value: the rows no longer agree.
+        {"freq " + TempFile("thousands.csv", "980\n1,200\n2,150\n"),
+         "thousands.csv:2: this row has 2 fields but the rows before it (from line 1) have 1"},
+        {"freq " + TempFile("thousands2.csv", "1990,980\n1991,\"1,200\"\n"),
+         "thousands2.csv:2: '1,200' is not a number (remove the thousands separators)"},
+        // A survey period shorter than the record.
+        {"freq " + ex + " --survey 5:1", "--survey 5:1: the survey period of 5 years is shorter than the record"},
+        // Parameters no curve has.
+        {"fit " + ex + " --ex -100,-10", "--ex: both bounds must be positive"},
+        // A solver refusing its settings is a bad option, named in the user's terms.
+        {"fit " + ex + " --solver TTPASolver --elite 0", "--elite 0: TTPASolver needs an elite count from 1 to 29"},
+        {"fit " + ex + " --solver TTPASolver --pop 6", "--elite 10 (the default): TTPASolver needs an elite count"},
+        // A mean of the logarithms of 0 (values around 1) has no Cv of ln X.
+        {"fit " + TempFile("aroundone.csv", "0.5\n2\n1.2\n0.8333333\n") + " --type logp3",
+         "which is 0 at the 2 decimals"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(CliFreqFit, AwkwardButSoundInputGivesTheSoundResult) {
+    // A value of 0: the normal, Gumbel and P-III types need no logarithms; the log statistics are
+    // reported missing with the reason, and the fit goes ahead.
+    const std::string zero = TempFile("zero0.csv", "a,500\nb,0\nc,300\nd,800\ne,450\n");
+    const CliRun freq = Cli("freq " + zero + " --json");
+    ASSERT_EQ(freq.status, 0) << freq.err;
+    const auto j = nlohmann::json::parse(freq.out);
+    EXPECT_EQ(j["Ex"].get<double>(), 410);
+    EXPECT_TRUE(j["LnEx"].is_null());
+    EXPECT_NE(j["LnUnavailable"].get<std::string>().find("zero0.csv:2"), std::string::npos);
+    const CliRun table = Cli("freq " + zero);
+    EXPECT_NE(table.out.find("LnEx   -"), std::string::npos) << table.out;
+    for (const char* type : {"normal", "gumbel", "p3"}) {
+        SCOPED_TRACE(type);
+        const CliRun fit = Cli("fit " + zero + " --type " + type + " --seed 2 --json");
+        ASSERT_EQ(fit.status, 0) << fit.err;
+        EXPECT_GT(nlohmann::json::parse(fit.out)["Ex"].get<double>(), 0);
+    }
+
+    // A skew of exactly 0 prints as 0, never -0.
+    const CliRun sym = Cli("freq " + TempFile("sym.csv", "9\n10\n11\n"));
+    ASSERT_EQ(sym.status, 0) << sym.err;
+    EXPECT_NE(sym.out.find("\nCs     0\n"), std::string::npos) << sym.out;
+    EXPECT_NE(sym.out.find("Cs: 0\n"), std::string::npos) << sym.out;
+
+    // Labels holding commas are quoted; a header is a first line without any number in it.
+    const CliRun quoted = Cli("freq " + TempFile("commas.csv", "station,peak\n\"Xiaba, upper\",600\n\"B\",\"700\"\n") + " --json");
+    ASSERT_EQ(quoted.status, 0) << quoted.err;
+    const auto q = nlohmann::json::parse(quoted.out);
+    ASSERT_EQ(q["points"].size(), 2u);
+    EXPECT_EQ(q["points"][1]["label"], "Xiaba, upper");
+
+    // A spreadsheet's CSV in the Chinese legacy encoding keeps its Chinese labels (甲 乙 丙 in GB18030),
+    // in the JSON output and in the document a fit writes.
+    const std::string gb = TempFile("gb.csv", "\xC4\xEA\xB7\xDD,\xBA\xE9\xB7\xE5\n\xBC\xD7,600\n\xD2\xD2,950\n\xB1\xFB,1200\n");
+    const CliRun g = Cli("freq " + gb + " --json");
+    ASSERT_EQ(g.status, 0) << g.err;
+    const auto gj = nlohmann::json::parse(g.out);
+    EXPECT_EQ(gj["points"][0]["label"], "丙");
+    EXPECT_EQ(gj["points"][2]["label"], "甲");
+    const std::string doc = tarn::testing_cli::ProcessTempPath("gb.hfrq");
+    ASSERT_EQ(Cli("fit " + gb + " --seed 1 --out " + doc).status, 0);
+    const CliRun shown = Cli("show " + doc);
+    EXPECT_NE(shown.out.find("丙"), std::string::npos) << shown.out;
+    // Bytes that are neither UTF-8 nor GB18030 are refused, never aborting the program.
+    const CliRun junk = Cli("freq " + TempFile("junk.csv", "a,5\n\xFF\xFF\xFF,6\nc,7\n") + " --json");
+    EXPECT_EQ(junk.status, 2);
+    EXPECT_NE(junk.err.find("neither UTF-8 nor GB18030"), std::string::npos) << junk.err;
+}
+
+TEST(CliFit, LogPearsonOfValuesBelowOneFitsAsInOtherUnits) {
+    // The same floods in two units: the logarithms shift by ln 10000, and the mean of the values below
+    // 1 is negative, so is their Cv of ln X. Both fits must describe the same curve. (The Cs/Cv range
+    // is wide: a bound on Cs/Cv is a bound on Cs relative to the Cv of ln X, which depends on the units,
+    // so a binding bound of 2 allows different skews in the two units.)
+    std::ifstream in(Example("annual-peaks.csv"));
+    std::string line, big, small;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        const double v = std::stod(line.substr(comma + 1));
+        big += line.substr(0, comma) + "," + std::to_string(v) + "\n";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.10g", v / 10000);
+        small += line.substr(0, comma) + "," + buf + "\n";
+    }
+    auto fit = [](const std::string& file) {
+        const CliRun r = Cli("fit " + file + " --type logp3 --cs-cv 0.01,20 --seed 5 --json");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out);
+    };
+    const auto a = fit(TempFile("peaks_m3s.csv", big));
+    const auto b = fit(TempFile("peaks_small.csv", small));
+    EXPECT_GT(a["Cv"].get<double>(), 0);
+    EXPECT_LT(b["Ex"].get<double>(), 0);
+    EXPECT_LT(b["Cv"].get<double>(), 0);
+    for (std::size_t i = 0; i < a["design"].size(); ++i) {
+        const double xa = a["design"][i]["Xp"].get<double>(), xb = b["design"][i]["Xp"].get<double>() * 10000;
+        EXPECT_NEAR(xb / xa, 1.0, 0.02) << "P = " << a["design"][i]["P"];
+    }
+    // The rarest value lies above the 1 % value: not a flat, inverted curve.
+    EXPECT_GT(b["design"][0]["Xp"].get<double>(), b["design"][2]["Xp"].get<double>());
 }
 
 } // namespace

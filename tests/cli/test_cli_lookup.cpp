@@ -131,6 +131,45 @@ TEST(CliLookup, BadArgumentsGiveOneLineAndStatusTwo) {
     }
 }
 
+TEST(CliLookup, InputsOutsideTheCurvesDomainAreRefusedNamingTheValueAndTheRule) {
+    struct Case {
+        Args Arguments;
+        const char* Mentions;
+    };
+    const Case cases[] = {
+        // Parameters no curve of the type has.
+        {{"lookup", "--type", "p3", "--ex", "1000", "--cv", "-0.5", "--cs-cv", "2", "--p", "0.01"},
+         "Cv = -0.5: the coefficient of variation must be positive"},
+        {{"lookup", "--type", "normal", "--ex", "-100", "--cv", "0.3", "--p", "0.01"}, "Ex = -100"},
+        {{"lookup", "--type", "lognormal", "--ex", "1000", "--cv", "0", "--p", "0.01"}, "Cv = 0"},
+        {{"lookup", "--type", "gumbel", "--ex", "1000", "--cv", "1e308", "--p", "0.01"}, "overflows"},
+        {{"lookup", "--type", "logp3", "--ex", "-1.2", "--cv", "0.3", "--cs-cv", "2", "--p", "0.01"},
+         "sign of the mean of ln X"},
+        {{"lookup", "--type", "logp3", "--ex", "0", "--cv", "0.3", "--cs-cv", "2", "--p", "0.01"}, "Ex = 0"},
+        // Frequencies and return periods outside (0, 1).
+        {Curve("p3", {"--p", "0.01", "0"}), "--p: P = 0 is not an exceedance probability"},
+        {Curve("normal", {"--p", "1"}), "strictly between 0 and 1"},
+        {Curve("gumbel", {"--p", "1e-17"}), "below 1e-15"},
+        {Curve("p3", {"--period", "0.5"}), "--period: '0.5' is not a return period"},
+        {Curve("p3", {"--period", "1"}), "longer than 1 year"},
+        {Curve("p3", {"--period", "1e17"}), "--period: '1e17' is too long"},
+        {Curve("p3", {"--p", "1e400"}), "out of the range of numbers"},
+        // Values a log curve never takes.
+        {Curve("lognormal", {"--xp", "1000", "-5"}), "--xp: '-5' is not positive"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.Arguments) shown += a + " ";
+        const CliResult r = RunCli(c.Arguments);
+        EXPECT_EQ(r.Status, 2) << shown;
+        EXPECT_EQ(r.Out, "") << shown;
+        const auto err = r.ErrLines();
+        ASSERT_EQ(err.size(), 1u) << shown << "\n" << r.Err;
+        EXPECT_NE(err[0].find(c.Mentions), std::string::npos) << shown << "\n" << r.Err;
+        EXPECT_EQ(err[0].find("Floating point"), std::string::npos) << shown << "\n" << r.Err;
+    }
+}
+
 TEST(CliLookup, AFailedQueryIsReportedAndTheOthersStillPrinted) {
     struct Case {
         Args Arguments;
@@ -138,11 +177,11 @@ TEST(CliLookup, AFailedQueryIsReportedAndTheOthersStillPrinted) {
         std::string Message;
     };
     const Case cases[] = {
-        {Curve("lognormal", {"--xp", "1000", "-5", "3000"}), 1, "Invalid floating point operation"},
-        {Curve("normal", {"--p", "0.01", "0", "0.5"}), 1, "Floating point division by zero"},
-        {Curve("gumbel", {"--p", "1", "0.01"}), 0, "Floating point division by zero"},
         // Log-Pearson III parameters in X rather than ln X: e^918 is beyond any double.
         {Curve("logp3", {"--p", "0.9", "0.5"}), 1, "log-Pearson III"},
+        // A valid curve whose rarest value is beyond any double.
+        {{"lookup", "--type", "gumbel", "--ex", "1e300", "--cv", "1e7", "--cs-cv", "0", "--p", "0.01", "1e-15"}, 1,
+         "the design value cannot be computed: Floating point overflow"},
     };
     for (const auto& c : cases) {
         const CliResult r = RunCli(c.Arguments);
@@ -157,17 +196,18 @@ TEST(CliLookup, AFailedQueryIsReportedAndTheOthersStillPrinted) {
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const bool isFailed = i - 1 == c.Failed;
             EXPECT_EQ(lines[i].find("error:") != std::string::npos, isFailed) << shown << "\n" << r.Out;
+            // A huge design value is written in general form, never as a 300-digit number.
+            EXPECT_LT(lines[i].size(), 200u) << lines[i];
         }
     }
     // The JSON form marks the failed query with an error text and nulls for what is unknown.
-    const CliResult r = RunCli(Curve("lognormal", {"--xp", "1000", "-5", "--json"}));
+    const CliResult r = RunCli(Curve("logp3", {"--p", "0.5", "0.9", "--json"}));
     EXPECT_EQ(r.Status, 1);
     const auto j = Json(r);
-    EXPECT_FALSE(j[0].contains("error"));
-    EXPECT_TRUE(j[1]["P"].is_null());
-    EXPECT_TRUE(j[1]["T"].is_null());
-    EXPECT_EQ(j[1]["Xp"].get<double>(), -5);
-    EXPECT_EQ(j[1]["error"].get<std::string>(), "Invalid floating point operation");
+    EXPECT_TRUE(j[0].contains("error"));
+    EXPECT_TRUE(j[0]["Xp"].is_null());
+    EXPECT_EQ(j[0]["P"].get<double>(), 0.5);
+    EXPECT_NE(j[0]["error"].get<std::string>().find("log-Pearson III"), std::string::npos);
 }
 
 TEST(CliLookup, HelpAndUsage) {

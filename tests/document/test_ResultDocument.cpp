@@ -7,6 +7,9 @@
 #include "document/ResultDocument.h"
 #include "document/ZlibStream.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace tarn;
 using namespace tarn::testing_files;
 using json = nlohmann::ordered_json;
@@ -331,7 +334,6 @@ TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
         {"curve parameter a text", doc("{" + curve + R"(,"Ex":"1000"})")},
         {"reference a text", doc("{" + curve + R"(,"RefSourcePointSeries":"1"})")},
         {"MatchLineType a number", doc("{" + curve + R"(,"MatchLineType":2})")},
-        {"parameters the kernels refuse", doc("{" + curve + R"(,"MatchLineType":"mltLogNormal","Ex":-5})")},
         {"a bad entry after good ones", doc("{" + point + "," + arrays + "},{" + curve + "},[]")},
     };
     TempFolder dir;
@@ -380,4 +382,39 @@ TEST(ResultDocument, AFailedSaveIsReportedAndKeepsThePreviousDocument) {
     EXPECT_THROW(SaveFile(c, dir / "doc2.hfrq"), EDocumentError);
     EXPECT_THROW(SaveFile(c, dir / "missing" / "doc.hfrq"), EDocumentError);
     EXPECT_EQ(ReadBytes(dir / "doc.hfrq"), before);
+}
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(ResultDocument, ACurveTheKernelsRefuseIsSkippedWithItsReasonAndTheRestOpens) {
+    TempFolder dir;
+    const auto file = WriteDocument(dir, "badcurve.hfrq", R"({"version":3,"title":{"caption":"mixed"},"series":[
+        {"class":"TSourcePointSeries","title":"peaks","PValues":[0.2,0.5],"YValues":[900,500],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,0]},
+        {"class":"TCustomMatchLineSeries","title":"bad","MatchLineType":"mltLogNormal","Ex":-5,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":1},
+        {"class":"TCustomMatchLineSeries","title":"huge","MatchLineType":"mltP3","Ex":1000,"Cv":1e308,"Cs_Cv":2,"RefSourcePointSeries":1},
+        {"class":"TCustomMatchLineSeries","title":"good","MatchLineType":"mltP3","Ex":700,"Cv":0.4,"Cs_Cv":2.5,"RefSourcePointSeries":1}
+    ]})");
+    const std::string before = FileBytes(file);
+    TTarnChartContent c;
+    const TOpenResult r = OpenFile(c, file);
+    ASSERT_EQ(r.Status, TOpenStatus::Opened) << r.Reason;
+    ASSERT_EQ(c.SourceSeries().size(), 1u);
+    ASSERT_EQ(c.MatchLineSeries().size(), 1u);
+    EXPECT_EQ(c.MatchLineSeries()[0]->Title(), "good");
+    EXPECT_EQ(c.MatchLineSeries()[0]->RefSourcePointSeries(), c.SourceSeries()[0]);
+    ASSERT_EQ(r.Skipped.size(), 2u);
+    EXPECT_EQ(r.Skipped[0].Entry, 1u);
+    EXPECT_EQ(r.Skipped[0].Title, "bad");
+    EXPECT_EQ(r.Skipped[0].Type, mltLogNormal);
+    EXPECT_NE(r.Skipped[0].Reason.find("Ex = -5"), std::string::npos) << r.Skipped[0].Reason;
+    EXPECT_EQ(r.Skipped[1].Title, "huge");
+    EXPECT_NE(r.Skipped[1].Reason.find("overflows"), std::string::npos) << r.Skipped[1].Reason;
+    EXPECT_EQ(FileBytes(file), before);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {eptRange, 2, 10}, 3},
         ConstructionCase{"FixedEx", R"({"Ex":[150,150]})", {eptConst, 150, 0}, {eptRange, 0.001, 10},
                          {eptRange, 2, 10}, 2},
-        ConstructionCase{"SingleExIsARangeFromZero", R"({"Ex":[150]})", {eptRange, 0, 150},
+        // A range from 0 holds no curve at its lower end: it is searched from the smallest mean, 0.01.
+        ConstructionCase{"SingleExIsARangeFromZero", R"({"Ex":[150]})", {eptRange, 0.01, 150},
                          {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
         ConstructionCase{"SwappedCv", R"({"Cv":[0.8,0.2]})", {eptRange, 80, 300}, {eptRange, 0.2, 0.8},
                          {eptRange, 2, 10}, 3},
@@ -95,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                          {eptRange, 2, 10}, 2},
         ConstructionCase{"NearlyEqualBoundsAreFixed", R"({"Cs_Cv":[3.5,3.5000000000001]})", {eptRange, 80, 300},
                          {eptRange, 0.001, 10}, {eptConst, 3.5, 0}, 2},
+        ConstructionCase{"CvFromZero", R"({"Cv":[0,2]})", {eptRange, 80, 300}, {eptRange, 0.001, 2},
+                         {eptRange, 2, 10}, 3},
+        // A normal series may hold a 0: the automatic range starts at the smallest mean instead.
+        ConstructionCase{"AutomaticExFromAZero", R"({"MatchLineType":"mltNormal","Q0":[120,0,300]})",
+                         {eptRange, 0.01, 300}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
+        // Log-Pearson III of values below 1: the mirrored ranges are taken as they are.
+        ConstructionCase{"NegativeLogP3Ranges", R"({"MatchLineType":"mltLogP3","Ex":[-3,-0.5],"Cv":[-10,-0.001],"Cs_Cv":[-10,-2]})",
+                         {eptRange, -3, -0.5}, {eptRange, -10, -0.001}, {eptRange, -10, -2}, 3},
         ConstructionCase{"AllFixed", R"({"Ex":[100,100],"Cv":[0.5,0.5],"Cs_Cv":[2,2]})", {eptConst, 100, 0},
                          {eptConst, 0.5, 0}, {eptConst, 2, 0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -134,6 +144,17 @@ TEST(FitFrequencyCurveProblem, IncompleteDescriptionsAreRefused) {
         {"text in Q0", [](ordered_json& j) { j["Q0"][1] = "80"; }, "Q0"},
         {"Cv not an array", [](ordered_json& j) { j["Cv"] = 0.5; }, "Cv"},
         {"criterion as text", [](ordered_json& j) { j["ObjectDistanceType"] = "ols"; }, "ObjectDistanceType"},
+        {"negative Ex range", [](ordered_json& j) { j["Ex"] = {-100, -10}; }, "\"Ex\": the range -100 to -10 holds no positive value"},
+        {"negative Cv", [](ordered_json& j) { j["Cv"] = {-0.5, -0.5}; }, "the fixed value -0.5"},
+        {"Cv rounding to 0", [](ordered_json& j) { j["Cv"] = {0.0001, 0.0004}; }, "at 3 decimals"},
+        {"log-Pearson III Cv across 0",
+         [](ordered_json& j) {
+             j["MatchLineType"] = "mltLogP3";
+             j["Cv"] = {-1, 1};
+         },
+         "cannot be 0"},
+        {"values below the resolution of Ex", [](ordered_json& j) { j["Q0"] = {0.001, 0.002, 0.003}; }, "smaller units"},
+        {"P0 below the resolvable", [](ordered_json& j) { j["P0"][0] = 1e-17; }, "below 1e-15"},
         {"log range of a zero",
          [](ordered_json& j) {
              j["MatchLineType"] = "mltLogP3";
@@ -234,6 +255,30 @@ TEST(FitFrequencyCurveProblem, MapAndUnMapFollowTheRangedParameters) {
     EXPECT_EQ(problem->_adapt(1.25), 1.25);
 }
 
+TEST(FitFrequencyCurveProblem, LogPearsonRangesTakeTheSignOfTheMeanOfTheLogarithms) {
+    struct Case {
+        double lnEx;
+        std::array<double, 2> cv, csCv, cvOut, csCvOut;
+    } cases[] = {
+        {6.5, {0.001, 10}, {2, 10}, {0.001, 10}, {2, 10}},
+        {-1.2, {0.001, 10}, {2, 10}, {-10, -0.001}, {-10, -2}},
+        {-1.2, {10, 0.001}, {-10, -2}, {-10, -0.001}, {-10, -2}},  // magnitudes, in any order or sign
+        {0.006, {0.1, 1}, {2, 3}, {0.1, 1}, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lnEx);
+        auto cv = c.cv, csCv = c.csCv;
+        OrientLogP3Ranges(c.lnEx, cv, csCv);
+        EXPECT_EQ(cv, c.cvOut);
+        EXPECT_EQ(csCv, c.csCvOut);
+    }
+    // A mean of the logarithms that rounds to 0 leaves no Cv of ln X to fit.
+    for (double lnEx : {0.0, 0.004, -0.004}) {
+        std::array<double, 2> cv{0.001, 10}, csCv{2, 10};
+        EXPECT_THROW(OrientLogP3Ranges(lnEx, cv, csCv), EInvalidArgument) << lnEx;
+    }
+}
+
 TEST(FitFrequencyCurveProblem, ConstructionFromAFile) {
     const std::string path = ::testing::TempDir() + "fit_problem_" + std::to_string(::getpid()) + ".json";
     {
@@ -267,7 +312,7 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
     so["Q0"] = Q;
     so["W0"] = W;
     so["Ex"] = {-50, 3000};
-    so["Cv"] = {0, 3};
+    so["Cv"] = {0.001, 3};  // a log-Pearson III Cv range cannot reach 0; the triples below still do
     so["Cs_Cv"] = {-5, 12};
     int compared = 0, failures = 0;
     for (const char* type : {"mltP3", "mltLogP3", "mltNormal", "mltLogNormal", "mltGumbel"})

@@ -166,6 +166,25 @@ TEST(SRESSolver, MoreSeedsThanRequestedGetStepSizesOfTheirOwn) {
     EXPECT_EQ(run.result->GetSize(), 10);
 }
 
+TEST(SRESSolver, TheTaskDrivenRunSetsUpItsParentsToo) {
+    // The task path goes through the shared loop; its first generation used to divide by a parent
+    // count of 0.
+    for (int population : {15, 5}) {
+        SCOPED_TRACE(population);
+        auto problem = MakeSphere(2);
+        auto solver = std::make_shared<TTestableSRES>(problem);
+        int generations = 0;
+        const ISolutionSetPtr result = solver->evolvePopulationWithTask(
+            population, 2, std::make_shared<TGenerationTerminationCondition>(6), nullptr,
+            [&generations](int, const IPopulationDataPtr&) { ++generations; });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->GetSize(), population);
+        EXPECT_EQ(solver->Parents(), TSRESSolver::ParentCount(population));
+        EXPECT_GT(generations, 0);
+        EXPECT_GT(problem->EvaluationCount(), population);
+    }
+}
+
 TEST(SRESSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
     ExpectFitsOfAKnownP3Sample("TSRESSolver");
 }

@@ -58,6 +58,19 @@ TEST(TPASolver, EliteCountsOutsideOneToNPMinusOneAreRefused) {
     ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, 25, "below the population size");
     // Seeds beyond the requested size count towards the population.
     ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 2, 3, "below the population size", 3);
+    // The refusal carries the setting and its limits, so that a front end names its own option.
+    auto problem = MakeSphere(2);
+    ISolverPtr solver = CreateByName("TTPASolver", problem);
+    try {
+        solver->evolvePopulation(6, 10, std::make_shared<TGenerationTerminationCondition>(5), nullptr);
+        ADD_FAILURE() << "ran";
+    } catch (const ESolverSettingError& e) {
+        EXPECT_EQ(e.Setting, ESolverSettingError::ssEliteCount);
+        EXPECT_EQ(e.SolverName, "TTPASolver");
+        EXPECT_EQ(e.Given, 10);
+        EXPECT_EQ(e.Minimum, 1);
+        EXPECT_EQ(e.Maximum, 5);
+    }
 }
 
 TEST(TPASolver, WithOneEliteTheFirstMemberIsAlwaysTheBest) {

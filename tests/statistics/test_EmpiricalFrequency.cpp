@@ -156,14 +156,25 @@ TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
         std::vector<std::pair<const char*, const char*>> survey;  // (period, count) per row
         int values;
         int row, column;
+        TSheetProblem problem;
     } cases[] = {
-        {"count 0", {{"50", "0"}}, 10, 1, scSurveyCount},
-        {"negative count", {{"50", "-1"}}, 10, 1, scSurveyCount},
-        {"first period 1", {{"1", "1"}}, 10, 1, scSurveyYear},
-        {"later period 0", {{"50", "1"}, {"0", "1"}}, 10, 2, scSurveyYear},
-        {"more values than years", {{"50", "1"}, {"3", "4"}}, 10, 2, scSurveyCount},
-        {"counts above n", {{"100", "6"}, {"50", "5"}}, 10, 2, scSurveyCount},
-        {"no values", {{"50", "2"}}, 0, 1, scValue},
+        {"count 0", {{"50", "0"}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1},
+        {"negative count", {{"50", "-1"}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1},
+        {"first period 1", {{"1", "1"}}, 10, 1, scSurveyYear, TSheetProblem::FirstPeriodBelow2},
+        {"later period 0", {{"50", "1"}, {"0", "1"}}, 10, 2, scSurveyYear, TSheetProblem::PeriodBelow1},
+        {"more values than years", {{"50", "1"}, {"3", "4"}}, 10, 2, scSurveyCount, TSheetProblem::CountAbovePeriod},
+        {"counts above n", {{"100", "6"}, {"50", "5"}}, 10, 2, scSurveyCount, TSheetProblem::CountsAboveValues},
+        {"no values", {{"50", "2"}}, 0, 1, scValue, TSheetProblem::NoValues},
+        // A period shorter than the record it ranks would plot the surveyed flood more often than its
+        // rank among the ten values alone (1/11) gives it.
+        {"period below the record", {{"5", "1"}}, 10, 1, scSurveyYear, TSheetProblem::PeriodShorterThanRecord},
+        {"period just below the record", {{"9", "1"}}, 10, 1, scSurveyYear, TSheetProblem::PeriodShorterThanRecord},
+        {"second period below the rest", {{"100", "2"}, {"7", "1"}}, 10, 2, scSurveyYear,
+         TSheetProblem::PeriodShorterThanRecord},
+        // Every value surveyed: the ordinary group would be empty and the weights no longer add up to 1.
+        {"every value surveyed", {{"100", "10"}}, 10, 1, scSurveyCount, TSheetProblem::NoOrdinaryValues},
+        {"every value in two groups", {{"100", "4"}, {"50", "6"}}, 10, 2, scSurveyCount,
+         TSheetProblem::NoOrdinaryValues},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,31 +191,119 @@ TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
         } catch (const ESheetError& e) {
             EXPECT_EQ(e.Row, c.row) << e.what();
             EXPECT_EQ(e.Column, c.column) << e.what();
+            EXPECT_EQ(e.Problem, c.problem) << e.what();
             EXPECT_NE(std::string(e.what()).find("survey row " + std::to_string(c.row)), std::string::npos)
                 << e.what();
         }
     }
-    // Counts adding up to exactly n leave no ordinary values: accepted.
+    // A period equal to the record is the smallest accepted; the surveyed flood then plots as the
+    // largest of the values would.
     auto rows = ExampleRows(false);
-    rows[0].SurveyYear = "100", rows[0].SurveyCount = "10";
+    rows[0].SurveyYear = "10", rows[0].SurveyCount = "1";
     const auto r = CalcEmpiricalFrequency(rows, mltP3);
-    EXPECT_EQ(r.Points.back().Group, 1);
-    EXPECT_LT(r.Points.back().P, 1.0);
+    EXPECT_DOUBLE_EQ(r.Points[0].P, 1.0 / 11);
 }
 
-TEST(EmpiricalFrequency, MathErrorsKeepWhatWasComputedBefore) {
-    TEmpiricalFrequencyResult out;
-    EXPECT_THROW(CalcEmpiricalFrequency({}, mltP3, out), EMathError);  // no values: Cv of a zero mean
-    EXPECT_TRUE(out.Points.empty());
-    EXPECT_THROW(CalcEmpiricalFrequency({{"", "5", "", ""}}, mltP3, out), EMathError);  // one value
+TEST(EmpiricalFrequency, ThreeValuesAllSurveyedAreRefusedNeverAMeanBelowTheSmallest) {
+    const std::vector<TSheetRow> rows = {{"a", "1200", "50", "3"}, {"b", "950", "", ""}, {"c", "600", "", ""}};
+    try {
+        CalcEmpiricalFrequency(rows, mltP3);
+        ADD_FAILURE() << "accepted";
+    } catch (const ESheetError& e) {
+        EXPECT_EQ(e.Problem, TSheetProblem::NoOrdinaryValues);
+        EXPECT_NE(std::string(e.what()).find("no ordinary values"), std::string::npos) << e.what();
+    }
+    // Leaving one ordinary value gives weights that add up to 1: the mean lies among the values.
+    std::vector<TSheetRow> two = rows;
+    two[0].SurveyCount = "2";
+    const auto r = CalcEmpiricalFrequency(two, mltP3);
+    EXPECT_GT(r.Ex, 600);
+    EXPECT_LT(r.Ex, 1200);
+}
 
+TEST(EmpiricalFrequency, StatisticsThatCannotBeComputedSayWhy) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> values;
+        TMatchLineType type;
+        TStatisticsProblem problem;
+        const char* mentions;
+        std::size_t points;  // the points computed before the failure
+    } cases[] = {
+        {"no values", {}, mltP3, TStatisticsProblem::TooFewValues, "at least two values", 0},
+        {"one value", {"5"}, mltP3, TStatisticsProblem::TooFewValues, "(found 1)", 0},
+        {"all equal", {"600", "600", "600"}, mltP3, TStatisticsProblem::AllEqual, "all 3 values are equal (600)", 3},
+        {"equal to rounding", {"600", "600.0000000000001", "600"}, mltNormal, TStatisticsProblem::AllEqual, "equal",
+         3},
+        {"overflowing moments", {"1e308", "5", "7"}, mltP3, TStatisticsProblem::TooLarge, "1e+308", 3},
+        {"log-Pearson III with a zero", {"5", "0", "3"}, mltLogP3, TStatisticsProblem::LogsUnavailable,
+         "not positive", 3},
+        {"log-Pearson III with log mean 0", {"0.5", "2"}, mltLogP3, TStatisticsProblem::LogsUnavailable,
+         "mean of the logarithms is 0", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TSheetRow> rows;
+        for (const char* v : c.values) rows.push_back({"", v, "", ""});
+        TEmpiricalFrequencyResult out;
+        try {
+            CalcEmpiricalFrequency(rows, c.type, out);
+            ADD_FAILURE() << "accepted";
+        } catch (const EStatisticsError& e) {
+            EXPECT_EQ(e.Problem, c.problem) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("Floating point"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(out.Points.size(), c.points);
+    }
+    // A hundred thousand equal values leave a rounding residue in Cv; they are refused all the same.
+    std::vector<TSheetRow> many(100000, TSheetRow{"", "600", "", ""});
+    EXPECT_THROW(CalcEmpiricalFrequency(many, mltP3), EStatisticsError);
+}
+
+TEST(EmpiricalFrequency, StatisticsOfLogarithmsOnlyWhenTheyExist) {
+    // A value of 0: normal, Gumbel, P-III and log-normal curves need no logarithms; the statistics of
+    // the values are computed, those of ln X are reported missing with the row of the 0.
     auto rows = ExampleRows(false);
     rows[9].Value = "0";
-    EXPECT_THROW(CalcEmpiricalFrequency(rows, mltP3, out), EMathError);  // ln 0
+    for (TMatchLineType type : {mltNormal, mltLogNormal, mltP3, mltGumbel}) {
+        SCOPED_TRACE(type);
+        const auto r = CalcEmpiricalFrequency(rows, type);
+        EXPECT_FALSE(r.HasLnStats);
+        EXPECT_EQ(r.LnStatsRow, 10);
+        EXPECT_NE(r.LnStatsReason.find("not positive"), std::string::npos) << r.LnStatsReason;
+        EXPECT_EQ(r.LnEx, 0);
+        EXPECT_NEAR(r.Ex, 536, 1e-9);
+        EXPECT_GT(r.Cv, 0);
+    }
+    // Log-Pearson III needs them: refused, naming the row, with the points and value statistics kept.
+    TEmpiricalFrequencyResult out;
+    try {
+        CalcEmpiricalFrequency(rows, mltLogP3, out);
+        ADD_FAILURE() << "accepted";
+    } catch (const EStatisticsError& e) {
+        EXPECT_EQ(e.Problem, TStatisticsProblem::LogsUnavailable);
+        EXPECT_EQ(e.Row, 10);
+    }
     ASSERT_EQ(out.Points.size(), 10u);
     EXPECT_EQ(out.Points.back().Xp, 0);
-    EXPECT_GT(out.Ex, 0);
-    EXPECT_GT(out.Cv, 0);
+    EXPECT_NEAR(out.Ex, 536, 1e-9);
+    // Values below 1 have a negative mean of logarithms and a negative Cv of ln X: signed, not refused.
+    std::vector<TSheetRow> small;
+    for (const char* v : {"0.6", "0.12", "0.58", "0.095", "0.5", "0.45", "0.4", "0.38", "0.3", "0.25"})
+        small.push_back({"", v, "", ""});
+    const auto s = CalcEmpiricalFrequency(small, mltLogP3);
+    EXPECT_TRUE(s.HasLnStats);
+    EXPECT_LT(s.LnEx, 0);
+    EXPECT_LT(s.LnCv, 0);
+}
+
+TEST(EmpiricalFrequency, ZeroSkewIsNeverNegativeZero) {
+    // Symmetric values: the weight-function sum T is 0 and the estimate -4·s·T/S is -0.
+    const auto r = CalcEmpiricalFrequency({{"", "9", "", ""}, {"", "10", "", ""}, {"", "11", "", ""}}, mltP3);
+    EXPECT_EQ(r.Cs, 0);
+    EXPECT_FALSE(std::signbit(r.Cs));
+    EXPECT_EQ(r.CsText, "0");
 }
 
 TEST(EmpiricalFrequency, WeightFunctionCs) {

@@ -500,3 +500,69 @@ TEST(StdFrequencies, TwentyThreeAscendingFractions) {
         }
     }
 }
+
+TEST(MatchLine, ParametersNoCurveHasAreRefusedNamingTheRule) {
+    struct Case {
+        TMatchLineType type;
+        double Ex, Cv, Cs_Cv;
+        const char* mentions;  // empty: accepted
+    } cases[] = {
+        {mltP3, 1000, -0.5, 2, "Cv = -0.5: the coefficient of variation must be positive"},
+        {mltP3, 1000, 0, 2, "Cv = 0"},
+        {mltNormal, -100, 0.3, 0, "Ex = -100: the mean must be positive"},
+        {mltLogNormal, -5, 0.3, 0, "Ex = -5"},
+        {mltGumbel, 0, 0.3, 0, "Ex = 0"},
+        {mltP3, 1000, 1e308, 2, "overflows"},
+        {mltLogNormal, 1, 1e200, 2, "too large for a log-normal"},
+        {mltP3, 1000, 2, 1e308, "Cs/Cv = 1e+308"},
+        {mltP3, std::numeric_limits<double>::infinity(), 0.5, 2, "Ex = inf is not a finite number"},
+        // Log-Pearson III: the moments of ln X, so a negative mean with a negative Cv is a curve ...
+        {mltLogP3, -1.2, -0.3, -2, ""},
+        {mltLogP3, 6.5, 0.1, 3, ""},
+        // ... but a Cv against the sign of the mean, or a mean of 0, is none.
+        {mltLogP3, -1.2, 0.3, 2, "must have the sign of the mean of ln X"},
+        {mltLogP3, 0, 0.3, 2, "Ex = 0: a log-Pearson III curve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(Name(c.type)) + " " + c.mentions);
+        if (!*c.mentions) {
+            EXPECT_NO_THROW(CheckMatchLineParams(c.type, c.Ex, c.Cv, c.Cs_Cv));
+            EXPECT_TRUE(std::isfinite(MatchLineXp2P(c.type, 0.5, c.Ex, c.Cv, c.Cs_Cv)));
+            continue;
+        }
+        try {
+            CheckMatchLineParams(c.type, c.Ex, c.Cv, c.Cs_Cv);
+            ADD_FAILURE() << "accepted";
+        } catch (const EInvalidArgument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+        // The curve functions refuse them the same way, never with a bare floating-point text (a
+        // log-Pearson III design value stands in 3.4E38 for any failure, as it always did).
+        EXPECT_THROW(MatchLineXp2P(c.type, 500, c.Ex, c.Cv, c.Cs_Cv), EInvalidArgument);
+        if (c.type != mltLogP3) {
+            EXPECT_THROW(MatchLineP2Xp(c.type, 0.01, c.Ex, c.Cv, c.Cs_Cv), EInvalidArgument);
+        }
+    }
+    // A P-III curve with a negative Cv used to answer with a 1 % value below the median.
+    EXPECT_THROW(MatchLineP2Xp(mltP3, 0.01, 1000, -0.5, 2), EInvalidArgument);
+}
+
+TEST(MatchLine, FrequenciesOutsideTheResolvableRangeAreRefused) {
+    struct Case {
+        double P;
+        const char* mentions;
+    } cases[] = {{0, "strictly between 0 and 1"}, {1, "strictly between 0 and 1"}, {-0.5, "P = -0.5"},
+                 {2, "P = 2"},                    {1e-17, "below 1e-15"},          {5e-16, "below 1e-15"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.P);
+        try {
+            MatchLineP2Xp(mltP3, c.P, 1000, 0.5, 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const EInvalidArgument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(CheckExceedanceProbability(MinExceedanceProbability));
+    EXPECT_NO_THROW(CheckExceedanceProbability(1 - 1e-15));
+    EXPECT_TRUE(std::isfinite(MatchLineP2Xp(mltNormal, MinExceedanceProbability, 1000, 0.5, 0)));
+}
