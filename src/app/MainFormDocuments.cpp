@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
@@ -44,6 +45,21 @@ bool TTARNMainForm::OpenFile(const QString& fileName)
     }
     if (result.Status == TOpenStatus::Opened)
         FFileName = QFileInfo(fileName).absoluteFilePath();
+    if (!result.Skipped.empty()) {
+        // The rest of the document is open; the curves left out are named with the reason, and the
+        // file itself is untouched until the user saves.
+        QStringList lines;
+        for (const TSkippedCurve& skipped : result.Skipped)
+            lines << QStringLiteral("第%1项曲线“%2”（%3）：%4")
+                         .arg(skipped.Entry + 1)
+                         .arg(QString::fromStdString(skipped.Title),
+                              QString::fromStdString(MatchLineTypeDisplayText(skipped.Type)),
+                              QString::fromStdString(skipped.Reason));
+        ShowWarning(this, QStringLiteral("文件\"%1\"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：\n%3")
+                              .arg(fileName)
+                              .arg(result.Skipped.size())
+                              .arg(lines.join(QLatin1Char('\n'))));
+    }
     chart->UndoZoom();
     if (tabs->currentWidget() == pageData)
         RebuildDataTab();

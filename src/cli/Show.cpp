@@ -131,6 +131,11 @@ int RunShow(int argc, char** argv) {
                                "' has no document version this program reads (1, 2 or 3); nothing read");
         return kExitFailed;
     }
+    // The document opened, but a curve the kernels refuse was left out: say which and why.
+    for (const TSkippedCurve& skipped : r.Skipped)
+        PrintError("show", "curve [" + std::to_string(skipped.Entry + 1) + "] \"" + QuoteForMessage(skipped.Title) +
+                               "\" (" + MatchLineTypeToStr(skipped.Type) + ") left out: " +
+                               QuoteForMessage(skipped.Reason, 500));
     if (json)
         std::cout << WriteJsonText(BuildDocument(content)) << "\n";
     else

@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
+#include "document/JsonZipFile.h"
 
 namespace tarn::test {
 namespace {
@@ -335,6 +336,32 @@ TEST_F(MainFormTest, FileThatCannotBeOpenedWarnsAndChangesNothing)
     // Opening starts by clearing the selection, whatever follows.
     EXPECT_EQ(form->_currentMatchLine, nullptr);
     EXPECT_FALSE(form->ribbon->IsContextVisible(TTARNMainForm::ContextCurve));
+}
+
+TEST_F(MainFormTest, ACurveTheKernelsRefuseIsLeftOutAndNamedTheRestOpens)
+{
+    auto form = MakeForm();
+    const QString file = FDir.filePath(QStringLiteral("badcurve.hfrq"));
+    SaveJsonZipFile(nlohmann::ordered_json::parse(R"({"version":3,"title":{"caption":"mixed"},"series":[
+        {"class":"TSourcePointSeries","title":"peaks","PValues":[0.2,0.5],"YValues":[900,500],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,0]},
+        {"class":"TCustomMatchLineSeries","title":"bad","MatchLineType":"mltLogNormal","Ex":-5,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":1}
+    ]})"),
+                    PathOf(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    EXPECT_TRUE(form->OpenFile(file));
+    EXPECT_EQ(form->chart->Content().SourceSeries().size(), 1u);
+    EXPECT_EQ(form->chart->Content().MatchLineSeries().size(), 0u);
+    ASSERT_EQ(FPrompter->Messages.size(), 1u);
+    EXPECT_EQ(FPrompter->Messages[0].Icon, QMessageBox::Warning);
+    const QString& text = FPrompter->Messages[0].Text;
+    EXPECT_TRUE(text.contains(QStringLiteral("第2项曲线“bad”（对数正态分布）"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ex = -5"))) << text.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(MainFormTest, ClosingWritesTheSettingsBack)

@@ -101,6 +101,21 @@ TEST(CliShow, DocumentsThatCannotBeOpenedGiveTheWarningAndStatusOne) {
     EXPECT_TRUE(Contains(r.Err, "version")) << r.Err;
 }
 
+TEST(CliShow, ACurveTheKernelsRefuseIsLeftOutAndNamedTheRestIsShown) {
+    const std::string file = TempPath("badcurve.hfrq");
+    WriteBytes(file, ZCompress(R"({"version":3,"title":{"caption":"mixed"},"series":[
+        {"class":"TSourcePointSeries","title":"peaks","PValues":[0.2,0.5],"YValues":[900,500],"WValues":[1,1],
+         "Labels":["a","b"],"Groups":[0,0]},
+        {"class":"TCustomMatchLineSeries","title":"bad","MatchLineType":"mltLogNormal","Ex":-5,"Cv":0.5,"Cs_Cv":2,
+         "RefSourcePointSeries":1}]})"));
+    const CliResult r = RunCli({"show", file});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "peaks")) << r.Out;
+    ASSERT_EQ(r.ErrLines().size(), 1u) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "curve [2] \"bad\" (mltLogNormal) left out: Ex = -5: the mean must be positive"))
+        << r.Err;
+}
+
 TEST(CliShow, BadArgumentsGiveStatusTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"show"}, {"show", "a.hfrq", "--xml"}, {"show", "--json"}}) {
         const CliResult r = RunCli(args);
