@@ -142,7 +142,7 @@ TEST(JsonText, NestingIsLimitedTo256LevelsWhenReadingAndWriting) {
     EXPECT_EQ(WriteJsonText(limit), Nested(256, "[", "", "]"));
 }
 
-// Hang guard (the test's CTest TIMEOUT of a minute, not a speed goal): the parser's own builder took
+// Hang guard (the test's CTest TIMEOUT of two minutes, not a speed goal): the parser's own builder took
 // quadratic time on a long array of objects (when it checked the nesting by a callback) and on an
 // object with many keys: a million of either took many minutes. In linear time they take a second.
 TEST(JsonText, LongArraysOfObjectsAndLargeObjectsAreReadInLinearTime) {
