@@ -412,11 +412,7 @@ void TOptimiseController::Execute()
 
         // The boxes show what the curve holds now: the fit, or the last good parameters it was given.
         if (f._currentMatchLine == curve) {
-            f.FSeriesParams2Control = true;
-            f.spEx->setValue(curve->Ex());
-            f.spCv->setValue(curve->Cv());
-            f.spCs_Cv->setValue(curve->Cs_Cv());
-            f.FSeriesParams2Control = false;
+            f.ShowCurveParams(*curve);
             f.RefreshCrossLookup();
         }
     }

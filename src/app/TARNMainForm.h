@@ -187,6 +187,10 @@ public slots:
     // what the user typed stays.
     void LoadTitlesFromSettings();
 
+    // Writes the curve's parameters into the boxes without touching the curve (after a selection
+    // and after a fit), widening the Cv and Cs/Cv boxes where the curve lies outside their usual range.
+    void ShowCurveParams(const TCustomMatchLineSeries& curve);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -205,9 +209,6 @@ private:
     void RequestAddInInfo();
     // Writes the settings file (closing the window).
     void SaveSettingsAtClose();
-    // Writes the curve's parameters into the boxes without touching the curve.
-    void ShowCurveParams(const TCustomMatchLineSeries& curve);
-
     QString FFileName;
 };
 

@@ -135,6 +135,42 @@ TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt)
     }
 }
 
+TEST_F(OptimiseTest, LogPearsonOfValuesBelowOneSearchesWithTheSignOfTheLogMean)
+{
+    // Points on a log-Pearson III curve of values below 1: the mean of ln X is negative, so are its Cv
+    // and, for a positive skew, Cs/Cv. The boxes hold the usual magnitudes (0.001-10, 2-10).
+    TTarnChartContent& content = form->chart->Content();
+    TSourcePointSeries* small = content.AddSourcePointSeries();
+    for (int i = 1; i <= 20; ++i) {
+        const double P = i / 21.0;
+        small->AddPXp(P, MatchLineP2Xp(mltLogP3, P, -1.2, -0.25, -2.4), 1.0, std::to_string(1980 + i));
+    }
+    TCustomMatchLineSeries* logCurve = content.AddMatchLineSeries(mltLogP3, -1.1, -0.2, -3);
+    logCurve->SetRefSourcePointSeries(small);
+    form->chart->EnsureBuilt();
+    TChartSelection selection;
+    selection.Kind = TChartSelection::skSeries;
+    selection.SeriesIndex = content.IndexOf(logCurve);
+    form->chart->Select(selection);
+    emit form->chart->SelectionChanged(form->chart->Selection());
+    ASSERT_EQ(form->_currentMatchLine, logCurve);
+    // The boxes show the negative Cv and Cs/Cv as they are, not clamped to their usual ranges.
+    EXPECT_DOUBLE_EQ(form->spCv->value(), -0.2);
+    EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), -3);
+
+    json sent;
+    Controller().OnProblemObject = [&](const json& so) { sent = so; };
+    SeedRandom(4);
+    RunFit();
+    EXPECT_TRUE(FPrompter->Messages.empty()) << FPrompter->Messages.front().Text.toStdString();
+    EXPECT_EQ(sent["Cv"], json::array({-10.0, -0.001}));
+    EXPECT_EQ(sent["Cs_Cv"], json::array({-10.0, -2.0}));
+    EXPECT_NEAR(logCurve->Ex(), -1.2, 0.02);
+    EXPECT_NEAR(logCurve->Cv(), -0.25, 0.01);
+    EXPECT_NEAR(logCurve->Cs_Cv(), -2.4, 0.2);
+    EXPECT_DOUBLE_EQ(form->spCv->value(), logCurve->Cv());
+}
+
 TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed)
 {
     const struct {
