@@ -15,6 +15,8 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
   libxlsxwriter-dev
   fonts-wqy-microhei
+  # Qt's own dialogs (file, print) in the interface language
+  qt6-translations-l10n
   # headless runs of the desktop application and its screenshots
   xvfb xauth
   # fuzzing the document reader (libFuzzer comes with clang)
