@@ -21,7 +21,7 @@
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
 #include "document/ZlibStream.h"
-#include "statistics/MathError.h"
+#include "base/MathError.h"
 
 using namespace tarn;
 

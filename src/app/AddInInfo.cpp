@@ -3,7 +3,7 @@
 #include "app/HelpCommands.h"
 #include "app/PhpRpcClient.h"
 #include "app/ProductInfo.h"
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 
 #include <charconv>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "app/PasteTable.h"
-#include "statistics/MathError.h"
+#include "base/MathError.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {

@@ -16,7 +16,7 @@
 #include "app/TARNMainForm.h"
 #include "app/TipPanel.h"
 #include "document/Settings.h"
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 
 namespace tarn {
 

@@ -13,7 +13,7 @@
 #include "app/TARNMainForm.h"
 #include "chart/ChartColors.h"
 #include "document/Settings.h"
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 #include "series/SeriesMoments.h"
 
 namespace tarn {

@@ -5,7 +5,7 @@
 #include "app/Startup.h"
 #include "app/TARNMainForm.h"
 #include "document/Settings.h"
-#include "optimisation/ProcessMessages.h"
+#include "base/ProcessMessages.h"
 
 int main(int argc, char** argv)
 {

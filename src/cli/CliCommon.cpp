@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "statistics/QuoteText.h"
+#include "base/QuoteText.h"
 
 namespace tarn::cli {
 

@@ -21,7 +21,7 @@
 #include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
-#include "optimisation/SolverSettingError.h"
+#include "base/SolverSettingError.h"
 #include "solvers/RegisterSolvers.h"
 
 namespace tarn::cli {

@@ -10,7 +10,7 @@
 
 #include <iconv.h>
 
-#include "statistics/QuoteText.h"
+#include "base/QuoteText.h"
 
 namespace tarn::cli {
 

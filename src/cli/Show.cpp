@@ -10,7 +10,7 @@
 #include "cli/Commands.h"
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
-#include "statistics/QuoteText.h"
+#include "base/QuoteText.h"
 
 namespace tarn::cli {
 

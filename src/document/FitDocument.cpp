@@ -5,7 +5,7 @@
 #include "document/DocumentError.h"
 #include "document/ResultDocument.h"
 #include "series/ChartContent.h"
-#include "statistics/QuoteText.h"
+#include "base/QuoteText.h"
 
 namespace tarn {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/DocumentError.h"
-#include "statistics/QuoteText.h"
+#include "base/QuoteText.h"
 
 namespace tarn {
 

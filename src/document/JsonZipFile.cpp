@@ -12,8 +12,8 @@
 #include "document/DocumentError.h"
 #include "document/JsonText.h"
 #include "document/ZlibStream.h"
-#include "optimisation/LoggingService.h"
-#include "statistics/QuoteText.h"
+#include "base/LoggingService.h"
+#include "base/QuoteText.h"
 
 namespace tarn {
 

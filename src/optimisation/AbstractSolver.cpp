@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "optimisation/OptimizeImpl.h"
-#include "optimisation/ProcessMessages.h"
+#include "base/ProcessMessages.h"
 #include "optimisation/SolutionCompare.h"
 
 namespace tarn {

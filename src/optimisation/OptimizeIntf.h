@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "optimisation/OptimizeVectors.h"
+#include "base/Vectors.h"
 
 namespace tarn {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "optimisation/OptimizeIntf.h"
-#include "optimisation/SolverSettingError.h"
+#include "base/SolverSettingError.h"
 
 namespace tarn {
 

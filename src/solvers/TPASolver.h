@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "optimisation/OptimizeImpl.h"
-#include "optimisation/SolverSettingError.h"
+#include "base/SolverSettingError.h"
 
 namespace tarn {
 

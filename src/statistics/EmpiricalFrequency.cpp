@@ -7,8 +7,8 @@
 #include <numeric>
 #include <string_view>
 
-#include "optimisation/LoggingService.h"
-#include "statistics/QuoteText.h"
+#include "base/LoggingService.h"
+#include "base/QuoteText.h"
 
 namespace tarn {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "optimisation/OptimizeVectors.h"
+#include "base/Vectors.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {

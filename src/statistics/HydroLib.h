@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "statistics/MathError.h"
+#include "base/MathError.h"
 
 namespace tarn::HydroFrecuencyLib {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "optimisation/OptimizeVectors.h"
-#include "statistics/MathError.h"
+#include "base/Vectors.h"
+#include "base/MathError.h"
 
 namespace tarn {
 

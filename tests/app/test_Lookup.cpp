@@ -11,7 +11,7 @@
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "document/JsonText.h"
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn::test {

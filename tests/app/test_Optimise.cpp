@@ -20,7 +20,7 @@
 #include "app/MainFormOptimise.h"
 #include "app/TARNMainForm.h"
 #include "document/JsonText.h"
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 #include "optimisation/RandomNumbers.h"
 #include "statistics/EmpiricalFrequency.h"
 

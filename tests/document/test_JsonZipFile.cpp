@@ -14,7 +14,7 @@
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
 #include "document/ZlibStream.h"
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 
 using namespace tarn;
 using namespace tarn::testing_files;

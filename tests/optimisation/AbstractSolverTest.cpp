@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "optimisation/OptimizeImpl.h"
-#include "optimisation/ProcessMessages.h"
+#include "base/ProcessMessages.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/SolutionCompare.h"
 #include "support/TestProblems.h"

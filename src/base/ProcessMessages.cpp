@@ -1,4 +1,4 @@
-#include "optimisation/ProcessMessages.h"
+#include "base/ProcessMessages.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "statistics/QuoteText.h"
+#include "base/QuoteText.h"
 
 using namespace tarn;
 

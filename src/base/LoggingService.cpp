@@ -1,4 +1,4 @@
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 
 #include <iostream>
 #include <mutex>
