@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "optimisation/LoggingService.h"
+#include "base/LoggingService.h"
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
 #include "support/TestProblems.h"
