@@ -240,7 +240,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     // 5. The points.
     out.Points.resize(n);
     for (int i = 0; i < n; ++i)
-        out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i]};
+        out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i], w[i], v[i]};
 
     // 7. and 8. Moments of the values. Values that are all equal (to rounding) have no spread, and their
     // Cv of 0 (or of a rounding residue) gives no curve.

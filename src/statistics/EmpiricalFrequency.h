@@ -47,6 +47,10 @@ struct TEmpiricalPoint {
     double P = 0;       // empirical exceedance frequency, a fraction
     double Weight = 1;  // fitting weight; always 1 here, users may edit it later
     int Group = 0;      // k + 1 for the k-th surveyed group, 0 for the ordinary values
+    // The point's weights in the sample moments of the unified sample: MeanWeight in the mean (the
+    // weights of all points add up to 1) and VarianceWeight in the variance.
+    double MeanWeight = 0;
+    double VarianceWeight = 0;
 };
 
 struct TEmpiricalFrequencyResult {

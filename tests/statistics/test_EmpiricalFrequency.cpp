@@ -121,10 +121,18 @@ TEST(EmpiricalFrequency, TwoSurveyedGroupsChainFrequenciesAndWeights) {
     EXPECT_DOUBLE_EQ(r.Points[3].P, p3);
     const int groups[] = {1, 2, 2, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.Points[i].Group, groups[i]) << "point " << i;
-    // Mean weights 1/100, 99/100/40 and (40 - 2)·that/5.
+    // Mean weights 1/100, 99/100/40 and (40 - 2)·that/5, handed out with the points; they add up to 1.
     const double w0 = 0.01, w1 = 99 * w0 / 40, w2 = 38 * w1 / 5;
     const double ex = w0 * 9000 + w1 * (5000 + 3000) + w2 * (800 + 700 + 600 + 500 + 400);
     EXPECT_NEAR(r.Ex, ex, 1e-9 * ex);
+    const double weights[] = {w0, w1, w1, w2, w2, w2, w2, w2};
+    double sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_DOUBLE_EQ(r.Points[i].MeanWeight, weights[i]) << "point " << i;
+        sum += r.Points[i].MeanWeight;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(r.Points[0].VarianceWeight, 1.0 / 99);
 }
 
 TEST(EmpiricalFrequency, CellsThatDoNotConvertAreNamed) {
