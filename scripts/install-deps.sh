@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # core libraries
-  zlib1g-dev nlohmann-json3-dev
+  zlib1g-dev nlohmann-json3-dev libnlopt-dev
   # reference values for the tests only
   libboost-dev
   # desktop application
