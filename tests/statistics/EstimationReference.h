@@ -1,0 +1,86 @@
+#pragma once
+// The reference values of reference/estimation_reference.txt (made by
+// reference/make_estimation_reference.py with SciPy), and the samples they were computed from.
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "statistics/EmpiricalFrequency.h"
+
+namespace tarn::testref {
+
+struct Sample {
+    std::string Name;
+    int N = 0, A = 0;  // one surveyed group (period N, A values), 0 0 for none
+    std::vector<double> Values;
+};
+
+struct Record {
+    std::string Kind;                // "tau3", "l2sigma", "lmom", "ml"
+    std::vector<std::string> Words;  // the words after the kind
+    std::vector<double> Numbers;     // the trailing numbers
+};
+
+struct Reference {
+    std::map<std::string, Sample> Samples;
+    std::vector<Record> Records;
+};
+
+inline const Reference& Load() {
+    static const Reference ref = [] {
+        Reference r;
+        std::ifstream in(TARN_SOURCE_DIR "/tests/statistics/reference/estimation_reference.txt");
+        if (!in) throw std::runtime_error("cannot read estimation_reference.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "sample") {
+                Sample s;
+                words >> s.Name >> s.N >> s.A;
+                double v;
+                while (words >> v) s.Values.push_back(v);
+                r.Samples[s.Name] = s;
+                continue;
+            }
+            Record rec;
+            rec.Kind = kind;
+            std::string w;
+            while (words >> w) {
+                char* end = nullptr;
+                const double v = std::strtod(w.c_str(), &end);
+                if (end && *end == '\0' && !w.empty())
+                    rec.Numbers.push_back(v);
+                else
+                    rec.Words.push_back(w);
+            }
+            r.Records.push_back(rec);
+        }
+        return r;
+    }();
+    return ref;
+}
+
+// The sample's points and statistics, as the empirical-frequency step computes them.
+inline TEmpiricalFrequencyResult Frequencies(const Sample& s) {
+    std::vector<TSheetRow> rows;
+    char buf[40];
+    for (std::size_t i = 0; i < s.Values.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%.17g", s.Values[i]);
+        rows.push_back({std::to_string(1900 + i), buf, "", ""});
+    }
+    if (s.N > 0) {
+        rows[0].SurveyYear = std::to_string(s.N);
+        rows[0].SurveyCount = std::to_string(s.A);
+    }
+    return CalcEmpiricalFrequency(rows, mltP3);
+}
+
+inline TMatchLineType TypeOf(const std::string& id) { return static_cast<TMatchLineType>(StrToMatchLineType(id)); }
+
+} // namespace tarn::testref
