@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "statistics/LMoments.h"
+#include "statistics/MaximumLikelihood.h"
 
 namespace tarn {
 
@@ -95,8 +96,7 @@ TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method, const TEmp
     switch (method) {
     case TEstimationMethod::Moments: return MomentEstimate(AType, sample);
     case TEstimationMethod::LMoments: return LMomentEstimate(AType, sample.Points);
-    case TEstimationMethod::MaximumLikelihood:
-        throw EEstimationError("maximum-likelihood estimation is not available yet", TEstimationProblem::NotConverged);
+    case TEstimationMethod::MaximumLikelihood: return MaximumLikelihoodEstimate(AType, sample.Points);
     }
     throw EInvalidArgument("unknown estimation method " + std::to_string(static_cast<int>(method)));
 }

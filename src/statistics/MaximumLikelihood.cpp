@@ -1,0 +1,212 @@
+#include "statistics/MaximumLikelihood.h"
+
+#include <nlopt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "statistics/Densities.h"
+#include "statistics/LMoments.h"
+
+namespace tarn {
+
+namespace {
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+[[noreturn]] void Refuse(TEstimationProblem problem, const std::string& why) { throw EEstimationError(why, problem); }
+
+constexpr double kEulerGamma = 0.5772156649015329;
+constexpr double kGumbelSkew = 1.1395470994046486;
+// What the optimiser sees where the likelihood is 0 or the parameters make no curve.
+constexpr double kNoLikelihood = 1e300;
+
+// Weighted mean and variance (divisor 1: the likelihood's own) of x.
+void WeightedMeanVariance(const std::vector<double>& x, const std::vector<TEmpiricalPoint>& points, double& mean,
+                          double& var) {
+    mean = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) mean += points[i].MeanWeight * x[i];
+    var = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) var += points[i].MeanWeight * (x[i] - mean) * (x[i] - mean);
+}
+
+// The search: a curve from scaled variables v, the negative log-likelihood to minimise.
+struct TSearch {
+    TMatchLineType Type;
+    const std::vector<TEmpiricalPoint>* Points;
+    double Centre, Scale;  // the variables are (mean - Centre) / Scale, ln(sigma / Scale) [, Cs]
+    TCurveParams Curve(const double* v) const {
+        const double mean = Centre + Scale * v[0], sigma = Scale * std::exp(v[1]);
+        TCurveParams c;
+        if (Type == mltGumbel) {
+            // Location and scale of the Gumbel curve: v[0] is the location u, sigma its scale alpha.
+            const double ex = mean + kEulerGamma * sigma;
+            c.Ex = ex;
+            c.Cv = M_PI * sigma / std::sqrt(6.0) / ex;
+            c.Cs_Cv = kGumbelSkew / c.Cv;
+        } else {
+            c.Ex = mean;
+            c.Cv = sigma / mean;
+            c.Cs_Cv = v[2] / c.Cv;
+        }
+        return c;
+    }
+    double Cost(const double* v) const {
+        try {
+            const TCurveParams c = Curve(v);
+            const auto ll = WeightedLogLikelihood(Type, c, *Points);
+            return ll ? -*ll : kNoLikelihood;
+        } catch (const EMathError&) {
+            return kNoLikelihood;
+        }
+    }
+};
+
+double SearchCost(unsigned, const double* v, double*, void* data) { return static_cast<const TSearch*>(data)->Cost(v); }
+
+// Nelder-Mead from v (in place), restarted until a restart no longer improves: a simplex can stall on
+// a ridge, and a fresh one from where it stopped costs little.
+double Minimise(const TSearch& search, std::vector<double>& v, const std::vector<double>& lower,
+                const std::vector<double>& upper) {
+    const unsigned dim = static_cast<unsigned>(v.size());
+    std::unique_ptr<nlopt_opt_s, decltype(&nlopt_destroy)> opt(nlopt_create(NLOPT_LN_NELDERMEAD, dim), &nlopt_destroy);
+    if (!opt) throw EMathError("the local optimiser could not be created");
+    nlopt_set_min_objective(opt.get(), SearchCost, const_cast<TSearch*>(&search));
+    if (!lower.empty()) {
+        nlopt_set_lower_bounds(opt.get(), lower.data());
+        nlopt_set_upper_bounds(opt.get(), upper.data());
+    }
+    nlopt_set_xtol_rel(opt.get(), 1e-13);
+    nlopt_set_ftol_abs(opt.get(), 1e-14);
+    nlopt_set_maxeval(opt.get(), 20000);
+    std::vector<double> step(dim, 0.1);
+    nlopt_set_initial_step(opt.get(), step.data());
+    double best = search.Cost(v.data());
+    for (int round = 0; round < 6; ++round) {
+        std::vector<double> x = v;
+        double f = best;
+        const nlopt_result r = nlopt_optimize(opt.get(), x.data(), &f);
+        if (r < 0 && r != NLOPT_ROUNDOFF_LIMITED) break;
+        if (!(f < best - 1e-12 * std::fabs(best))) {
+            if (f < best) v = x, best = f;
+            break;
+        }
+        v = x;
+        best = f;
+    }
+    return best;
+}
+
+TCurveParams GumbelML(const std::vector<TEmpiricalPoint>& points, const TCurveParams& start) {
+    const double sigma = start.Ex * start.Cv;
+    const double alpha = std::sqrt(6.0) * sigma / M_PI;
+    TSearch s{mltGumbel, &points, start.Ex - kEulerGamma * alpha, alpha};
+    std::vector<double> v = {0, 0};
+    const double cost = Minimise(s, v, {}, {});
+    if (!(cost < kNoLikelihood))
+        Refuse(TEstimationProblem::NotConverged, "maximum likelihood found no Gumbel curve under which the sample is possible");
+    return s.Curve(v.data());
+}
+
+TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>& points, TCurveParams start,
+                        const char* curve) {
+    const double sigma0 = std::fabs(start.Ex * start.Cv);
+    TSearch s{type, &points, start.Ex, sigma0};
+    // Shapes of 1 and more: |Cs| <= 2. A start beyond, or one under which a value is impossible (its bound
+    // past a value), has its skew brought towards 0, where every value is possible.
+    double cs = std::clamp(start.Cs_Cv * start.Cv, -1.9, 1.9);
+    std::vector<double> v = {0, 0, cs};
+    for (int k = 0; k < 60 && !(s.Cost(v.data()) < kNoLikelihood); ++k) v[2] *= 0.5;
+    if (!(s.Cost(v.data()) < kNoLikelihood)) v[2] = 0;
+    const double cost = Minimise(s, v, {-HUGE_VAL, -HUGE_VAL, -2}, {HUGE_VAL, HUGE_VAL, 2});
+    if (!(cost < kNoLikelihood))
+        Refuse(TEstimationProblem::NotConverged,
+               std::string("maximum likelihood found no ") + curve + " curve under which the sample is possible");
+    const double csHat = v[2];
+    const double alpha = 4 / (csHat * csHat);
+    if (alpha < 1.001) {
+        const bool up = csHat > 0;
+        double edge = up ? HUGE_VAL : -HUGE_VAL;
+        for (const auto& p : points) {
+            const double y = type == mltLogP3 ? std::log(p.Xp) : p.Xp;
+            edge = up ? std::min(edge, y) : std::max(edge, y);
+        }
+        const double shown = type == mltLogP3 ? std::exp(edge) : edge;
+        Refuse(TEstimationProblem::NoLikelihoodMaximum,
+               std::string("the likelihood has no maximum: the ") + curve + " likelihood keeps rising as the gamma "
+                   "shape falls to 1 (Cs = " + Num(csHat) + ") and below, where it grows without bound as the curve's "
+                   "bound approaches the " + (up ? "smallest" : "largest") + " value " + Num(shown));
+    }
+    return s.Curve(v.data());
+}
+
+} // namespace
+
+std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurveParams& curve,
+                                            const std::vector<TEmpiricalPoint>& points) {
+    CheckMatchLineParams(AType, curve.Ex, curve.Cv, curve.Cs_Cv);
+    const double n = static_cast<double>(points.size());
+    double ll = 0;
+    for (const auto& p : points) {
+        const auto l = LogDensity(AType, p.Xp, curve.Ex, curve.Cv, curve.Cs_Cv);
+        if (!l) return std::nullopt;
+        ll += n * p.MeanWeight * *l;
+    }
+    if (!std::isfinite(ll)) return std::nullopt;
+    return ll;
+}
+
+TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
+    const bool three = AType == mltP3 || AType == mltLogP3;
+    const std::size_t need = three ? 3 : 2;
+    if (points.size() < need)
+        Refuse(TEstimationProblem::TooFewValues, "maximum likelihood for a " + MatchLineTypeToStr(AType) + " curve needs at least " +
+                                                     std::to_string(need) + " values (found " +
+                                                     std::to_string(points.size()) + ")");
+    double wsum = 0;
+    for (const auto& p : points) wsum += p.MeanWeight;
+    if (!(std::fabs(wsum - 1) < 1e-9))
+        Refuse(TEstimationProblem::NotConverged,
+               "the points carry no weights of the unified sample (they add up to " + Num(wsum) + ", not 1)");
+    const bool logs = AType == mltLogNormal || AType == mltLogP3;
+    std::vector<double> x;
+    for (const auto& p : points) {
+        if (logs && !(p.Xp > 0))
+            Refuse(TEstimationProblem::NonPositiveValue,
+                   "the value " + Num(p.Xp) + " is not positive: a " + MatchLineTypeToStr(AType) + " curve takes only positive values");
+        x.push_back(logs ? std::log(p.Xp) : p.Xp);
+    }
+    TCurveParams c;
+    switch (AType) {
+    case mltNormal:
+    case mltLogNormal: {
+        double mean, var;
+        WeightedMeanVariance(x, points, mean, var);
+        if (!(var > 0)) Refuse(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
+        if (AType == mltNormal) {
+            c = {mean, std::sqrt(var) / mean, 0};
+            if (!(mean > 0))
+                Refuse(TEstimationProblem::MeanNotPositive,
+                       "the maximum-likelihood mean " + Num(mean) + " is not positive, which no normal curve has");
+        } else {
+            const double cv = std::sqrt(std::expm1(var));
+            c = {std::exp(mean + var / 2), cv, 3 + cv * cv};
+        }
+        break;
+    }
+    case mltGumbel: c = GumbelML(points, LMomentEstimate(mltGumbel, points)); break;
+    case mltP3: c = Pearson3ML(AType, points, LMomentEstimate(mltP3, points), "Pearson III"); break;
+    case mltLogP3: c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III"); break;
+    default: throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
+    }
+    CheckEstimate(AType, c, "the maximum-likelihood estimate");
+    return c;
+}
+
+} // namespace tarn
