@@ -16,7 +16,7 @@
 
 #include <boost/math/special_functions/gamma.hpp>
 
-#include "fitting/FitFrequencyCurveProblem.h"
+#include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "solvers/RegisterSolvers.h"
 #include "statistics/EmpiricalFrequency.h"
@@ -28,7 +28,7 @@ namespace {
 
 // n annual peaks drawn from a Pearson III population (Ex 1800, Cv 0.55, Cs/Cv 3) with a fixed seed,
 // turned into plotting points as the source-series dialog does.
-nlohmann::ordered_json Problem(int n) {
+TFitDescription Problem(int n) {
     std::mt19937_64 rng(1971);
     std::uniform_real_distribution<double> u(0.0005, 0.9995);
     std::vector<TSheetRow> rows;
@@ -37,40 +37,26 @@ nlohmann::ordered_json Problem(int n) {
         std::snprintf(text, sizeof text, "%.0f", MatchLineP2Xp(mltP3, u(rng), 1800, 0.55, 3));
         rows.push_back({std::to_string(1900 + i), text, "", ""});
     }
-    const auto series = CalcEmpiricalFrequency(rows, mltP3);
-    nlohmann::ordered_json so;
-    so["W0"] = nlohmann::ordered_json::array();
-    so["P0"] = nlohmann::ordered_json::array();
-    so["Q0"] = nlohmann::ordered_json::array();
-    for (const auto& p : series.Points) {
-        so["W0"].push_back(p.Weight);
-        so["P0"].push_back(p.P);
-        so["Q0"].push_back(p.Xp);
-    }
-    so["Ex"] = {0, 0};
-    so["Cv"] = {0.001, 10};
-    so["Cs_Cv"] = {2, 10};
-    so["MatchLineType"] = "mltP3";
-    so["ObjectDistanceType"] = 2;
-    so["start"] = {series.Ex, series.Cv, std::clamp(series.Cs / series.Cv, 2.0, 10.0)};
-    return so;
+    return DescribeFit(CalcEmpiricalFrequency(rows, mltP3), TFitChoices{});
 }
 
 void Fit(benchmark::State& state, bool caching) {
     RegisterSolvers();
-    const auto so = Problem(static_cast<int>(state.range(0)));
-    TFitOptions options;
-    options.Ex = so["start"][0], options.Cv = so["start"][1], options.Cs_Cv = so["start"][2];
+    TFitDescription fit = Problem(static_cast<int>(state.range(0)));
     std::int64_t evaluations = 0, quantileVectors = 0, fits = 0;
     std::uint64_t seed = 0;
+    TFitHooks hooks;
     for (auto _ : state) {
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
-        problem->SetCaching(caching);
-        SeedRandom(++seed);
-        const TFitOutcome fit = RunFit(problem, options);
-        benchmark::DoNotOptimize(fit.Objective);
-        evaluations += fit.Evaluations;
-        quantileVectors += problem->QuantileVectorsComputed();
+        fit.Seed = ++seed;
+        TFitFrequencyCurveProblemPtr used;
+        hooks.OnReady = [&](const TFitFrequencyCurveProblemPtr& problem, const ISolverPtr&) {
+            problem->SetCaching(caching);
+            used = problem;
+        };
+        const TFitResult result = FitCurve(fit, hooks);
+        benchmark::DoNotOptimize(result.Objective);
+        evaluations += result.Evaluations;
+        quantileVectors += used->QuantileVectorsComputed();
         ++fits;
     }
     state.counters["fits/s"] = benchmark::Counter(static_cast<double>(fits), benchmark::Counter::kIsRate);

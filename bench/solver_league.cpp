@@ -26,7 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fitting/FitFrequencyCurveProblem.h"
+#include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
@@ -187,43 +187,16 @@ std::vector<TSeries> MakeSeries(const TSettings& settings) {
     return chosen;
 }
 
-// The problem description and start of the optimise command for a series: points with weight 1, the
-// automatic Ex range, Cv 0.001-10, Cs/Cv 2-10, started from the sample statistics.
-struct TPreparedSeries {
-    nlohmann::ordered_json Description;
-    TFitOptions Start;
-};
-
-TPreparedSeries Prepare(const TSeries& series, const TSettings& settings) {
-    const TEmpiricalFrequencyResult stats = CalcEmpiricalFrequency(series.Rows, series.Type);
-    TPreparedSeries out;
-    auto& so = out.Description;
-    so["W0"] = nlohmann::ordered_json::array();
-    so["P0"] = nlohmann::ordered_json::array();
-    so["Q0"] = nlohmann::ordered_json::array();
-    for (const auto& p : stats.Points) {
-        so["W0"].push_back(p.Weight);
-        so["P0"].push_back(p.P);
-        so["Q0"].push_back(p.Xp);
-    }
-    so["Ex"] = {0, 0};
-    so["Cv"] = {0.001, 10};
-    so["Cs_Cv"] = {2, 10};
-    so["MatchLineType"] = MatchLineTypeToStr(series.Type);
-    so["ObjectDistanceType"] = settings.Criterion;
-
-    const bool log = series.Type == mltLogP3;
-    TFitFrequencyCurveProblem probe(so);
-    TFitOptions& start = out.Start;
-    start.PopulationSize = settings.PopulationSize;
-    start.Generations = settings.Generations;
-    start.EliteCount = settings.EliteCount;
-    const double cv = log ? stats.LnCv : stats.Cv;
-    const double cs = log ? stats.LnCs : stats.Cs;
-    start.Ex = std::clamp(log ? stats.LnEx : stats.Ex, probe.params[0].RangeMinValue, probe.params[0].RangeMaxValue);
-    start.Cv = std::clamp(cv, 0.001, 10.0);
-    start.Cs_Cv = std::clamp(cv != 0 ? cs / cv : 2.0, 2.0, 10.0);
-    return out;
+// The fit the optimise command makes of a series: points with weight 1, the automatic Ex range, Cv
+// 0.001-10, Cs/Cv 2-10, started from the sample statistics.
+TFitDescription Prepare(const TSeries& series, const TSettings& settings) {
+    TFitChoices choices;
+    choices.Type = series.Type;
+    choices.Criterion = static_cast<TObjectDistanceType>(settings.Criterion);
+    choices.PopulationSize = settings.PopulationSize;
+    choices.Generations = settings.Generations;
+    choices.EliteCount = settings.EliteCount;
+    return DescribeFit(CalcEmpiricalFrequency(series.Rows, series.Type), choices);
 }
 
 struct TFitRecord {
@@ -262,20 +235,19 @@ int main(int argc, char** argv) {
 
     std::map<std::string, std::vector<double>> medianRatios;  // per solver, one per series
     for (const TSeries& s : series) {
-        const TPreparedSeries prepared = Prepare(s, settings);
+        const TFitDescription prepared = Prepare(s, settings);
         std::map<std::string, TCell> cells;
         double best = INFINITY;
         for (const auto& name : solvers) {
             TCell& cell = cells[name];
             for (int seed = 1; seed <= settings.Seeds && cell.Failure.empty(); ++seed) {
-                SeedRandom(static_cast<std::uint64_t>(seed));
                 try {
-                    auto problem = std::make_shared<TFitFrequencyCurveProblem>(prepared.Description);
-                    TFitOptions options = prepared.Start;
-                    options.SolverName = name;
-                    const TFitOutcome fit = RunFit(problem, options);
-                    cell.Fits.push_back({fit.Objective, static_cast<double>(fit.Evaluations), fit.ElapsedMs});
-                    best = std::min(best, fit.Objective);
+                    TFitDescription fit = prepared;
+                    fit.SolverName = name;
+                    fit.Seed = static_cast<std::uint64_t>(seed);
+                    const TFitResult result = FitCurve(fit);
+                    cell.Fits.push_back({result.Objective, static_cast<double>(result.Evaluations), result.ElapsedMs});
+                    best = std::min(best, result.Objective);
                 } catch (const std::exception& e) {
                     cell.Failure = e.what();
                 }

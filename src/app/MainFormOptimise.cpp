@@ -23,6 +23,7 @@
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
 #include "document/JsonText.h"
+#include "fitting/FitDescription.h"
 #include "fitting/FitFrequencyCurveObserver.h"
 #include "fitting/FitFrequencyCurveProblem.h"
 #include "base/LoggingService.h"
@@ -336,12 +337,12 @@ void TOptimiseController::Execute()
         if (curve->GetMatchLineType() == mltLogP3) {
             const TSourcePointSeries* points = curve->RefSourcePointSeries();
             const double lnEx = points && points->LnCv() != 0 ? points->LnEx() : curve->Ex();
-            std::array<double, 2> cv{so["Cv"][0].get<double>(), so["Cv"][1].get<double>()};
-            std::array<double, 2> csCv{so["Cs_Cv"][0].get<double>(), so["Cs_Cv"][1].get<double>()};
+            TFitBounds cv{so["Cv"][0].get<double>(), so["Cv"][1].get<double>()};
+            TFitBounds csCv{so["Cs_Cv"][0].get<double>(), so["Cs_Cv"][1].get<double>()};
             try {
                 OrientLogP3Ranges(lnEx, cv, csCv);
-                so["Cv"] = nlohmann::ordered_json::array({cv[0], cv[1]});
-                so["Cs_Cv"] = nlohmann::ordered_json::array({csCv[0], csCv[1]});
+                so["Cv"] = nlohmann::ordered_json::array({cv.Min, cv.Max});
+                so["Cs_Cv"] = nlohmann::ordered_json::array({csCv.Min, csCv.Max});
             } catch (...) {
                 failure = QStringLiteral("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
             }

@@ -3,18 +3,19 @@
 // draws, an elite count its teams cannot be made of. The setting and its limits travel with the
 // exception, so that a front end can word the refusal in its own terms (the option or box the user set).
 #include <climits>
-#include <stdexcept>
 #include <string>
+
+#include "base/Errors.h"
 
 namespace tarn {
 
-class ESolverSettingError : public std::invalid_argument {
+class ESolverSettingError : public ESettingError {
 public:
     enum TSetting { ssPopulationSize, ssEliteCount };
 
     ESolverSettingError(const std::string& message, std::string solverName, TSetting setting, int given, int minimum,
                         int maximum = INT_MAX)
-        : std::invalid_argument(message), SolverName(std::move(solverName)), Setting(setting), Given(given),
+        : ESettingError(message), SolverName(std::move(solverName)), Setting(setting), Given(given),
           Minimum(minimum), Maximum(maximum) {}
 
     std::string SolverName;

@@ -18,7 +18,8 @@
 #include "cli/SeriesInput.h"
 #include "document/DocumentError.h"
 #include "document/FitDocument.h"
-#include "fitting/FitFrequencyCurveProblem.h"
+#include "base/QuoteText.h"
+#include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
 #include "base/SolverSettingError.h"
@@ -113,19 +114,14 @@ std::array<double, 2> Range(const ParsedOptions& opts, const char* name, std::ar
     return {v[0], v[1]};
 }
 
-double Clamp(double v, const std::array<double, 2>& r) {
-    const double lo = std::min(r[0], r[1]), hi = std::max(r[0], r[1]);
-    return std::clamp(v, lo, hi);
-}
-
-struct DesignValue {
+struct DesignRow {
     double P, Xp;
     std::string Error;
 };
 
 } // namespace
 
-int RunFit(int argc, char** argv) {
+int RunFitCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--help") {
             std::cout << kUsage;
@@ -134,49 +130,63 @@ int RunFit(int argc, char** argv) {
     RegisterSolvers();
 
     SeriesInput input;
-    TMatchLineType type = mltP3;
-    int criterion = odtK2;
-    TFitOptions options;
+    TFitChoices choices;
     bool json = false;
     std::string outPath;
     bool eliteGiven = false;
     nlohmann::ordered_json sourceDescription;
-    TFitFrequencyCurveProblemPtr problem;
+    TFitDescription description;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("type")) type = ParseCurveType(opts.Required("type"));
+        if (opts.Has("type")) choices.Type = ParseCurveType(opts.Required("type"));
         if (opts.Has("criterion")) {
             const std::string c = opts.Required("criterion");
-            if (c == "abs" || c == "1") criterion = odtK1;
-            else if (c == "ols" || c == "2") criterion = odtK2;
-            else if (c == "wls" || c == "3") criterion = odtK2_;
-            else throw CliError("--criterion: '" + c + "' is not one of abs, ols, wls");
+            if (c == "abs" || c == "1") choices.Criterion = odtK1;
+            else if (c == "ols" || c == "2") choices.Criterion = odtK2;
+            else if (c == "wls" || c == "3") choices.Criterion = odtK2_;
+            else throw CliError("--criterion: '" + QuoteForMessage(c) + "' is not one of abs, ols, wls");
         }
-        if (opts.Has("solver")) options.SolverName = opts.Required("solver");
-        if (!ClassRegistry().Contains(options.SolverName)) {
+        if (opts.Has("solver")) choices.SolverName = opts.Required("solver");
+        if (!ClassRegistry().Contains(choices.SolverName)) {
             std::string known;
             for (const auto& n : ClassRegistry().ClassNames()) known += (known.empty() ? "" : ", ") + n;
-            throw CliError("--solver: unknown solver '" + options.SolverName + "' (registered: " + known + ")");
+            throw CliError("--solver: unknown solver '" + QuoteForMessage(choices.SolverName) + "' (registered: " +
+                           known + ")");
         }
-        options.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
-        options.Generations = IntInRange(opts, "gens", 100, 1, 100000);
-        options.EliteCount = IntInRange(opts, "elite", 10, 0, 100000);
+        choices.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
+        choices.Generations = IntInRange(opts, "gens", 100, 1, 100000);
+        choices.EliteCount = IntInRange(opts, "elite", 10, 0, 100000);
         eliteGiven = opts.Has("elite");
         if (opts.Has("seed")) {
             const std::string s = opts.Required("seed");
             char* end = nullptr;
             const unsigned long long seed = std::strtoull(s.c_str(), &end, 10);
-            if (s.empty() || *end != '\0' || s.front() == '-') throw CliError("--seed: '" + s + "' is not a whole number");
-            SeedRandom(seed);
+            if (s.empty() || *end != '\0' || s.front() == '-')
+                throw CliError("--seed: '" + QuoteForMessage(s) + "' is not a whole number");
+            choices.Seed = seed;
         }
-        const auto ex = Range(opts, "ex", {0, 0}, false);
-        auto cv = Range(opts, "cv", {0.001, 10}, true);
-        auto cscv = Range(opts, "cs-cv", {2, 10}, true);
-        // Every type but log-Pearson III (whose Ex is the mean of ln X, negative for values below 1)
-        // needs a positive mean; 0,0 asks for the range of the values.
-        if (type != mltLogP3 && !(ex[0] == 0 && ex[1] == 0) && !(ex[0] > 0 && ex[1] > 0))
-            throw CliError("--ex: both bounds must be positive (a " + MatchLineTypeToStr(type) +
-                           " curve has a positive mean), or 0,0 for the range of the values");
+        if (opts.Has("ex")) {
+            const auto ex = Range(opts, "ex", {0, 0}, false);
+            // Every type but log-Pearson III (whose Ex is the mean of ln X, negative for values below 1)
+            // needs a positive mean; 0,0 asks for the range of the values.
+            const bool fromData = ex[0] == 0 && ex[1] == 0;
+            if (choices.Type != mltLogP3 && !fromData && !(ex[0] > 0 && ex[1] > 0))
+                throw CliError("--ex: both bounds must be positive (a " + MatchLineTypeToStr(choices.Type) +
+                               " curve has a positive mean), or 0,0 for the range of the values");
+            choices.Ex = TFitBounds{ex[0], ex[1], fromData};
+        }
+        if (opts.Has("cv")) {
+            const auto cv = Range(opts, "cv", {0.001, 10}, true);
+            choices.Cv = TFitBounds{cv[0], cv[1]};
+        }
+        if (opts.Has("cs-cv")) {
+            const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
+            choices.Cs_Cv = TFitBounds{cscv[0], cscv[1]};
+        }
+        if (opts.Has("start")) {
+            const auto s = NumberList(opts.Required("start"), 3, "--start");
+            choices.Start = TCurveParams{s[0], s[1], s[2]};
+        }
         json = opts.Has("json");
         if (opts.Has("out")) {
             outPath = opts.Required("out");
@@ -188,51 +198,15 @@ int RunFit(int argc, char** argv) {
         }
 
         ReadSeries(input);
-        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, type);
+        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, choices.Type);
         if (!outPath.empty()) sourceDescription = SourceDescription(input, series);
-        if (type == mltLogP3) {
-            try {
-                OrientLogP3Ranges(series.LnEx, cv, cscv);
-            } catch (const EInvalidArgument& e) {
-                throw CliError(e.what());
-            }
-        }
-
-        // The problem description of the optimise command: the points, the three ranges, the type and
-        // the criterion.
-        nlohmann::ordered_json so;
-        so["W0"] = nlohmann::ordered_json::array();
-        so["P0"] = nlohmann::ordered_json::array();
-        so["Q0"] = nlohmann::ordered_json::array();
-        for (const auto& p : series.Points) {
-            so["W0"].push_back(p.Weight);
-            so["P0"].push_back(p.P);
-            so["Q0"].push_back(p.Xp);
-        }
-        so["Ex"] = {ex[0], ex[1]};
-        so["Cv"] = {cv[0], cv[1]};
-        so["Cs_Cv"] = {cscv[0], cscv[1]};
-        so["MatchLineType"] = MatchLineTypeToStr(type);
-        so["ObjectDistanceType"] = criterion;
         try {
-            problem = std::make_shared<TFitFrequencyCurveProblem>(so);
-        } catch (const EProblemDescriptionError& e) {
+            description = DescribeFit(series, choices);
+            MakeFitProblem(description);  // ranges with no curve in them are refused before the run
+        } catch (const EInvalidArgument& e) {
             throw CliError(e.what());
-        }
-
-        if (opts.Has("start")) {
-            const auto s = NumberList(opts.Required("start"), 3, "--start");
-            options.Ex = s[0], options.Cv = s[1], options.Cs_Cv = s[2];
-        } else {
-            // The statistics the curve would be added with: those of the logarithms for log-Pearson III.
-            const bool log = type == mltLogP3;
-            options.Ex = log ? series.LnEx : series.Ex;
-            options.Cv = log ? series.LnCv : series.Cv;
-            const double cs = log ? series.LnCs : series.Cs;
-            options.Cs_Cv = Clamp(options.Cv != 0 ? cs / options.Cv : cscv[0], cscv);
-            if (problem->params[0].ParamType == eptRange)
-                options.Ex = Clamp(options.Ex, {problem->params[0].RangeMinValue, problem->params[0].RangeMaxValue});
-            options.Cv = Clamp(options.Cv, cv);
+        } catch (const ERefusal& e) {
+            throw CliError(e.what());
         }
     } catch (const CliError& e) {
         PrintError("fit", e.what());
@@ -242,9 +216,9 @@ int RunFit(int argc, char** argv) {
         return kExitFailed;
     }
 
-    TFitOutcome fit;
+    TFitResult result;
     try {
-        fit = tarn::RunFit(problem, options);
+        result = FitCurve(description);
     } catch (const ESolverSettingError& e) {  // a solver refusing the settings, in the options' terms
         std::string message;
         if (e.Setting == ESolverSettingError::ssPopulationSize)
@@ -255,29 +229,28 @@ int RunFit(int argc, char** argv) {
                       e.SolverName + " needs an elite count from " + std::to_string(e.Minimum) + " to " +
                       std::to_string(e.Maximum) + ", below the population size " + std::to_string(e.Maximum + 1);
         else
-            message = "--pop " + std::to_string(options.PopulationSize) + ": " + e.SolverName +
+            message = "--pop " + std::to_string(description.PopulationSize) + ": " + e.SolverName +
                       " needs a population of at least " + std::to_string(e.Minimum + 1) +
                       " to form its elite and normal teams";
         PrintError("fit", message);
         return kExitUsage;
-    } catch (const std::invalid_argument& e) {  // a solver refusing the run for another reason
+    } catch (const ERefusal& e) {  // the problem or a solver refusing the run for another reason
         PrintError("fit", e.what());
         return kExitUsage;
     } catch (const std::exception& e) {
         PrintError("fit", std::string("the fit failed: ") + e.what());
         return kExitFailed;
     }
+    const TMatchLineType type = description.Type;
+    const int criterion = description.Criterion;
+    const TCurveParams& fit = result.Params;
 
-    std::vector<DesignValue> design;
+    std::vector<DesignRow> design;
     int failed = 0;
     for (double P : StdFrequencies) {
-        DesignValue d{P, NAN, {}};
+        DesignRow d{P, NAN, {}};
         try {
-            d.Xp = MatchLineP2Xp(type, P, fit.Ex, fit.Cv, fit.Cs_Cv);
-            if (type == mltLogP3 && d.Xp == 3.4E38) {
-                d.Xp = NAN;
-                d.Error = "the log-Pearson III computation fails for these parameters";
-            }
+            d.Xp = DesignValue(type, P, fit.Ex, fit.Cv, fit.Cs_Cv);
         } catch (const EMathError& e) {
             d.Error = e.what();
         }
@@ -295,9 +268,9 @@ int RunFit(int argc, char** argv) {
         out["Ex"] = JsonNumber(fit.Ex);
         out["Cv"] = JsonNumber(fit.Cv);
         out["Cs_Cv"] = JsonNumber(fit.Cs_Cv);
-        out["objective"] = JsonNumber(fit.Objective);
-        out["evaluations"] = fit.Evaluations;
-        out["elapsed_ms"] = JsonNumber(fit.ElapsedMs);
+        out["objective"] = JsonNumber(result.Objective);
+        out["evaluations"] = result.Evaluations;
+        out["elapsed_ms"] = JsonNumber(result.ElapsedMs);
         out["design"] = nlohmann::ordered_json::array();
         for (const auto& d : design) out["design"].push_back({{"P", d.P}, {"Xp", JsonNumber(d.Xp)}});
         std::cout << JsonText(out);
@@ -305,14 +278,14 @@ int RunFit(int argc, char** argv) {
         const char* criteria[] = {"ols", "abs", "ols", "wls"};
         std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(), MatchLineTypeDisplayText(type).c_str());
         std::printf("criterion    %s\n", criteria[criterion]);
-        std::printf("solver       %s, population %d, %d generations\n", options.SolverName.c_str(),
-                    options.PopulationSize, options.Generations);
+        std::printf("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),
+                    description.PopulationSize, description.Generations);
         std::printf("Ex           %s\n", FormatGeneral(fit.Ex, 10).c_str());
         std::printf("Cv           %s\n", FormatGeneral(fit.Cv, 10).c_str());
         std::printf("Cs/Cv        %s\n", FormatGeneral(fit.Cs_Cv, 10).c_str());
-        std::printf("objective    %s\n", FormatGeneral(fit.Objective, 10).c_str());
-        std::printf("evaluations  %lld\n", static_cast<long long>(fit.Evaluations));
-        std::printf("elapsed      %s ms\n\n", FormatFixed(fit.ElapsedMs, 1).c_str());
+        std::printf("objective    %s\n", FormatGeneral(result.Objective, 10).c_str());
+        std::printf("evaluations  %lld\n", static_cast<long long>(result.Evaluations));
+        std::printf("elapsed      %s ms\n\n", FormatFixed(result.ElapsedMs, 1).c_str());
         std::printf("%10s %12s %16s\n", "P(%)", "T(years)", "Xp");
         for (const auto& d : design)
             std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(), FormatGeneral(1 / d.P, 6).c_str(),

@@ -66,7 +66,7 @@ void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) 
 
 } // namespace
 
-int RunFreq(int argc, char** argv) {
+int RunFreqCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--help") {
             std::cout << kUsage;

@@ -34,9 +34,6 @@ constexpr OptionSpec kOptions[] = {
     {"period", OptionKind::List}, {"json", OptionKind::Flag},
 };
 
-// The value the log-Pearson III design value stands in for a failed computation.
-constexpr double kLogP3Failed = 3.4E38;
-
 struct Query {
     double P = NAN;
     double T = NAN;
@@ -49,13 +46,9 @@ struct Curve {
     double Ex, Cv, Cs_Cv;
 };
 
-void DesignValue(const Curve& c, Query& q) {
+void DesignValueOf(const Curve& c, Query& q) {
     try {
-        q.Xp = MatchLineP2Xp(c.Type, q.P, c.Ex, c.Cv, c.Cs_Cv);
-        if (c.Type == mltLogP3 && q.Xp == kLogP3Failed) {
-            q.Xp = NAN;
-            q.Error = "no design value: the log-Pearson III computation fails for these parameters";
-        }
+        q.Xp = DesignValue(c.Type, q.P, c.Ex, c.Cv, c.Cs_Cv);
     } catch (const EMathError& e) {
         q.Error = std::string("the design value cannot be computed: ") + e.what();
     }
@@ -103,7 +96,7 @@ void PrintJson(const std::vector<Query>& queries) {
 
 } // namespace
 
-int RunLookup(int argc, char** argv) {
+int RunLookupCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help") {
             std::cout << kUsage;
@@ -173,7 +166,7 @@ int RunLookup(int argc, char** argv) {
     int failed = 0;
     for (auto& q : queries) {
         if (toXp)
-            DesignValue(curve, q);
+            DesignValueOf(curve, q);
         else
             Exceedance(curve, q);
         if (q.Error) {

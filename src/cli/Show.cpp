@@ -93,7 +93,7 @@ void PrintContent(const TTarnChartContent& c) {
 
 } // namespace
 
-int RunShow(int argc, char** argv) {
+int RunShowCommand(int argc, char** argv) {
     std::string file;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {

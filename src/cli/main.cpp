@@ -16,10 +16,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"lookup", tarn::cli::RunLookup, "design values and exceedance frequencies of a frequency curve"},
-    {"freq", tarn::cli::RunFreq, "empirical frequencies and sample statistics of an observed series"},
-    {"fit", tarn::cli::RunFit, "fit a frequency curve to an observed series"},
-    {"show", tarn::cli::RunShow, "print the series of a result document (.hfrq) as the desktop program opens it"},
+    {"lookup", tarn::cli::RunLookupCommand, "design values and exceedance frequencies of a frequency curve"},
+    {"freq", tarn::cli::RunFreqCommand, "empirical frequencies and sample statistics of an observed series"},
+    {"fit", tarn::cli::RunFitCommand, "fit a frequency curve to an observed series"},
+    {"show", tarn::cli::RunShowCommand, "print the series of a result document (.hfrq) as the desktop program opens it"},
 };
 
 void PrintUsage(std::ostream& out) {

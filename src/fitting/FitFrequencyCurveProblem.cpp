@@ -82,21 +82,61 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
     const Json& jCv = Required(so, "Cv");
     const Json& jCsCv = Required(so, "Cs_Cv");
 
-    // 1.-2. Sizes and curve type.
+    // Sizes and curve type.
     const std::size_t n = W0.size(), m = P0.size();
     const auto typeIt = so.find("MatchLineType");
     if (typeIt == so.end() || !typeIt->is_string()) Refuse("the key \"MatchLineType\" is missing");
     const int type = StrToMatchLineType(typeIt->template get<std::string>());
     if (type < 0) Refuse("\"MatchLineType\" names no curve type: " + typeIt->template get<std::string>());
-    FMatchLineType = static_cast<TMatchLineType>(type);
     // Every point needs a weight; the distances read one per point.
     if (n < m) Refuse("\"W0\" has fewer weights (" + std::to_string(n) + ") than \"P0\" has points (" +
                       std::to_string(m) + ")");
 
-    // 3.-4. The points; missing observed values read as 0.
-    vecW0 = Numbers(W0, "W0", n);
-    vecP0 = Numbers(P0, "P0", m);
-    vecQ0 = Numbers(Q0, "Q0", m);
+    // The criterion; a missing key reads as 0, which is evaluated like 2.
+    const auto odt = so.find("ObjectDistanceType");
+    TObjectDistanceType criterion = odtK0;
+    if (odt != so.end() && !odt->is_null()) {
+        if (!odt->is_number()) Refuse("\"ObjectDistanceType\" must be an integer: " + odt->dump());
+        const double v = std::trunc(odt->template get<double>());
+        criterion = v >= 0 && v <= 3 ? static_cast<TObjectDistanceType>(static_cast<int>(v)) : odtK2;
+    }
+
+    // The ranges: [0, 0] for Ex asks for the range of the observed values; equal bounds fix a
+    // parameter. Elements beyond an array's end read as 0, and so do missing observed values.
+    const Json* ranges[3] = {&jEx, &jCv, &jCsCv};
+    const char* keys[3] = {"Ex", "Cv", "Cs_Cv"};
+    TFitBounds bounds[3];
+    for (int k = 0; k < 3; ++k) {
+        const TDoubleVector ab = Numbers(*ranges[k], keys[k], 2);
+        bounds[k] = {ab[0], ab[1], k == 0 && SameValue(ab[0], ab[1]) && IsZero(ab[0])};
+    }
+    Init(Numbers(W0, "W0", n), Numbers(P0, "P0", m), Numbers(Q0, "Q0", m), static_cast<TMatchLineType>(type),
+         criterion, bounds);
+}
+
+TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const std::vector<TFitPoint>& points, TMatchLineType type,
+                                                     TObjectDistanceType criterion, const TFitBounds& ex,
+                                                     const TFitBounds& cv, const TFitBounds& csCv) {
+    if (type < 0 || type >= MatchLineTypeCount) Refuse("no curve type has the ordinal " + std::to_string(int(type)));
+    TDoubleVector W, P, Q;
+    for (const TFitPoint& p : points) {
+        W.push_back(p.Weight);
+        P.push_back(p.P);
+        Q.push_back(p.Value);
+    }
+    const TFitBounds bounds[3] = {ex, cv, csCv};
+    Init(std::move(W), std::move(P), std::move(Q), type, criterion, bounds);
+}
+
+void TFitFrequencyCurveProblem::Init(TDoubleVector W, TDoubleVector P, TDoubleVector Q, TMatchLineType type,
+                                     TObjectDistanceType criterion, const TFitBounds (&bounds)[3]) {
+    const std::size_t n = W.size(), m = P.size();
+    const char* keys[3] = {"Ex", "Cv", "Cs_Cv"};
+    FMatchLineType = type;
+    objectDistanceType = criterion;
+    vecW0 = std::move(W);
+    vecP0 = std::move(P);
+    vecQ0 = std::move(Q);
     // The curve functions take only 0 < P < 1; anything else would stop every evaluation (or, for the
     // log-Pearson III curve, silently score the point against 3.4E38).
     for (std::size_t i = 0; i < m; ++i)
@@ -111,27 +151,15 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
     vecData.assign(n, 0.0);
     vecQ_forecast.assign(m, 0.0);
 
-    // 5. The criterion; a missing key reads as 0, which is evaluated like 2.
-    const auto odt = so.find("ObjectDistanceType");
-    objectDistanceType = odtK0;
-    if (odt != so.end() && !odt->is_null()) {
-        if (!odt->is_number()) Refuse("\"ObjectDistanceType\" must be an integer: " + odt->dump());
-        const double v = std::trunc(odt->template get<double>());
-        objectDistanceType = v >= 0 && v <= 3 ? static_cast<TObjectDistanceType>(static_cast<int>(v)) : odtK2;
-    }
-
-    // 6.-9. The three parameters.
+    // The three parameters.
     params.assign(3, TEAParam{});
     params[0].Name = "Ex";
     params[1].Name = "Cv";
     params[2].Name = "Cs/Cv";
-    const Json* ranges[3] = {&jEx, &jCv, &jCsCv};
-    const char* keys[3] = {"Ex", "Cv", "Cs_Cv"};
     for (int k = 0; k < 3; ++k) {
-        const TDoubleVector ab = Numbers(*ranges[k], keys[k], 2);
-        const double a = ab[0], b = ab[1];
+        const double a = bounds[k].Min, b = bounds[k].Max;
         TEAParam& p = params[k];
-        if (k == 0 && SameValue(a, b) && IsZero(a)) {
+        if (k == 0 && bounds[k].FromData) {
             if (m == 0) Refuse("the automatic Ex range needs observed values, but \"P0\" is empty");
             double lo, hi;
             MinMax(vecQ0, lo, hi);
@@ -186,7 +214,7 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
         }
     }
 
-    // 10. The searched parameters are the decision variables.
+    // The searched parameters are the decision variables.
     _nDim = 0;
     _lowerLimit.clear();
     _upperLimit.clear();
@@ -215,7 +243,7 @@ void TFitFrequencyCurveProblem::_Map(const ISolutionPtr& solution, TEAParams& pa
     }
 }
 
-void TFitFrequencyCurveProblem::_UnMap(const ISolutionPtr& solution, TEAParams& params) {
+void TFitFrequencyCurveProblem::_UnMap(const ISolutionPtr& solution, TEAParams& params) const {
     const TDoubleVector& x = solution->GetDecisionVariables()->GetVariables();
     std::size_t k = 0;
     for (TEAParam& p : params) {
@@ -300,10 +328,19 @@ bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, doub
         for (int i = 0; i < nP0; ++i) {
             const double x = form.ValueAt((*q)[i]);
             const double e = std::isfinite(form.Scale * (*q)[i]) && std::isfinite(x) ? std::exp(x) : HUGE_VAL;
-            vecQ_forecast[i] = std::isfinite(e) ? e : 3.4E38;
+            vecQ_forecast[i] = std::isfinite(e) ? e : LogP3FailedValue;
         }
     }
     return true;
+}
+
+std::array<double, 3> TFitFrequencyCurveProblem::RoundedParams(const ISolutionPtr& solution) const {
+    TEAParams copy = params;
+    _UnMap(solution, copy);
+    const int decimals[3] = {2, 3, 2};
+    std::array<double, 3> out{};
+    for (int k = 0; k < 3; ++k) out[k] = RoundHalfEven(copy[k].CurValue, decimals[k]);
+    return out;
 }
 
 void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
@@ -334,64 +371,6 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
         FFitness.emplace(key, d);
     }
     solution->SetFitness(_adapt(d));
-}
-
-void OrientLogP3Ranges(double lnEx, std::array<double, 2>& cv, std::array<double, 2>& csCv) {
-    if (RoundHalfEven(lnEx, 2) == 0)
-        throw EInvalidArgument("the mean of ln X is " + FormatGeneral(lnEx) +
-                               ", which is 0 at the 2 decimals Ex is fitted to: the Cv of ln X (divided by that "
-                               "mean) does not exist, so no log-Pearson III curve can be fitted; express the "
-                               "series in other units");
-    const double sign = lnEx < 0 ? -1.0 : 1.0;
-    for (auto* r : {&cv, &csCv}) {
-        const double a = std::fabs((*r)[0]), b = std::fabs((*r)[1]);
-        *r = {sign * (sign > 0 ? std::min(a, b) : std::max(a, b)), sign * (sign > 0 ? std::max(a, b) : std::min(a, b))};
-    }
-}
-
-namespace {
-
-// Keeps the best candidate of the latest generation, as the chart does during a run.
-class TBestKeeper : public IEvolutionObserver {
-public:
-    void populationUpdate(const IPopulationDataPtr& data) override { best = data->GetBestCandidate(); }
-    ISolutionPtr best;
-};
-
-} // namespace
-
-TFitOutcome RunFit(const TFitFrequencyCurveProblemPtr& problem, const TFitOptions& options) {
-    ISolverPtr solver = ClassByName(options.SolverName).Create(problem, nullptr);
-    auto keeper = std::make_shared<TBestKeeper>();
-    solver->addEvolutionObserver(keeper);
-
-    // The seed: the start parameters copied into a new solution (ranged ones become its variables).
-    auto seed = std::make_shared<TSolution>(problem);
-    problem->params[0].CurValue = options.Ex;
-    problem->params[1].CurValue = options.Cv;
-    problem->params[2].CurValue = options.Cs_Cv;
-    problem->_Map(seed, problem->params);
-    auto seeds = std::make_shared<TSolutionSet>();
-    seeds->Add(seed);
-
-    const std::int64_t before = problem->EvaluationCount();
-    const auto start = std::chrono::steady_clock::now();
-    solver->evolvePopulation(options.PopulationSize, options.EliteCount,
-                             std::make_shared<TGenerationTerminationCondition>(options.Generations), seeds);
-    TFitOutcome out;
-    out.ElapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    out.Evaluations = problem->EvaluationCount() - before;
-    solver->removeEvolutionObserver(keeper);
-
-    // Evaluating the best candidate leaves its rounded parameters in the problem's parameters.
-    if (!keeper->best) throw std::logic_error("the solver reported no generation");
-    ISolutionPtr best = keeper->best->Clone();
-    problem->Evaluate(best);
-    out.Ex = problem->params[0].CurValue;
-    out.Cv = problem->params[1].CurValue;
-    out.Cs_Cv = problem->params[2].CurValue;
-    out.Objective = best->GetFitness();
-    return out;
 }
 
 } // namespace tarn

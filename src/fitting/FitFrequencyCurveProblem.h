@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Errors.h"
 #include "optimisation/OptimizeImpl.h"
 #include "optimisation/OptimizeIntf.h"
 #include "statistics/MathLib.h"
@@ -28,16 +29,37 @@ namespace tarn {
 
 // A problem description that cannot be fitted: a key missing, arrays that do not fit together, a curve
 // type that names no curve, probabilities outside (0, 1). Raised by the constructors, before any run.
-class EProblemDescriptionError : public std::runtime_error {
+class EProblemDescriptionError : public ESettingError {
 public:
-    using std::runtime_error::runtime_error;
+    using ESettingError::ESettingError;
 };
 
 class TFitFrequencyCurveProblem;
 using TFitFrequencyCurveProblemPtr = std::shared_ptr<TFitFrequencyCurveProblem>;
 
+// One plotted point: exceedance probability, observed value, fitting weight and group (0 for the
+// ordinary values, k for the k-th surveyed group).
+struct TFitPoint {
+    double P = 0;
+    double Value = 0;
+    double Weight = 1;
+    int Group = 0;
+};
+
+// The search range of one parameter: Min..Max, a fixed value when they are equal, or (for Ex only)
+// the range of the observed values when FromData is set.
+struct TFitBounds {
+    double Min = 0;
+    double Max = 0;
+    bool FromData = false;
+};
+
 class TFitFrequencyCurveProblem : public TAbstractProblem {
 public:
+    // The typed form every caller uses.
+    TFitFrequencyCurveProblem(const std::vector<TFitPoint>& points, TMatchLineType type, TObjectDistanceType criterion,
+                              const TFitBounds& ex, const TFitBounds& cv, const TFitBounds& csCv);
+    // The JSON description above, read by its own rules and then built as the typed form.
     explicit TFitFrequencyCurveProblem(const nlohmann::ordered_json& _so);
     explicit TFitFrequencyCurveProblem(const nlohmann::json& _so);
     // Parses the named file strictly as JSON and continues as above. Unreadable files and bad JSON
@@ -55,11 +77,14 @@ public:
     // Ranged parameters in order -> decision variables; fixed ones get CurValue := DefaultValue.
     void _Map(const ISolutionPtr& solution, TEAParams& params);
     // Decision variables -> CurValue of the ranged parameters; fixed ones get CurValue := DefaultValue.
-    void _UnMap(const ISolutionPtr& solution, TEAParams& params);
+    void _UnMap(const ISolutionPtr& solution, TEAParams& params) const;
 
     TMatchLineType GetMatchLineType() const { return FMatchLineType; }
     // The curve at every point for the parameters evaluated last.
     const TDoubleVector& GetForecast();
+
+    // The parameters a solution stands for, rounded as Evaluate rounds them; the problem is left alone.
+    std::array<double, 3> RoundedParams(const ISolutionPtr& solution) const;
 
     // Evaluate remembers, per curve shape, the standard gamma quantiles of the points (Pearson III and
     // log-Pearson III) and, per rounded parameter triple, the fitness. Both give bit for bit what the
@@ -83,6 +108,8 @@ public:
 private:
     template <class Json> void Construct(const Json& so);
     double Distance() const;
+    void Init(TDoubleVector W, TDoubleVector P, TDoubleVector Q, TMatchLineType type, TObjectDistanceType criterion,
+              const TFitBounds (&bounds)[3]);
     // Fills vecQ_forecast from the quantile cache; false when this triple needs the plain route.
     bool ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv);
     const TDoubleVector* QuantilesFor(double alpha);
@@ -105,33 +132,5 @@ private:
     std::int64_t FFitnessMemoHits = 0;
     std::int64_t FEvaluations = 0;
 };
-
-// The parameters of a log-Pearson III curve are the moments of ln X. When the mean of the logarithms
-// is negative (a series of values below 1) so is their coefficient of variation, and with it Cs/Cv for
-// a positive skew: the Cv and Cs/Cv ranges, which the user gives as magnitudes, are then searched with
-// the sign of the mean (0.001 to 10 becomes -10 to -0.001), so that the fit in any units finds the same
-// curve. Raises EInvalidArgument when the mean rounds to 0 at the 2 decimals Ex is fitted to.
-void OrientLogP3Ranges(double lnEx, std::array<double, 2>& cv, std::array<double, 2>& csCv);
-
-// One fit as the optimise command runs it: the solver named in the options (created through the
-// registry, so RegisterSolvers must have run), seeded with the start parameters, for the given number
-// of generations.
-struct TFitOptions {
-    std::string SolverName = "TNSDESolver";
-    int PopulationSize = 30;
-    int Generations = 100;
-    int EliteCount = 10;
-    // The start: the curve's present parameters. Fixed parameters take their fixed values instead.
-    double Ex = 0, Cv = 0, Cs_Cv = 0;
-};
-
-struct TFitOutcome {
-    double Ex = 0, Cv = 0, Cs_Cv = 0;  // the best parameters found, rounded as the objective uses them
-    double Objective = 0;              // the fitness of the best candidate
-    std::int64_t Evaluations = 0;      // evaluations of the run
-    double ElapsedMs = 0;              // wall-clock time of the run
-};
-
-TFitOutcome RunFit(const TFitFrequencyCurveProblemPtr& problem, const TFitOptions& options);
 
 } // namespace tarn

@@ -22,12 +22,6 @@ struct TSampleMoments {
 // values are all equal (no spread, so no skew).
 std::optional<TSampleMoments> PlainMoments(const std::vector<double>& AValues);
 
-struct TCurveParams {
-    double Ex = 0;
-    double Cv = 0;
-    double Cs_Cv = 0;
-};
-
 // The parameters of a curve of type AType made from the series: stored statistics when its Ex is
 // above 0, else plain moments computed from its values and stored into it. mltLogP3 takes the
 // statistics of the logarithms (computed the plain way from ln y when the series has none and every

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Errors.h"
 #include "base/Vectors.h"
 #include "statistics/MathLib.h"
 
@@ -83,11 +84,11 @@ enum class TSheetProblem {
 
 // A cell of the entry sheet that does not convert, or survey rows that break the data model.
 // `Row` is the sheet row (data start at 1), `Column` a TSheetColumn, `Text` the offending cell text.
-class ESheetError : public std::runtime_error {
+class ESheetError : public EInputError {
 public:
     ESheetError(const std::string& message, int row, int column, std::string text,
                 TSheetProblem problem = TSheetProblem::NotANumber)
-        : std::runtime_error(message), Row(row), Column(column), Text(std::move(text)), Problem(problem) {}
+        : EInputError(message), Row(row), Column(column), Text(std::move(text)), Problem(problem) {}
     int Row;
     int Column;
     std::string Text;

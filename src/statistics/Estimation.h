@@ -20,10 +20,6 @@
 
 namespace tarn {
 
-struct TCurveParams {
-    double Ex = 0, Cv = 0, Cs_Cv = 0;
-};
-
 enum class TEstimationMethod { Moments, LMoments, MaximumLikelihood };
 
 inline constexpr TEstimationMethod AllEstimationMethods[] = {

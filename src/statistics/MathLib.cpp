@@ -385,7 +385,7 @@ double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, doubl
         try {
             return Exp(P3DesignValue(P, Ex, Cv, Cs_Cv));
         } catch (const EMathError&) {
-            return 3.4E38;
+            return LogP3FailedValue;
         }
     case mltGumbel: {
         const double alpha = std::sqrt(6.0) * sigma / M_PI;
@@ -394,6 +394,13 @@ double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, doubl
     }
     }
     return 0; // not reached: CheckType rejects other values
+}
+
+double DesignValue(TMatchLineType AType, double P, double Ex, double Cv, double Cs_Cv) {
+    const double Xp = MatchLineP2Xp(AType, P, Ex, Cv, Cs_Cv);
+    if (AType == mltLogP3 && Xp == LogP3FailedValue)
+        throw EMathError("the log-Pearson III computation fails for these parameters");
+    return Xp;
 }
 
 double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv) {

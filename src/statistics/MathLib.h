@@ -23,6 +23,12 @@ enum TMatchLineType : int {
 
 constexpr int MatchLineTypeCount = 5;
 
+// The three parameters of a curve: the mean, the coefficient of variation and the skew ratio Cs/Cv (for
+// log-Pearson III those of ln X).
+struct TCurveParams {
+    double Ex = 0, Cv = 0, Cs_Cv = 0;
+};
+
 // The 23 standard exceedance frequencies (fractions, rarest first) at which curves are tabulated and
 // the probability axis is labelled.
 inline constexpr std::array<double, 23> StdFrequencies = {
@@ -85,6 +91,15 @@ void CheckMatchLineParams(TMatchLineType AType, double Ex, double Cv, double Cs_
 // Design value exceeded with frequency P. Except for log-Pearson III, whose every failure gives 3.4E38
 // (a curve drawn off the chart), P and the parameters are checked as above.
 double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, double Cs_Cv);
+// What the log-Pearson III design value stands in for a computation that fails: a curve point far off
+// the chart rather than an error.
+inline constexpr double LogP3FailedValue = 3.4E38;
+
+// The design value as MatchLineP2Xp gives it, except that a failed log-Pearson III value raises
+// EMathError ("the log-Pearson III computation fails for these parameters") instead of standing in
+// LogP3FailedValue: for results that are shown or stored.
+double DesignValue(TMatchLineType AType, double P, double Ex, double Cv, double Cs_Cv);
+
 // Exceedance frequency of the design value Xp; the parameters are checked as above, log-Pearson III
 // included.
 double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv);

@@ -1,124 +1,201 @@
-// Seeded fits of known Pearson III samples through the registry, as the optimise command runs them.
+// Fits described and run the way every front end runs them: the rules of DescribeFit (default ranges,
+// log-Pearson III ranges, the start), and seeded fits of known samples through FitCurve.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "fitting/FitFrequencyCurveProblem.h"
+#include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "solvers/RegisterSolvers.h"
 #include "statistics/EmpiricalFrequency.h"
+#include "support/FitSamples.h"
 
 using namespace tarn;
+using tarn::testing::KnownCurveFit;
+using tarn::testing::KnownP3Fit;
 
 namespace {
 
-// n values of the P3 curve (Ex, Cv, Cs/Cv) at the plotting positions m/(n + 1): a sample that the
-// true curve fits exactly.
-nlohmann::ordered_json PerfectSample(int n, double Ex, double Cv, double CsCv, const char* type = "mltP3") {
-    nlohmann::ordered_json so;
-    so["W0"] = nlohmann::ordered_json::array();
-    so["P0"] = nlohmann::ordered_json::array();
-    so["Q0"] = nlohmann::ordered_json::array();
-    for (int m = 1; m <= n; ++m) {
-        const double P = m / (n + 1.0);
-        so["W0"].push_back(1);
-        so["P0"].push_back(P);
-        so["Q0"].push_back(MatchLineP2Xp(static_cast<TMatchLineType>(StrToMatchLineType(type)), P, Ex, Cv, CsCv));
-    }
-    so["Ex"] = {0, 0};
-    so["Cv"] = {0.001, 10};
-    so["Cs_Cv"] = {2, 10};
-    so["MatchLineType"] = type;
-    so["ObjectDistanceType"] = 2;
-    return so;
+TEmpiricalFrequencyResult Series(const std::vector<const char*>& values, const char* survey = nullptr) {
+    std::vector<TSheetRow> rows;
+    for (const char* v : values) rows.push_back({"", v, "", ""});
+    if (survey) rows[0].SurveyYear = survey, rows[0].SurveyCount = "1";
+    return CalcEmpiricalFrequency(rows, mltP3);
 }
 
-TEST(FitEndToEnd, DefaultFitOfAKnownP3SampleLandsOnItsParameters) {
+TEST(DescribeFit, DefaultsStartAndChoicesOfTheUser) {
+    const auto series = Series({"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"}, "50");
+    // The application's defaults: Ex from the data, Cv 0.001-10, Cs/Cv 2-10, the statistics as the
+    // start with Cs/Cv brought into its range, TNSDESolver 30/100/10.
+    const TFitDescription fit = DescribeFit(series, TFitChoices{});
+    ASSERT_EQ(fit.Points.size(), 10u);
+    EXPECT_EQ(fit.Points[0].Value, 1200);
+    EXPECT_EQ(fit.Points[0].Group, 1);
+    EXPECT_EQ(fit.Points[0].P, series.Points[0].P);
+    EXPECT_TRUE(fit.Ex.FromData);
+    EXPECT_EQ(fit.Cv.Min, 0.001);
+    EXPECT_EQ(fit.Cs_Cv.Max, 10);
+    EXPECT_EQ(fit.Start.Ex, series.Ex);
+    EXPECT_EQ(fit.Start.Cv, series.Cv);
+    EXPECT_EQ(fit.Start.Cs_Cv, series.Cs / series.Cv);  // 4.66, inside its range
+    EXPECT_EQ(fit.SolverName, "TNSDESolver");
+    EXPECT_EQ(fit.PopulationSize, 30);
+    EXPECT_FALSE(fit.Seed);
+
+    TFitChoices choices;
+    choices.Type = mltGumbel;
+    choices.Criterion = odtK1;
+    choices.Cv = TFitBounds{0.2, 0.6};
+    choices.Start = TCurveParams{400, 0.3, 3};
+    choices.Cs_Cv = TFitBounds{3, 4};
+    choices.Seed = 5;
+    const TFitDescription mine = DescribeFit(series, choices);
+    EXPECT_EQ(mine.Type, mltGumbel);
+    EXPECT_EQ(mine.Criterion, odtK1);
+    EXPECT_EQ(mine.Cv.Max, 0.6);
+    EXPECT_EQ(mine.Start.Ex, 400);
+    // Without a start of the user's, a Cs/Cv of the statistics outside the range (4.66 against 3 to
+    // 4) is brought into it.
+    choices.Start.reset();
+    EXPECT_EQ(DescribeFit(series, choices).Start.Cs_Cv, 4);
+    EXPECT_EQ(*mine.Seed, 5u);
+}
+
+TEST(DescribeFit, LogPearsonOfValuesBelowOneTakesTheSignOfTheLogMean) {
+    const auto series = Series({"0.6", "0.12", "0.58", "0.095", "0.5", "0.45", "0.4", "0.38", "0.3", "0.25"});
+    TFitChoices choices;
+    choices.Type = mltLogP3;
+    const TFitDescription fit = DescribeFit(series, choices);
+    EXPECT_EQ(fit.Cv.Min, -10);
+    EXPECT_EQ(fit.Cv.Max, -0.001);
+    EXPECT_EQ(fit.Cs_Cv.Min, -10);
+    EXPECT_EQ(fit.Cs_Cv.Max, -2);
+    EXPECT_EQ(fit.Start.Ex, series.LnEx);
+    EXPECT_EQ(fit.Start.Cv, series.LnCv);  // signed, inside the mirrored range
+    EXPECT_LT(fit.Start.Cs_Cv, 0);
+    // A mean of logarithms of 0 (at the 2 decimals Ex is fitted to) has no Cv of ln X.
+    EXPECT_THROW(DescribeFit(Series({"0.5", "2", "1.2", "0.8333333"}), choices), EInvalidArgument);
+}
+
+TEST(FitCurve, DefaultFitOfAKnownP3SampleLandsOnItsParameters) {
     RegisterSolvers();
     for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        SeedRandom(seed);
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(PerfectSample(50, 1000, 0.5, 2.5));
-        TFitOptions options;  // TNSDESolver, 30 members, 100 generations: the application's defaults
-        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-        const TFitOutcome fit = RunFit(problem, options);
-        EXPECT_NEAR(fit.Ex, 1000, 10);
-        EXPECT_NEAR(fit.Cv, 0.5, 0.02);
-        EXPECT_NEAR(fit.Cs_Cv, 2.5, 0.25);
-        EXPECT_LT(fit.Objective, 50);  // root of the summed squares over 50 points of ~1000
+        TFitDescription fit = KnownP3Fit(2);  // TNSDESolver, 30 members, 100 generations
+        fit.Seed = seed;
+        const TFitResult result = FitCurve(fit);
+        EXPECT_NEAR(result.Params.Ex, 1000, 10);
+        EXPECT_NEAR(result.Params.Cv, 0.5, 0.02);
+        EXPECT_NEAR(result.Params.Cs_Cv, 2.5, 0.25);
+        EXPECT_LT(result.Objective, 50);  // root of the summed squares over 50 points of ~1000
         // 30 initial evaluations, then 60 per generation for the 98 steps of 100 generations.
-        EXPECT_EQ(fit.Evaluations, 30 + 98 * 60);
+        EXPECT_EQ(result.Evaluations, 30 + 98 * 60);
+        EXPECT_FALSE(result.Stopped);
+        // The result is the objective of the returned parameters, evaluated afresh.
+        auto problem = MakeFitProblem(fit);
+        auto s = std::make_shared<TSolution>(problem);
+        s->GetDecisionVariables()->GetVariables() = {result.Params.Ex, result.Params.Cv, result.Params.Cs_Cv};
+        problem->Evaluate(s);
+        EXPECT_EQ(s->GetFitness(), result.Objective);
     }
 }
 
-TEST(FitEndToEnd, EverySolverOfTheFamilyFitsUnderEveryCriterion) {
+TEST(FitCurve, EverySolverOfTheFamilyFitsUnderEveryCriterion) {
     RegisterSolvers();
     for (const char* solver : {"TNSDESolver", "TDESolver", "TSFLASolver"})
         for (int criterion : {1, 2, 3}) {
             SCOPED_TRACE(std::string(solver) + " criterion " + std::to_string(criterion));
-            SeedRandom(7);
-            auto so = PerfectSample(30, 500, 0.8, 3);
-            so["ObjectDistanceType"] = criterion;
-            auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
-            TFitOptions options;
-            options.SolverName = solver;
-            options.Generations = 150;
-            options.Ex = 450, options.Cv = 0.5, options.Cs_Cv = 2;
-            const TFitOutcome fit = RunFit(problem, options);
-            EXPECT_NEAR(fit.Ex, 500, 15);
-            EXPECT_NEAR(fit.Cv, 0.8, 0.05);
-            EXPECT_NEAR(fit.Cs_Cv, 3, 0.5);
+            TFitDescription fit = KnownCurveFit(mltP3, 30, 500, 0.8, 3, criterion);
+            fit.SolverName = solver;
+            fit.Generations = 150;
+            fit.Start = {450, 0.5, 2};
+            fit.Seed = 7;
+            const TFitResult result = FitCurve(fit);
+            EXPECT_NEAR(result.Params.Ex, 500, 15);
+            EXPECT_NEAR(result.Params.Cv, 0.8, 0.05);
+            EXPECT_NEAR(result.Params.Cs_Cv, 3, 0.5);
         }
 }
 
-TEST(FitEndToEnd, FixedParametersStayFixed) {
+TEST(FitCurve, FixedParametersStayFixedAndAStartOutsideTheRangesIsBroughtIn) {
     RegisterSolvers();
-    SeedRandom(9);
-    auto so = PerfectSample(40, 1000, 0.5, 2.5);
-    so["Cs_Cv"] = {3, 3};
-    so["Cv"] = {0.45, 0.45};
-    auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
-    ASSERT_EQ(problem->GetNumberOfVariables(), 1);
-    TFitOptions options;
-    options.Ex = 900, options.Cv = 0.2, options.Cs_Cv = 9;  // the fixed values win over the start
-    const TFitOutcome fit = RunFit(problem, options);
-    EXPECT_EQ(fit.Cv, 0.45);
-    EXPECT_EQ(fit.Cs_Cv, 3);
-    EXPECT_GT(fit.Ex, 900);
+    TFitDescription fit = KnownCurveFit(mltP3, 40, 1000, 0.5, 2.5);
+    fit.Cs_Cv = {3, 3};
+    fit.Cv = {0.45, 0.45};
+    fit.Start = {900, 0.2, 9};  // the fixed values win over the start
+    fit.Seed = 9;
+    ASSERT_EQ(MakeFitProblem(fit)->GetNumberOfVariables(), 1);
+    const TFitResult result = FitCurve(fit);
+    EXPECT_EQ(result.Params.Cv, 0.45);
+    EXPECT_EQ(result.Params.Cs_Cv, 3);
+    EXPECT_GT(result.Params.Ex, 900);
 
     // Nothing left to search: every candidate scores the same, and the run still completes.
-    so["Ex"] = {1000, 1000};
-    auto fixed = std::make_shared<TFitFrequencyCurveProblem>(so);
-    const TFitOutcome none = RunFit(fixed, options);
-    EXPECT_EQ(none.Ex, 1000);
+    fit.Ex = {1000, 1000};
+    const TFitResult none = FitCurve(fit);
+    EXPECT_EQ(none.Params.Ex, 1000);
     EXPECT_GT(none.Objective, 0);
+
+    // A start far outside the ranges never comes back as the fit.
+    TFitDescription far = KnownCurveFit(mltP3, 40, 1000, 0.5, 2.5);
+    far.Start = {1e6, 50, 40};
+    far.Generations = 2;
+    far.Seed = 3;
+    const TFitResult inside = FitCurve(far);
+    EXPECT_LE(inside.Params.Cv, 10);
+    EXPECT_LE(inside.Params.Cs_Cv, 10);
+}
+
+TEST(FitCurve, TheStopConditionEndsTheRunKeepingTheBest) {
+    RegisterSolvers();
+    TFitDescription fit = KnownP3Fit(2);
+    fit.Seed = 2;
+    int generations = 0;
+    TFitHooks hooks;
+    hooks.OnReady = [&](const TFitFrequencyCurveProblemPtr&, const ISolverPtr& solver) {
+        struct TCount : IEvolutionObserver {
+            explicit TCount(int& n) : N(n) {}
+            void populationUpdate(const IPopulationDataPtr&) override { ++N; }
+            int& N;
+        };
+        solver->addEvolutionObserver(std::make_shared<TCount>(generations));
+    };
+    hooks.StopRequested = [&] { return generations >= 5; };
+    const TFitResult result = FitCurve(fit, hooks);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.Generations, 5);
+    EXPECT_LT(result.Evaluations, 30 + 98 * 60);
+    EXPECT_GT(result.Objective, 0);
 }
 
 // A fit with the remembered quantiles and fitness values ends exactly where the plain computation
 // ends, draw for draw.
-TEST(FitEndToEnd, CachingDoesNotChangeTheFit) {
+TEST(FitCurve, CachingDoesNotChangeTheFit) {
     RegisterSolvers();
-    for (const char* type : {"mltP3", "mltLogP3"}) {
+    for (TMatchLineType type : {mltP3, mltLogP3}) {
         SCOPED_TRACE(type);
-        const bool log = std::string(type) == "mltLogP3";
-        auto so = log ? PerfectSample(50, 6.5, 0.08, 3, type) : PerfectSample(50, 1000, 0.5, 2.5, type);
-        if (log) so["Cv"] = {0.01, 0.5};
-        TFitOptions options;
-        options.Ex = log ? 6.4 : 950, options.Cv = log ? 0.1 : 0.3, options.Cs_Cv = 4;
-        auto cached = std::make_shared<TFitFrequencyCurveProblem>(so);
-        auto plain = std::make_shared<TFitFrequencyCurveProblem>(so);
-        plain->SetCaching(false);
-        SeedRandom(123);
-        const TFitOutcome a = RunFit(cached, options);
-        SeedRandom(123);
-        const TFitOutcome b = RunFit(plain, options);
-        EXPECT_EQ(a.Ex, b.Ex);
-        EXPECT_EQ(a.Cv, b.Cv);
-        EXPECT_EQ(a.Cs_Cv, b.Cs_Cv);
+        const bool log = type == mltLogP3;
+        TFitDescription fit = log ? KnownCurveFit(type, 50, 6.5, 0.08, 3) : KnownCurveFit(type, 50, 1000, 0.5, 2.5);
+        if (log) fit.Cv = {0.01, 0.5};
+        fit.Start = {log ? 6.4 : 950, log ? 0.1 : 0.3, 4};
+        fit.Seed = 123;
+        TFitFrequencyCurveProblemPtr cached, plain;
+        TFitHooks keep, uncached;
+        keep.OnReady = [&](const TFitFrequencyCurveProblemPtr& p, const ISolverPtr&) { cached = p; };
+        uncached.OnReady = [&](const TFitFrequencyCurveProblemPtr& p, const ISolverPtr&) {
+            p->SetCaching(false);
+            plain = p;
+        };
+        const TFitResult a = FitCurve(fit, keep);
+        const TFitResult b = FitCurve(fit, uncached);
+        EXPECT_EQ(a.Params.Ex, b.Params.Ex);
+        EXPECT_EQ(a.Params.Cv, b.Params.Cv);
+        EXPECT_EQ(a.Params.Cs_Cv, b.Params.Cs_Cv);
         EXPECT_EQ(a.Objective, b.Objective);
         EXPECT_EQ(a.Evaluations, b.Evaluations);
         EXPECT_GT(cached->FitnessMemoHits(), 0);
+        EXPECT_EQ(plain->FitnessMemoHits(), 0);
         EXPECT_LT(cached->QuantileVectorsComputed(), a.Evaluations / 2);
     }
 }

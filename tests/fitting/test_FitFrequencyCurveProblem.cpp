@@ -1,4 +1,5 @@
 #include "fitting/FitFrequencyCurveProblem.h"
+#include "fitting/FitDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -258,23 +259,23 @@ TEST(FitFrequencyCurveProblem, MapAndUnMapFollowTheRangedParameters) {
 TEST(FitFrequencyCurveProblem, LogPearsonRangesTakeTheSignOfTheMeanOfTheLogarithms) {
     struct Case {
         double lnEx;
-        std::array<double, 2> cv, csCv, cvOut, csCvOut;
+        TFitBounds cv, csCv;
+        std::array<double, 4> out;  // cv min, max, cs/cv min, max
     } cases[] = {
-        {6.5, {0.001, 10}, {2, 10}, {0.001, 10}, {2, 10}},
-        {-1.2, {0.001, 10}, {2, 10}, {-10, -0.001}, {-10, -2}},
-        {-1.2, {10, 0.001}, {-10, -2}, {-10, -0.001}, {-10, -2}},  // magnitudes, in any order or sign
-        {0.006, {0.1, 1}, {2, 3}, {0.1, 1}, {2, 3}},
+        {6.5, {0.001, 10}, {2, 10}, {0.001, 10, 2, 10}},
+        {-1.2, {0.001, 10}, {2, 10}, {-10, -0.001, -10, -2}},
+        {-1.2, {10, 0.001}, {-10, -2}, {-10, -0.001, -10, -2}},  // magnitudes, in any order or sign
+        {0.006, {0.1, 1}, {2, 3}, {0.1, 1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lnEx);
-        auto cv = c.cv, csCv = c.csCv;
+        TFitBounds cv = c.cv, csCv = c.csCv;
         OrientLogP3Ranges(c.lnEx, cv, csCv);
-        EXPECT_EQ(cv, c.cvOut);
-        EXPECT_EQ(csCv, c.csCvOut);
+        EXPECT_EQ((std::array<double, 4>{cv.Min, cv.Max, csCv.Min, csCv.Max}), c.out);
     }
     // A mean of the logarithms that rounds to 0 leaves no Cv of ln X to fit.
     for (double lnEx : {0.0, 0.004, -0.004}) {
-        std::array<double, 2> cv{0.001, 10}, csCv{2, 10};
+        TFitBounds cv{0.001, 10}, csCv{2, 10};
         EXPECT_THROW(OrientLogP3Ranges(lnEx, cv, csCv), EInvalidArgument) << lnEx;
     }
 }

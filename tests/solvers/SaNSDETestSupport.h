@@ -115,25 +115,4 @@ inline bool Contains(const ISolutionSetPtr& set, const ISolutionPtr& s) {
     return false;
 }
 
-// A problem description of n points that lie exactly on the Pearson III curve (Ex, Cv, Cs/Cv), at the
-// plotting positions m / (n + 1), with the application's default search box.
-inline nlohmann::json PerfectP3Sample(int n, double Ex, double Cv, double CsCv) {
-    nlohmann::json so;
-    so["W0"] = nlohmann::json::array();
-    so["P0"] = nlohmann::json::array();
-    so["Q0"] = nlohmann::json::array();
-    for (int m = 1; m <= n; ++m) {
-        const double P = m / (n + 1.0);
-        so["W0"].push_back(1);
-        so["P0"].push_back(P);
-        so["Q0"].push_back(MatchLineP2Xp(mltP3, P, Ex, Cv, CsCv));
-    }
-    so["Ex"] = {0, 0};
-    so["Cv"] = {0.001, 10};
-    so["Cs_Cv"] = {2, 10};
-    so["MatchLineType"] = "mltP3";
-    so["ObjectDistanceType"] = 2;
-    return so;
-}
-
 } // namespace tarn::testing

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fitting/FitDescription.h"
 #include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
 #include "solvers/SolverUtils.h"
+#include "support/FitSamples.h"
 #include "support/SolverProperties.h"
 #include "support/TestProblems.h"
 #include "statistics/MathLib.h"
@@ -122,27 +124,6 @@ inline void ExpectSeededRunsReach(const std::string& className, double curveLike
     }
 }
 
-// n values of the Pearson III curve (1000, 0.5, 2.5) at the plotting positions m / (n + 1): a sample
-// the true curve fits exactly, described as the optimise command describes a fit.
-inline nlohmann::ordered_json KnownP3Sample(int criterion, int n = 50) {
-    nlohmann::ordered_json so;
-    so["W0"] = nlohmann::ordered_json::array();
-    so["P0"] = nlohmann::ordered_json::array();
-    so["Q0"] = nlohmann::ordered_json::array();
-    for (int m = 1; m <= n; ++m) {
-        const double P = m / (n + 1.0);
-        so["W0"].push_back(1);
-        so["P0"].push_back(P);
-        so["Q0"].push_back(MatchLineP2Xp(mltP3, P, 1000, 0.5, 2.5));
-    }
-    so["Ex"] = {0, 0};
-    so["Cv"] = {0.001, 10};
-    so["Cs_Cv"] = {2, 10};
-    so["MatchLineType"] = "mltP3";
-    so["ObjectDistanceType"] = criterion;
-    return so;
-}
-
 // Seeded fits of the known sample through the registry, as the optimise command runs them (population
 // 30, elite 10, started at (950, 0.3, 4)): under least squares the median fit over the seeds lands on
 // the true parameters; under the other two criteria every fit improves on its start.
@@ -150,17 +131,15 @@ inline void ExpectFitsOfAKnownP3Sample(const std::string& className, int generat
     RegisterSolvers();
     std::vector<double> objective, ex, cv, cscv;
     for (int seed = 1; seed <= seeds; ++seed) {
-        SeedRandom(static_cast<std::uint64_t>(seed));
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(KnownP3Sample(2));
-        TFitOptions options;
-        options.SolverName = className;
-        options.Generations = generations;
-        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-        const TFitOutcome fit = RunFit(problem, options);
-        objective.push_back(fit.Objective);
-        ex.push_back(fit.Ex);
-        cv.push_back(fit.Cv);
-        cscv.push_back(fit.Cs_Cv);
+        TFitDescription fit = KnownP3Fit(2);
+        fit.SolverName = className;
+        fit.Generations = generations;
+        fit.Seed = static_cast<std::uint64_t>(seed);
+        const TFitResult result = FitCurve(fit);
+        objective.push_back(result.Objective);
+        ex.push_back(result.Params.Ex);
+        cv.push_back(result.Params.Cv);
+        cscv.push_back(result.Params.Cs_Cv);
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -172,16 +151,14 @@ inline void ExpectFitsOfAKnownP3Sample(const std::string& className, int generat
     EXPECT_NEAR(median(cscv), 2.5, 0.25) << className;
 
     for (int criterion : {1, 3}) {
-        SeedRandom(5);
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(KnownP3Sample(criterion));
+        TFitDescription fit = KnownP3Fit(criterion);
+        fit.SolverName = className;
+        fit.Generations = generations;
+        fit.Seed = 5;
+        auto problem = MakeFitProblem(fit);
         auto start = MakeSolutionAt(problem, {950, 0.3, 4});
         problem->Evaluate(start);
-        TFitOptions options;
-        options.SolverName = className;
-        options.Generations = generations;
-        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-        const TFitOutcome fit = RunFit(problem, options);
-        EXPECT_LT(fit.Objective, start->GetFitness()) << className << " under criterion " << criterion;
+        EXPECT_LT(FitCurve(fit).Objective, start->GetFitness()) << className << " under criterion " << criterion;
     }
 }
 

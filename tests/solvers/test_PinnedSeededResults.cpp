@@ -39,14 +39,12 @@ constexpr int kSeeds[] = {1, 7};
 TPinnedRow PinnedRun(const std::string& solver, int seed) {
     TPinnedRow row{};
     row.Seed = seed;
-    SeedRandom(static_cast<std::uint64_t>(seed));
-    auto problem = std::make_shared<TFitFrequencyCurveProblem>(KnownP3Sample(2));
-    TFitOptions options;
-    options.SolverName = solver;
-    options.Generations = 30;
-    options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-    const TFitOutcome fit = RunFit(problem, options);
-    row.Ex = fit.Ex, row.Cv = fit.Cv, row.Cs_Cv = fit.Cs_Cv, row.Objective = fit.Objective;
+    TFitDescription description = KnownP3Fit(2);
+    description.SolverName = solver;
+    description.Generations = 30;
+    description.Seed = static_cast<std::uint64_t>(seed);
+    const TFitResult fit = FitCurve(description);
+    row.Ex = fit.Params.Ex, row.Cv = fit.Params.Cv, row.Cs_Cv = fit.Params.Cs_Cv, row.Objective = fit.Objective;
     row.Evaluations = fit.Evaluations;
 
     auto sphere = MakeSphere(3);

@@ -7,6 +7,7 @@
 #include "optimisation/RandomNumbers.h"
 
 #include "SaNSDETestSupport.h"
+#include "support/FitSamples.h"
 #include "solvers/Sa2NSDESolver.h"
 #include "solvers/SaNSDE2Solver.h"
 #include "solvers/SaNSDE3Solver.h"
@@ -169,18 +170,16 @@ TEST_P(SaNSDEFamilyTest, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
     RegisterSolvers();
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(m.name + " seed " + std::to_string(seed));
-        SeedRandom(seed);
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(PerfectP3Sample(50, 1000, 0.5, 2.5));
-        TFitOptions options; // the application's population, generations and elite count
-        options.SolverName = m.name;
-        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-        const TFitOutcome fit = RunFit(problem, options);
-        EXPECT_NEAR(fit.Ex, 1000, 5);
-        EXPECT_NEAR(fit.Cv, 0.5, 0.01);
-        EXPECT_NEAR(fit.Cs_Cv, 2.5, 0.1);
+        TFitDescription description = KnownP3Fit(2);  // the application's population, generations, elite
+        description.SolverName = m.name;
+        description.Seed = seed;
+        const TFitResult result = FitCurve(description);
+        EXPECT_NEAR(result.Params.Ex, 1000, 5);
+        EXPECT_NEAR(result.Params.Cv, 0.5, 0.01);
+        EXPECT_NEAR(result.Params.Cs_Cv, 2.5, 0.1);
         // Root of the summed squares over 50 values around 1000: the sample lies on a curve whose
         // parameters survive the rounding, so a good fit is all but exact.
-        EXPECT_LT(fit.Objective, 1.0);
+        EXPECT_LT(result.Objective, 1.0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SaNSDETestSupport.h"
+#include "support/FitSamples.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/SolutionCompare.h"
 #include "solvers/SimpleSolver.h"
@@ -100,18 +101,17 @@ TEST(SimpleSolverTest, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
     RegisterSolvers();
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        SeedRandom(seed);
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(PerfectP3Sample(50, 1000, 0.5, 2.5));
-        TFitOptions options;
-        options.SolverName = "TSimpleSolver";
-        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-        const TFitOutcome fit = RunFit(problem, options);
+        TFitDescription description = KnownP3Fit(2);
+        description.SolverName = "TSimpleSolver";
+        description.Seed = seed;
+        const TFitResult result = FitCurve(description);
+        const TCurveParams& fit = result.Params;
         EXPECT_NEAR(fit.Ex, 1000, 5);
         EXPECT_NEAR(fit.Cv, 0.5, 0.01);
         EXPECT_NEAR(fit.Cs_Cv, 2.5, 0.15);
         // A plainer search than the DE family: within half a percent per point of values near 1000.
-        EXPECT_LT(fit.Objective, 50.0);
-        EXPECT_EQ(fit.Evaluations, 30 * 99);
+        EXPECT_LT(result.Objective, 50.0);
+        EXPECT_EQ(result.Evaluations, 30 * 99);
     }
 }
 

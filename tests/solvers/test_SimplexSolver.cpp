@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SaNSDETestSupport.h"
+#include "support/FitSamples.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/SolutionCompare.h"
 #include "solvers/SimplexSolver.h"
@@ -100,17 +101,16 @@ TEST(SimplexSolverTest, SeededFitsOfAKnownP3SampleGetClose) {
     RegisterSolvers();
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        SeedRandom(seed);
-        auto problem = std::make_shared<TFitFrequencyCurveProblem>(PerfectP3Sample(50, 1000, 0.5, 2.5));
-        TFitOptions options;
-        options.SolverName = "TSimplexSolver";
-        options.Ex = 950, options.Cv = 0.3, options.Cs_Cv = 4;
-        const TFitOutcome fit = RunFit(problem, options);
+        TFitDescription description = KnownP3Fit(2);
+        description.SolverName = "TSimplexSolver";
+        description.Seed = seed;
+        const TFitResult result = FitCurve(description);
+        const TCurveParams& fit = result.Params;
         EXPECT_NEAR(fit.Ex, 1000, 10);
         EXPECT_NEAR(fit.Cv, 0.5, 0.02);
         EXPECT_NEAR(fit.Cs_Cv, 2.5, 0.3);
-        EXPECT_LT(fit.Objective, 50.0);
-        EXPECT_EQ(fit.Evaluations, 30 * 99);
+        EXPECT_LT(result.Objective, 50.0);
+        EXPECT_EQ(result.Evaluations, 30 * 99);
     }
 }
 
