@@ -1,5 +1,6 @@
 #include "base/LoggingService.h"
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <utility>
@@ -16,6 +17,11 @@ std::mutex& sinkMutex() {
 TLogSink& sinkSlot() {
     static TLogSink sink;
     return sink;
+}
+
+std::atomic<bool>& sinkInstalled() {
+    static std::atomic<bool> installed{false};
+    return installed;
 }
 
 // The message is copied into the line verbatim; it is never used as a format.
@@ -48,8 +54,11 @@ void TLogWrapper::Warn(std::string_view Msg) { WriteLog("Warn", Msg); }
 
 void SetLogSink(TLogSink sink) {
     std::lock_guard lock(sinkMutex());
+    sinkInstalled() = static_cast<bool>(sink);
     sinkSlot() = std::move(sink);
 }
+
+bool LogEnabled() { return sinkInstalled().load(std::memory_order_relaxed); }
 
 TLogSink StderrLogSink() {
     return [](const std::string& line) { std::cerr << line << '\n'; };

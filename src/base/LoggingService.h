@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.services.LoggingService: one place for trace and debug messages. Each level formats its
+// One place for trace and debug messages. Each level formats its
 // line ("Debug[<text>]", "Error[<text>]", ...) and hands it to the log sink. By default there is no
 // sink and the line is discarded; a debug option (e.g. tarn-cli --debug) may install one writing to
 // stderr. Logging never fails and never interprets the text.
@@ -43,5 +43,12 @@ TLogSink StderrLogSink();
 ILoggerPtr GetLogger();
 // GetLogger()->Debug(AText).
 void LogDebug(std::string_view AText);
+
+// Whether a sink is installed: text built only for the log is worth building only then.
+bool LogEnabled();
+// LogDebug(makeText()), calling makeText only when a sink is installed.
+template <class F> void LogDebugLazy(F&& makeText) {
+    if (LogEnabled()) LogDebug(makeText());
+}
 
 } // namespace tarn

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "base/LoggingService.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
@@ -25,12 +26,26 @@ constexpr Command kCommands[] = {
 void PrintUsage(std::ostream& out) {
     out << "usage: tarn-cli <command> [options]\n\ncommands:\n";
     for (const auto& c : kCommands) out << "  " << c.Name << std::string(10 - std::min<std::size_t>(9, c.Name.size()), ' ') << c.Summary << '\n';
-    out << "\n'tarn-cli <command> --help' describes a command.\n";
+    out << "\n'tarn-cli <command> --help' describes a command; --debug on any command line prints the\n"
+           "program's trace lines on stderr.\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "tarn-cli: missing command (try tarn-cli --help)\n";
+        return tarn::cli::kExitUsage;
+    }
+    // --debug, anywhere on the line, sends the program's trace lines to stderr.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--debug")
+            tarn::SetLogSink(tarn::StderrLogSink());
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     if (argc < 2) {
         std::cerr << "tarn-cli: missing command (try tarn-cli --help)\n";
         return tarn::cli::kExitUsage;

@@ -184,7 +184,7 @@ nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, b
     nlohmann::ordered_json obj = ParseJsonText(ZDecompress(ReadWholeFile(AFileName, AShared)));
     if (!obj.is_object())
         throw EDocumentError("the file does not hold a JSON object");
-    LogDebug(WriteJsonText(obj));
+    LogDebugLazy([&] { return WriteJsonText(obj); });  // re-serialised only when someone listens
     return obj;
 }
 

@@ -128,7 +128,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         s.Year = CellToInt(rows[k].SurveyYear, row, scSurveyYear);
         s.Count = CellToInt(rows[k].SurveyCount, row, scSurveyCount);
         surveys.push_back(s);
-        LogDebug(Format("_surveySeries[%d]:{year:%d,count:%d}", row, s.Year, s.Count));
+        LogDebugLazy([&] { return Format("_surveySeries[%d]:{year:%d,count:%d}", row, s.Year, s.Count); });
     }
     struct Value {
         double X;
@@ -196,8 +196,8 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     const int r = n - static_cast<int>(counted);
     surveys.push_back({r, r, 0});
     for (std::size_t k = 0; k < surveys.size(); ++k)
-        LogDebug(Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
-                        surveys[k].Count));
+        LogDebugLazy([&] { return Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
+                        surveys[k].Count); });
 
     // 3. Frequency and group of every rank; 6. mean and variance weights, walked the same way.
     TDoubleVector P(n), w(n), v(n);
@@ -234,7 +234,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     TDoubleVector X(n);
     for (int i = 0; i < n; ++i) {
         X[i] = values[i].X;
-        LogDebug(Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100));
+        LogDebugLazy([&] { return Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100); });
     }
 
     // 5. The points.
@@ -267,8 +267,8 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                                       Number(big).c_str()),
                                TStatisticsProblem::TooLarge);
     }
-    LogDebug(Format("Ex:%7.4f", out.Ex));
-    LogDebug(Format("Cv:%7.4f", out.Cv));
+    LogDebugLazy([&] { return Format("Ex:%7.4f", out.Ex); });
+    LogDebugLazy([&] { return Format("Cv:%7.4f", out.Cv); });
     out.ExText = FormatGeneral(RoundHalfEven(out.Ex, 2));
     out.CvText = FormatGeneral(RoundHalfEven(out.Cv, 3));
     out.CsText = FormatGeneral(RoundHalfEven(out.Cs, 2));
@@ -294,8 +294,8 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
             WeightedMoments(Y, w, v, lnEx, lnCv);
             out.LnEx = lnEx;
             out.LnCv = lnCv;
-            LogDebug(Format("Ex:%7.4f", out.LnEx));
-            LogDebug(Format("Cv:%7.4f", out.LnCv));
+            LogDebugLazy([&] { return Format("Ex:%7.4f", out.LnEx); });
+            LogDebugLazy([&] { return Format("Cv:%7.4f", out.LnCv); });
             out.LnCs = WeightFunctionCs(out.LnEx, out.LnCv, Y);
             out.HasLnStats = true;
         }

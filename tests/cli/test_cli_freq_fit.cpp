@@ -334,6 +334,17 @@ TEST(CliFreqFit, AwkwardButSoundInputGivesTheSoundResult) {
     EXPECT_NE(junk.err.find("neither UTF-8 nor GB18030"), std::string::npos) << junk.err;
 }
 
+TEST(CliFreq, DebugSendsTheTraceLinesToStderrAndChangesNothingElse) {
+    const std::string args = "freq " + Example("worked-example.csv") + " --survey 50:2";
+    const CliRun plain = Cli(args), debug = Cli(args + " --debug");
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(debug.status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(debug.out, plain.out);
+    for (const char* line : {"Debug[_surveySeries[1]:{year:50,count:2}]", "Debug[Ex:458.2000]"})
+        EXPECT_NE(debug.err.find(line), std::string::npos) << line << "\n" << debug.err;
+}
+
 TEST(CliFit, LogPearsonOfValuesBelowOneFitsAsInOtherUnits) {
     // The same floods in two units: the logarithms shift by ln 10000, and the mean of the values below
     // 1 is negative, so is their Cv of ln X. Both fits must describe the same curve. (The Cs/Cv range
