@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Observers.FitFrequencyCurveObserver: moves the curve being fitted to the best
+// Moves the curve being fitted to the best
 // parameters found so far after every generation, so the user watches it converge and the curve left
 // on the chart at the end is the result of the fit.
 #include <memory>

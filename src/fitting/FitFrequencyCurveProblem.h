@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Problems.FitFrequencyCurveProblem: the one optimisation problem of the product.
+// The one optimisation problem of the product.
 // Find Ex, Cv and Cs/Cv of a frequency curve of a given type so that the curve passes as closely as
 // possible through plotted points (P0, Q0) with weights W0, under one of three distance criteria.
 // Each parameter is searched within a range or held fixed; decision variable k is the k-th searched one.

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Observers: what the user sees of a running fit besides the curve itself, and the
+// What the user sees of a running fit besides the curve itself, and the
 // stop switch of a run.
 //
 // The progress observer drives a progress item through a small interface, so that this library stays

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Impl: the model classes behind the interfaces of OptimizeIntf.h, the abstract
+// The model classes behind the interfaces of OptimizeIntf.h, the abstract
 // solver with its generation loop, the candidate factories, the generation-count termination
 // condition and the population snapshot handed to observers.
 #include <chrono>

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Intf: the vocabulary problems, solvers and observers share. Every object is used
+// The vocabulary problems, solvers and observers share. Every object is used
 // through one of these interfaces and held by std::shared_ptr; it lives while someone refers to it.
 //
 // Decision vectors hand out their own storage: GetVariables() returns a reference to the live vector,

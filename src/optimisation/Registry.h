@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Registry: maps a solver class name to a factory, so the optimise command can create the
+// Maps a solver class name to a factory, so the optimise command can create the
 // solver the user picked without knowing the solver classes. Names are compared exactly (letter case
 // included). The registry knows no solver: src/solvers/RegisterSolvers.cpp registers them all at
 // start-up, in one explicit call.

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.CODEQSolver: differential evolution with exponential scale factors and
+// Differential evolution with exponential scale factors and
 // immediate replacement, plus one chaotic or opposition-based solution per generation.
 //
 // Step, for each member i in order: t := a fresh random candidate; CR := N(0.8, 0.15) (not clamped);

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.DESolver: differential evolution with a mixture of three mutation
+// Differential evolution with a mixture of three mutation
 // strategies chosen per member, and selection in place.
 //
 // Step, for each member i of the population P (NP members, D variables):

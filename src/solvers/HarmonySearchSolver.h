@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.HarmonySearchSolver: harmony search over the whole population.
+// Harmony search over the whole population.
 //
 // Composing a harmony (shared with TmHarmonySearchSolver) from a memory M, rates HMCR and PAR:
 //   h := a fresh random candidate; per variable j: v := h[j];

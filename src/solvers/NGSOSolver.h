@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.NGSOSolver: keeps the elites and replaces every other member by a move
+// Keeps the elites and replaces every other member by a move
 // towards the best or by a bounded normal step.
 //
 // Before each step: g := the generation counter + 1 (kept for the life of the object, so a second run

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.NSDESolver: neighbourhood-search differential evolution, the solver the
+// Neighbourhood-search differential evolution, the solver the
 // application runs for every fit.
 //
 // Step: CR := 0.4 + 0.5·U once per generation; for every member i a fresh random trial, donors and a

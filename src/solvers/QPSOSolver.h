@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.QPSOSolver: a quantum-behaved particle swarm.
+// A quantum-behaved particle swarm.
 //
 // Memory: on the first generation _pBestSolutionSet becomes a second, independent random population of
 //   NP members (no seeds), evaluated once; member 0 of the handed population (the seed) becomes the

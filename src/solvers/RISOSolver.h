@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.RISOSolver: a steady-state solver that builds each variable from a random
+// A steady-state solver that builds each variable from a random
 // pair of members.
 //
 // Index generators: on the first step the shared generator is re-seeded (from the clock, or, after an

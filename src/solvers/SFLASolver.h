@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SFLASolver: registered under its own name and behaving, operation for
+// Registered under its own name and behaving, operation for
 // operation, as TDESolver (the same step, constants and unsorted generation loop), so it shares that
 // implementation. No list of the application offers it; it can be created by name.
 #include "solvers/DESolver.h"

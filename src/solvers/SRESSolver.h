@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SRESSolver: a (μ, λ) evolution strategy with stochastic ranking and
+// A (μ, λ) evolution strategy with stochastic ranking and
 // self-adapted step sizes per member and variable.
 //
 // Set-up, n variables, λ members: μ := ⌈PopulationSize / 7⌉ (at least 1); γ := 0.85; α := 0.2; 10

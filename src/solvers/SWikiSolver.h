@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SWikiSolver: a population solver on an editing metaphor.
+// A population solver on an editing metaphor.
 //
 // Two editors share the population: editor k edits the members whose index is k modulo 2 (with an odd
 // NP editor 0 has one article more). Editor 0 applies a differential move (TDEModifyAction); editor 1

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.Sa2NSDESolver: TSaNSDESolver where every member makes two trials with
+// TSaNSDESolver where every member makes two trials with
 // complementary crossover masks, and the better of the two competes with the parent.
 //
 // Differences from TSaNSDESolver:

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SaNSDE2Solver: TSaNSDESolver with one crossover rate per member and
+// TSaNSDESolver with one crossover rate per member and
 // variable, and a learned mean rate per variable.
 //
 // Differences from TSaNSDESolver:

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SaNSDE3Solver: TSaNSDESolver where each member carries a crossover mask,
+// TSaNSDESolver where each member carries a crossover mask,
 // either fresh or copied from a mask that succeeded in the step just before.
 //
 // Differences from TSaNSDESolver:

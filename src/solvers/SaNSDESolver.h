@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SaNSDESolver: self-adaptive neighbourhood-search differential evolution.
+// Self-adaptive neighbourhood-search differential evolution.
 // Every member carries its own crossover rate, drawn around a learned mean CRm, and one of two mutation
 // strategies chosen with a learned probability (schedule, strategies and selection: SaNSDECore.h).
 //

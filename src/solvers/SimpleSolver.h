@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SimpleSolver: guided sampling around the best member.
+// Guided sampling around the best member.
 //
 // Runs in the framework's sorted loop, so the population it receives is sorted best first and b is
 // its first member. Every member from index EliteCount on is replaced by a fresh candidate whose

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.SimplexSolver: every member moves towards the best point ever held at its
+// Every member moves towards the best point ever held at its
 // rank and towards the best-so-far.
 //
 // Runs in the framework's sorted loop. _pBestSolutionSet keeps, for each rank of the sorted

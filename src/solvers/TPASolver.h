@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.TPASolver: two teams, one new solution per generation.
+// Two teams, one new solution per generation.
 //
 // Teams: the first EliteCount members of the handed population are the elite team, the rest the
 //   normal team (the members themselves); each team's mean is taken per variable.

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.mHarmonySearchSolver: a modified harmony search with local memories, two
+// A modified harmony search with local memories, two
 // triangle searches per generation and a stagnation perturbation.
 //
 // Step, g the generation number: PAR := 0.3 + 0.69·g / 5000, clamped to [0.3, 0.99], once per step;

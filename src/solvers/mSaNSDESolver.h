@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.mSaNSDESolver: TSaNSDESolver with two additions after every step.
+// TSaNSDESolver with two additions after every step.
 //
 //  - triangleSearch, on the population handed to the step: three distinct random members sorted best
 //    first (S0, S1, S2); t := S1 + (S0 - S1), else u := (S0 + S1 + S1) / 3; the first that beats S2

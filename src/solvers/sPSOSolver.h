@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.Optimize.Solvers.sPSOSolver: a simplified particle swarm without velocities.
+// A simplified particle swarm without velocities.
 //
 // Memory: _pBestSolutionSet holds the personal best of each population slot, by index. The first
 //   beforeGeneration takes the members themselves and makes member 0 (the seed, in the application's

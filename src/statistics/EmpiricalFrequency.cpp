@@ -120,7 +120,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                             TEmpiricalFrequencyResult& out) {
     out = TEmpiricalFrequencyResult{};
 
-    // 1. Survey rows down to the first blank period, then the values down to the first blank value.
+    // Survey rows down to the first blank period, then the values down to the first blank value.
     TSurveyArray surveys;
     for (std::size_t k = 0; k < rows.size() && !Trim(rows[k].SurveyYear).empty(); ++k) {
         const int row = static_cast<int>(k) + 1;
@@ -192,14 +192,14 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         throw EStatisticsError(Format("a series needs at least two values for its statistics (found %d)", n),
                                TStatisticsProblem::TooFewValues);
 
-    // 2. The ordinary values form the last group, ranked within their own number of years.
+    // The ordinary values form the last group, ranked within their own number of years.
     const int r = n - static_cast<int>(counted);
     surveys.push_back({r, r, 0});
     for (std::size_t k = 0; k < surveys.size(); ++k)
         LogDebugLazy([&] { return Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
                         surveys[k].Count); });
 
-    // 3. Frequency and group of every rank; 6. mean and variance weights, walked the same way.
+    // Frequency and group of every rank; mean and variance weights, walked the same way.
     TDoubleVector P(n), w(n), v(n);
     std::vector<int> group(n);
     {
@@ -229,7 +229,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         }
     }
 
-    // 4. Descending order; equal values keep their sheet order.
+    // Descending order; equal values keep their sheet order.
     std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.X > b.X; });
     TDoubleVector X(n);
     for (int i = 0; i < n; ++i) {
@@ -237,12 +237,12 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         LogDebugLazy([&] { return Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100); });
     }
 
-    // 5. The points.
+    // The points.
     out.Points.resize(n);
     for (int i = 0; i < n; ++i)
         out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i], w[i], v[i]};
 
-    // 7. and 8. Moments of the values. Values that are all equal (to rounding) have no spread, and their
+    // Moments of the values. Values that are all equal (to rounding) have no spread, and their
     // Cv of 0 (or of a rounding residue) gives no curve.
     {
         const double hi = X.front(), lo = X.back();
@@ -273,7 +273,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     out.CvText = FormatGeneral(RoundHalfEven(out.Cv, 3));
     out.CsText = FormatGeneral(RoundHalfEven(out.Cs, 2));
 
-    // 9. Moments of the logarithms, when they exist: every value positive and a mean of the logarithms
+    // Moments of the logarithms, when they exist: every value positive and a mean of the logarithms
     // other than 0 (the Cv of ln X is divided by it). Only the log-Pearson III curve needs them.
     for (int k = 0; k < n && out.LnStatsReason.empty(); ++k)
         if (!(rows[k].Value.empty() || CellToFloat(rows[k].Value, k + 1, scValue) > 0)) {

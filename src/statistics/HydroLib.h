@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.libs.HydroLib: a second, self-contained kernel set with its own algorithms and error
+// A second, self-contained kernel set with its own algorithms and error
 // texts, and the distribution objects built on it. Every probability here is a non-exceedance
 // probability (a distribution-function value).
 //

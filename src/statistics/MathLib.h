@@ -1,5 +1,5 @@
 #pragma once
-// Unit Tarn.libs.MathLib: the kernels behind every frequency curve of the application, the curve
+// The kernels behind every frequency curve of the application, the curve
 // type and the two curve conversions. Probabilities are whatever the caller passes; the curve
 // functions take exceedance probabilities (P = 0.01 is the 100-year value).
 //
