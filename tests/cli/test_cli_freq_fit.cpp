@@ -21,27 +21,14 @@ struct CliRun {
     std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs tarn-cli with the arguments (already quoted for the shell where needed).
+// Runs tarn-cli through the shared runner; the arguments are one line split at blanks (no argument
+// here holds one).
 CliRun Cli(const std::string& args) {
-    const std::string errPath = tarn::testing_cli::ProcessTempPath("cli_stderr.txt");
-    const std::string cmd = std::string(TARN_BIN_DIR) + "/tarn-cli " + args + " 2>" + errPath;
-    CliRun r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = Slurp(errPath);
-    return r;
+    std::vector<std::string> argv;
+    std::istringstream words(args);
+    for (std::string w; words >> w;) argv.push_back(w);
+    const tarn::testing_cli::CliResult r = tarn::testing_cli::RunCli(argv);
+    return {r.Status, r.Out, r.Err};
 }
 
 std::string Example(const char* name) { return std::string(TARN_SOURCE_DIR) + "/examples/" + name; }
