@@ -13,11 +13,52 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
+#include <QToolBar>
+#include <QPrintPreviewWidget>
+#include <cmath>
 #include <qcustomplot.h>
+
+#include "chart/TarnChart.h"
 
 namespace tarn {
 
 namespace {
+
+// The chart in its export look for the lifetime of the object: no selection drawn, print style as
+// asked; afterwards the screen look and layout come back.
+class TExportLook {
+public:
+    TExportLook(QCustomPlot* plot, bool printStyle, bool showLink)
+        : FPlot(plot)
+        , FChart(qobject_cast<TTarnChart*>(plot))
+    {
+        if (!FChart)
+            return;
+        FChart->EnsureBuilt();
+        FPrintStyle = FChart->PrintStyle();
+        FShowLink = FChart->LinkItem()->visible();
+        FChart->SetSelectionShown(false);
+        FChart->SetPrintStyle(printStyle, showLink);
+    }
+    ~TExportLook()
+    {
+        if (FChart) {
+            FChart->SetPrintStyle(FPrintStyle, FShowLink);
+            FChart->SetSelectionShown(true);
+        }
+        // Exporting lays the chart out at the picture's size; the screen needs its own layout back.
+        if (FPlot)
+            FPlot->replot();
+    }
+    TExportLook(const TExportLook&) = delete;
+    TExportLook& operator=(const TExportLook&) = delete;
+
+private:
+    QCustomPlot* FPlot;
+    TTarnChart* FChart;
+    bool FPrintStyle = false;
+    bool FShowLink = true;
+};
 
 // Vector output draws through QCPPainter in export mode, so no cached pixmap labels end up as images.
 bool PaintVectors(QCustomPlot* plot, QPaintDevice* device, int width, int height) {
@@ -29,9 +70,16 @@ bool PaintVectors(QCustomPlot* plot, QPaintDevice* device, int width, int height
     return painter.end();
 }
 
-bool RenderRaster(QCustomPlot* plot, int w, int h, const char* format, QByteArray& bytes) {
-    const QImage image = plot->toPixmap(w, h, 1.0).toImage();
-    if (image.isNull() || image.size() != QSize(w, h)) return false;
+bool RenderRaster(QCustomPlot* plot, int w, int h, const TPictureOptions& options, const char* format,
+                  QByteArray& bytes) {
+    // A larger picture is the chart drawn scaled up, so texts and lines keep their proportions.
+    const QSize size = PictureSize(QSize(w, h), options);
+    const double scale = double(size.width()) / w;
+    QImage image = plot->toPixmap(w, h, scale).toImage();
+    if (image.isNull() || std::abs(image.width() - size.width()) > 1) return false;
+    const int dotsPerMeter = int(std::lround(options.Dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
@@ -66,6 +114,43 @@ bool RenderSvg(QCustomPlot* plot, int w, int h, QByteArray& bytes) {
 
 } // namespace
 
+TPictureOptions DefaultPictureOptions(TPictureFormat format) {
+    TPictureOptions options;
+    if (!IsRasterFormat(format)) {
+        options.PrintStyle = true;
+        options.ShowLink = false;
+    }
+    return options;
+}
+
+bool IsRasterFormat(TPictureFormat format) {
+    return format == TPictureFormat::Bmp || format == TPictureFormat::Png || format == TPictureFormat::Jpeg;
+}
+
+int PixelsForWidth(double millimetres, int dpi) { return int(std::lround(millimetres / 25.4 * dpi)); }
+
+QSize PictureSize(const QSize& screen, const TPictureOptions& options) {
+    if (options.Width <= 0 || screen.width() <= 0) return screen;
+    return QSize(options.Width, int(std::lround(double(screen.height()) * options.Width / screen.width())));
+}
+
+QString ResolvePictureFileName(const QString& fileName, const QString& selectedFilter) {
+    if (fileName.isEmpty()) return fileName;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (!suffix.isEmpty() && PictureFormatOf(fileName) != TPictureFormat::Unsupported) return fileName;
+    // The first "*.ext" of the filter names the type the user chose.
+    const int star = int(selectedFilter.indexOf(QStringLiteral("*.")));
+    QString wanted = QStringLiteral("bmp");
+    if (star >= 0) {
+        int end = star + 2;
+        while (end < selectedFilter.size() && selectedFilter[end].isLetterOrNumber()) ++end;
+        if (end > star + 2) wanted = selectedFilter.mid(star + 2, end - star - 2).toLower();
+    }
+    QString base = fileName;
+    if (base.endsWith(QLatin1Char('.'))) base.chop(1);
+    return base + QLatin1Char('.') + wanted;
+}
+
 QString ChartPictureFilter() {
     return QStringLiteral("位图 (*.bmp);;PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg);;PDF 矢量文档 (*.pdf);;"
                           "SVG 矢量图 (*.svg)");
@@ -81,7 +166,7 @@ TPictureFormat PictureFormatOf(const QString& fileName) {
     return TPictureFormat::Unsupported;
 }
 
-bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error) {
+bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error, const TPictureOptions& options) {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -89,16 +174,21 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
     if (!plot || fileName.isEmpty()) return fail(QStringLiteral("没有可保存的图表"));
     const int w = plot->width(), h = plot->height();
     if (w <= 0 || h <= 0) return fail(QStringLiteral("图表没有可见的大小"));
+    const TPictureFormat format = PictureFormatOf(fileName);
+    if (format == TPictureFormat::Unsupported)
+        return fail(QStringLiteral("不支持的图片类型: .%1").arg(QFileInfo(fileName).suffix()));
     QByteArray bytes;
     bool rendered = false;
-    switch (PictureFormatOf(fileName)) {
-    case TPictureFormat::Bmp: rendered = RenderRaster(plot, w, h, "BMP", bytes); break;
-    case TPictureFormat::Png: rendered = RenderRaster(plot, w, h, "PNG", bytes); break;
-    case TPictureFormat::Jpeg: rendered = RenderRaster(plot, w, h, "JPEG", bytes); break;
-    case TPictureFormat::Pdf: rendered = RenderPdf(plot, w, h, bytes); break;
-    case TPictureFormat::Svg: rendered = RenderSvg(plot, w, h, bytes); break;
-    case TPictureFormat::Unsupported:
-        return fail(QStringLiteral("不支持的图片类型: .%1").arg(QFileInfo(fileName).suffix()));
+    {
+        TExportLook look(plot, options.PrintStyle, options.ShowLink);
+        switch (format) {
+        case TPictureFormat::Bmp: rendered = RenderRaster(plot, w, h, options, "BMP", bytes); break;
+        case TPictureFormat::Png: rendered = RenderRaster(plot, w, h, options, "PNG", bytes); break;
+        case TPictureFormat::Jpeg: rendered = RenderRaster(plot, w, h, options, "JPEG", bytes); break;
+        case TPictureFormat::Pdf: rendered = RenderPdf(plot, w, h, bytes); break;
+        case TPictureFormat::Svg: rendered = RenderSvg(plot, w, h, bytes); break;
+        case TPictureFormat::Unsupported: break;
+        }
     }
     if (!rendered || bytes.isEmpty()) return fail(QStringLiteral("无法生成图片"));
     try {
@@ -109,10 +199,11 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
     return true;
 }
 
-void PrintChart(QCustomPlot* plot, QPrinter* printer) {
+void PrintChart(QCustomPlot* plot, QPrinter* printer, bool showLink) {
     if (!plot || !printer) return;
     const int w = plot->width(), h = plot->height();
     if (w <= 0 || h <= 0) return;
+    TExportLook look(plot, true, showLink);
     QCPPainter painter;
     if (!painter.begin(printer)) return;
     painter.setMode(QCPPainter::pmVectorized);
@@ -134,8 +225,21 @@ QPrintPreviewDialog* CreateChartPrintPreview(QCustomPlot* plot, QWidget* parent)
     printer->setDocName(QStringLiteral("水文频率分析曲线图"));
     auto* dialog = new QPrintPreviewDialog(printer, parent);
     dialog->setWindowTitle(QStringLiteral("打印预览"));
+    // Paper gets the print style; the link annotation is the user's choice on the preview's toolbar.
+    auto* showLink = new QAction(QStringLiteral("显示链接文字"), dialog);
+    showLink->setObjectName(QStringLiteral("actShowLink"));
+    showLink->setCheckable(true);
+    if (auto* toolbar = dialog->findChild<QToolBar*>()) {
+        toolbar->addSeparator();
+        toolbar->addAction(showLink);
+    }
+    QObject::connect(showLink, &QAction::toggled, dialog, [dialog] {
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) preview->updatePreview();
+    });
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [chart = QPointer<QCustomPlot>(plot)](QPrinter* p) { PrintChart(chart.data(), p); });
+                     [chart = QPointer<QCustomPlot>(plot), showLink](QPrinter* p) {
+                         PrintChart(chart.data(), p, showLink->isChecked());
+                     });
     // The dialog does not own the printer it was given.
     QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
     return dialog;

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "app/TARNMainForm.h"
+#include "app/TableCopy.h"
 
 namespace tarn {
 
@@ -41,8 +42,10 @@ QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent)
         label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->setItem(row, 1, label);
         table->setItem(row, 2, Cell(series.YValues()[i]));
-        table->setItem(row, 3, Cell(series.PValues()[i] * 100.0));
+        // Every frequency with the same two decimals, as a frequency table is printed.
+        table->setItem(row, 3, Cell(QString::number(series.PValues()[i] * 100.0, 'f', 2)));
     }
+    EnableBlockCopy(table);
     return table;
 }
 

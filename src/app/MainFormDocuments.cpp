@@ -1,4 +1,5 @@
-// "打开(&O)" and "保存(&S)": result documents of the chart content.
+// "新建(&N)", "打开(&O)", "保存(&S)" and "另存为(&A)": result documents of the chart content, the
+// window title naming the document, and the question before unsaved changes would be lost.
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -6,6 +7,7 @@
 
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
+#include "base/QuoteText.h"
 #include "document/DocumentError.h"
 #include "document/ResultDocument.h"
 
@@ -30,21 +32,60 @@ public:
 };
 } // namespace
 
+void TTARNMainForm::UpdateWindowTitle()
+{
+    const QString name = FFileName.isEmpty() ? QStringLiteral("未命名") : QFileInfo(FFileName).fileName();
+    // "[*]" is where Qt puts the mark of unsaved changes.
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, ApplicationTitle));
+}
+
+void TTARNMainForm::SetDocumentModified(bool modified)
+{
+    setWindowModified(modified);
+}
+
+bool TTARNMainForm::MaybeSave()
+{
+    if (!isWindowModified())
+        return true;
+    const QString name = FFileName.isEmpty() ? QStringLiteral("未命名") : QFileInfo(FFileName).fileName();
+    const auto answer = Prompter().Message(
+        this, QMessageBox::Warning, QStringLiteral("“%1”已修改，是否保存修改？").arg(name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save)
+        return SaveDocument(false);
+    return false;
+}
+
 bool TTARNMainForm::OpenFile(const QString& fileName)
 {
     // Opening starts from an empty selection: the current curve may be about to go away.
     chart->ClearSelection();
     TOpenResult result;
+    const bool wasModified = isWindowModified();
     {
         TBusyCursor busy;
         result = tarn::OpenFile(chart->Content(), ToPath(fileName));
     }
     if (result.Status == TOpenStatus::Failed) {
-        ShowWarning(this, QString::fromStdString(result.Message));
+        // The reader's reason tells a damaged file from one of another program or a newer version.
+        ShowWarning(this, QStringLiteral("%1\n原因：%2")
+                              .arg(QString::fromStdString(result.Message),
+                                   QString::fromStdString(QuoteForMessage(result.Reason, 500))));
         return false;
     }
-    if (result.Status == TOpenStatus::Opened)
-        FFileName = QFileInfo(fileName).absoluteFilePath();
+    if (result.Status == TOpenStatus::VersionIgnored) {
+        ShowWarning(this, QStringLiteral("无法打开文件\"%1\"：文件的版本不是本程序能读取的版本(1、2、3)，"
+                                         "可能由更新版本的程序保存。图表未作改动。")
+                              .arg(fileName));
+        SetDocumentModified(wasModified);
+        return false;
+    }
+    FFileName = QFileInfo(fileName).absoluteFilePath();
+    SetDocumentModified(false);
+    UpdateWindowTitle();
     if (!result.Skipped.empty()) {
         // The rest of the document is open; the curves left out are named with the reason, and the
         // file itself is untouched until the user saves.
@@ -78,25 +119,50 @@ bool TTARNMainForm::SaveFile(const QString& fileName)
         return false;
     }
     FFileName = QFileInfo(fileName).absoluteFilePath();
+    SetDocumentModified(false);
+    UpdateWindowTitle();
     return true;
 }
 
+bool TTARNMainForm::SaveDocument(bool askForName)
+{
+    if (!askForName && !FFileName.isEmpty())
+        return SaveFile(FFileName);
+    QString fileName = Prompter().SaveFileName(this, askForName ? QStringLiteral("另存为") : QStringLiteral("保存"),
+                                               DocumentFilter, QStringLiteral("hfrq"), FFileName);
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".hfrq");
+    return SaveFile(fileName);
+}
+
+void TTARNMainForm::actNewExecute()
+{
+    if (!MaybeSave())
+        return;
+    chart->ClearSelection();
+    TTarnChartContent fresh;
+    chart->Content().SwapContent(fresh);
+    chart->UndoZoom();
+    FFileName.clear();
+    SetDocumentModified(false);
+    UpdateWindowTitle();
+    if (tabs->currentWidget() == pageData)
+        RebuildDataTab();
+}
+
+void TTARNMainForm::actSaveAsExecute() { SaveDocument(true); }
+
 void TTARNMainForm::actOpenExecute()
 {
+    if (!MaybeSave())
+        return;
     const QString fileName = Prompter().OpenFileName(this, QStringLiteral("打开"), DocumentFilter);
     if (!fileName.isEmpty())
         OpenFile(fileName);
 }
 
-void TTARNMainForm::actSaveExecute()
-{
-    QString fileName = Prompter().SaveFileName(this, QStringLiteral("保存"), DocumentFilter,
-                                               QStringLiteral("hfrq"), FFileName);
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".hfrq");
-    SaveFile(fileName);
-}
+void TTARNMainForm::actSaveExecute() { SaveDocument(false); }
 
 } // namespace tarn

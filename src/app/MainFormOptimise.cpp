@@ -315,6 +315,8 @@ void TOptimiseController::Execute()
         return;
 
     QString failure;
+    double objective = 0;
+    long long evaluations = 0;
     {
         TRunLock lock(*this);
         FLastRunGenerations = 0;
@@ -404,6 +406,22 @@ void TOptimiseController::Execute()
                 failure = QStringLiteral("优化计算失败：%1").arg(ReasonOf(std::current_exception()));
             }
             FLastRunMs = double(clock.nsecsElapsed()) / 1e6;
+            // What the run achieved, for the status bar: the objective of the parameters the curve now
+            // holds (the best found, rounded as the objective rounds them).
+            if (failure.isEmpty()) {
+                try {
+                    evaluations = problem->EvaluationCount();
+                    auto best = std::make_shared<TSolution>(problem);
+                    problem->params[0].CurValue = curve->Ex();
+                    problem->params[1].CurValue = curve->Cv();
+                    problem->params[2].CurValue = curve->Cs_Cv();
+                    problem->_Map(best, problem->params);
+                    problem->Evaluate(best);
+                    objective = best->GetFitness();
+                } catch (...) {
+                    failure = QStringLiteral("优化计算失败：%1").arg(ReasonOf(std::current_exception()));
+                }
+            }
         }
         FLastRunStopped = FTermination && FTermination->StopRequested();
         // Releasing the solver releases the observers, which hides the progress bar.
@@ -420,6 +438,8 @@ void TOptimiseController::Execute()
 
     if (!failure.isEmpty())
         ShowError(&f, failure);
+    else if (f.chart->Content().IndexOf(curve) > 0)
+        f.ShowFitResult(*curve, FLastRunStopped, objective, evaluations, FLastRunMs);
     if (FCloseAfterRun) {
         FCloseAfterRun = false;
         QTimer::singleShot(0, &f, &QWidget::close);

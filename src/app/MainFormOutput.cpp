@@ -72,15 +72,21 @@ private:
 // ------------------------------------------------------------------------------------ output
 
 void TTARNMainForm::actSavePictureExecute() {
-    const QString fileName =
-        Prompter().SaveFileName(this, QStringLiteral("保存为图片"), ChartPictureFilter(), ChartPictureDefaultSuffix, {});
+    QString filter;
+    QString fileName =
+        Prompter().SaveFileNameWithFilter(this, QStringLiteral("保存为图片"), ChartPictureFilter(), {}, &filter);
     if (fileName.isEmpty()) return;
+    // The type chosen in the dialog decides what a bare name becomes.
+    fileName = ResolvePictureFileName(fileName, filter);
+    const TPictureFormat format = PictureFormatOf(fileName);
+    TPictureOptions options = DefaultPictureOptions(format);
     chart->EnsureBuilt();
+    if (!Prompter().PictureOptions(this, options, IsRasterFormat(format), chart->size())) return;
     QString error;
     bool saved = false;
     {
         TWaitCursor wait;
-        saved = SaveChartPicture(chart, fileName, &error);
+        saved = SaveChartPicture(chart, fileName, &error, options);
     }
     if (!saved) ShowError(this, QStringLiteral("图片未能保存到 %1\n%2").arg(fileName, error));
 }

@@ -128,6 +128,10 @@ void TTARNMainForm::BuildRibbon()
     series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     TRibbonGroup* results = main->AddGroup(QStringLiteral("成果"));
+    actNew = MakeAction(this, QStringLiteral("新建(&N)"), s->standardIcon(QStyle::SP_FileIcon));
+    actNew->setShortcut(QKeySequence::New);
+    wire(actNew, &TTARNMainForm::actNewExecute);
+    results->AddLargeButton(actNew);
     actOpen = MakeAction(this, QStringLiteral("打开(&O)"), s->standardIcon(QStyle::SP_DialogOpenButton));
     actOpen->setShortcut(QKeySequence::Open);
     wire(actOpen, &TTARNMainForm::actOpenExecute);
@@ -136,6 +140,9 @@ void TTARNMainForm::BuildRibbon()
     actSave->setShortcut(QKeySequence::Save);
     wire(actSave, &TTARNMainForm::actSaveExecute);
     auto* saveMenu = new QMenu(this);
+    actSaveAs = saveMenu->addAction(QStringLiteral("另存为(&A)..."));
+    actSaveAs->setShortcut(QKeySequence::SaveAs);
+    wire(actSaveAs, &TTARNMainForm::actSaveAsExecute);
     actSavePicture = saveMenu->addAction(QStringLiteral("保存为图片"));
     wire(actSavePicture, &TTARNMainForm::actSavePictureExecute);
     results->AddSplitButton(actSave, saveMenu);
@@ -379,6 +386,12 @@ void TTARNMainForm::BuildStatusBar()
     tipIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
     bar->addWidget(tipIcon);
     bar->addWidget(lblTip, 1);
+
+    lblReadout = new QLabel(bar);
+    lblReadout->setObjectName(QStringLiteral("lblReadout"));
+    lblReadout->setMinimumWidth(300);
+    lblReadout->setCursor(Qt::ArrowCursor);
+    bar->addPermanentWidget(lblReadout);
 }
 
 } // namespace tarn

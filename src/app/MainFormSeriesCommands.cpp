@@ -66,11 +66,13 @@ void TTARNMainForm::actAddSourceSeriesExecute()
         const int ordinal = StrToMatchLineType(so.value("MatchLineType", std::string()));
         const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
         const bool logs = type == mltLogP3;
+        const TColor color = UnusedCurveColor(chart->Content());
         TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(
             type, so.value(logs ? "LnEx" : "Ex", 0.0), so.value(logs ? "LnCv" : "Cv", 0.0),
             so.value(logs ? "LnCs_Cv" : "Cs_Cv", 0.0));
         curve->SetRefSourcePointSeries(points);
-        curve->SetColor(points->Color());
+        // A curve has a colour of its own, so that it stands apart from its points.
+        curve->SetColor(color);
     }
     RebuildDataTab();
 }
@@ -82,12 +84,13 @@ void TTARNMainForm::actAddMatchLineFromParamsExecute()
     so["Cv"] = spAddCv->value();
     so["Cs_Cv"] = spAddCs_Cv->value();
     LogDebug(so.dump());
-    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value());
+    actAddMatchLineExecute();
 }
 
 void TTARNMainForm::actAddMatchLineExecute()
 {
-    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value());
+    const TColor color = UnusedCurveColor(chart->Content());
+    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value())->SetColor(color);
 }
 
 void TTARNMainForm::mnuAddFromSourcePopup()
@@ -108,10 +111,11 @@ void TTARNMainForm::mnuAddFromSourcePopup()
                         10000);
                     return;
                 }
+                const TColor color = UnusedCurveColor(chart->Content());
                 TCustomMatchLineSeries* curve =
                     chart->AddMatchLineSeries(FMatchLineType, params->Ex, params->Cv, params->Cs_Cv);
                 curve->SetRefSourcePointSeries(points);
-                curve->SetColor(points->Color());
+                curve->SetColor(color);
             });
         });
     }

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "chart/CurveLegend.h"
+
 namespace tarn {
 
 TNumberBox::TNumberBox(double minimum, double maximum, double step, QWidget* parent)
@@ -16,10 +18,19 @@ TNumberBox::TNumberBox(double minimum, double maximum, double step, QWidget* par
     setMinimumWidth(90);
 }
 
-QString TNumberBox::textFromValue(double value) const { return QString::number(value, 'g', 12); }
+QString TNumberBox::textFromValue(double value) const
+{
+    // The digits that matter for a parameter (1825.97, not 1825.9678571): the value itself keeps
+    // every digit, and reading the shown text back gives it unchanged (valueFromText).
+    return FormatSignificant(value, 6);
+}
 
 double TNumberBox::valueFromText(const QString& text) const
 {
+    // The text as shown for the present value means that value, not its rounded form: leaving the
+    // box must not round the curve's parameter.
+    if (text.trimmed() == textFromValue(value()))
+        return value();
     return QLocale::c().toDouble(text.trimmed());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A spin box for real parameters that shows values in their shortest form (1000, 0.5, 2.35)
-// while keeping enough decimals that writing a curve's parameters into it and reading them back
-// does not round them.
+// A spin box for real parameters that shows six significant digits (1000, 0.5, 1825.97) while
+// keeping enough decimals that writing a curve's parameters into it and reading them back does not
+// round them.
 #include <QDoubleSpinBox>
 
 namespace tarn {

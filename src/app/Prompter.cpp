@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QPushButton>
 
+#include "app/PictureOptionsDialog.h"
+
 namespace tarn {
 
 namespace {
@@ -21,6 +23,8 @@ QString ButtonText(QMessageBox::StandardButton button)
     case QMessageBox::Cancel: return QStringLiteral("取消");
     case QMessageBox::Yes: return QStringLiteral("是(&Y)");
     case QMessageBox::No: return QStringLiteral("否(&N)");
+    case QMessageBox::Save: return QStringLiteral("保存(&S)");
+    case QMessageBox::Discard: return QStringLiteral("不保存(&D)");
     default: return {};
     }
 }
@@ -58,6 +62,49 @@ QString TDialogPrompter::SaveFileName(QWidget* parent, const QString& caption, c
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+// The suffix of the first "*.ext" pattern of a filter ("PNG 图片 (*.png)" -> "png").
+QString FilterSuffix(const QString& filter)
+{
+    const int star = int(filter.indexOf(QStringLiteral("*.")));
+    if (star < 0)
+        return {};
+    int end = star + 2;
+    while (end < filter.size() && filter[end].isLetterOrNumber())
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+} // namespace
+
+QString TDialogPrompter::SaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& filter,
+                                                const QString& suggestedName, QString* selectedFilter)
+{
+    QFileDialog dialog(parent, caption, suggestedName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    // A bare name gets the suffix of the type chosen now, not of the first type in the list.
+    dialog.setDefaultSuffix(FilterSuffix(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FilterSuffix(chosen)); });
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool TDialogPrompter::PictureOptions(QWidget* parent, TPictureOptions& options, bool raster, const QSize& screen)
+{
+    TPictureOptionsDialog dialog(options, raster, screen, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    options = dialog.Options();
+    return true;
 }
 
 IPrompter& Prompter() { return *Current(); }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "app/ChartExport.h"
+
 class QWidget;
 
 namespace tarn {
@@ -24,6 +26,21 @@ public:
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                  const QString& defaultSuffix, const QString& suggestedName) = 0;
+    // A save dialog that also reports the filter the user chose (the type of file wanted); the
+    // suffix added to a bare name follows that filter.
+    virtual QString SaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& filter,
+                                           const QString& suggestedName, QString* selectedFilter)
+    {
+        (void)selectedFilter;
+        return SaveFileName(parent, caption, filter, QString(), suggestedName);
+    }
+    // Size and look of a picture about to be written; false when the user cancelled. `raster` offers
+    // the size; `screen` is the chart's size on the screen.
+    virtual bool PictureOptions(QWidget* parent, TPictureOptions& options, bool raster, const QSize& screen)
+    {
+        (void)parent, (void)options, (void)raster, (void)screen;
+        return true;
+    }
 };
 
 // Modal Qt dialogs.
@@ -35,6 +52,9 @@ public:
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& defaultSuffix, const QString& suggestedName) override;
+    QString SaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& suggestedName, QString* selectedFilter) override;
+    bool PictureOptions(QWidget* parent, TPictureOptions& options, bool raster, const QSize& screen) override;
 };
 
 // The prompter in use; a TDialogPrompter until another is installed.

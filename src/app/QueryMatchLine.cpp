@@ -1,5 +1,9 @@
 #include "app/QueryMatchLine.h"
 
+#include <QLabel>
+
+#include "app/TableCopy.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -78,6 +82,7 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent)
     FSheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FSheet->setFixedSize(351, 313);
     FSheet->installEventFilter(this);
+    EnableBlockCopy(FSheet);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -91,6 +96,13 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent)
     layout->setContentsMargins(10, 6, 10, 6);
     layout->addLayout(top);
     layout->addWidget(FSheet);
+    lblReport = new QLabel(this);
+    lblReport->setObjectName(QStringLiteral("lblReport"));
+    lblReport->setWordWrap(true);
+    lblReport->setFixedWidth(351);
+    lblReport->setStyleSheet(QStringLiteral("color:#B00000;"));
+    lblReport->setVisible(false);
+    layout->addWidget(lblReport);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -165,13 +177,21 @@ int TdlgQueryMatchLine::FilledRows(int column) const
 
 void TdlgQueryMatchLine::Calculate()
 {
-    // A cell that is not a number ends the whole calculation at that row: what is above it has been
-    // written, nothing after it is touched.
+    // A cell that is not a number is named below the sheet (row and text) and its result left empty;
+    // the other rows are calculated all the same.
+    QStringList unread;
+    auto refuse = [&](int row, int column, int output) {
+        unread << QStringLiteral("第%1行“%2”列的“%3”").arg(row).arg(QString::fromUtf8(Headings[column]).remove(QLatin1Char('*')),
+                                                            CellText(row, column).trimmed().left(30));
+        SetCellText(row, output, QString());
+    };
     const int n = FilledRows(0);
     for (int i = 1; i <= n; ++i) {
         double F = 0;
-        if (!ParseCell(CellText(i, 0), F))
-            return;
+        if (!ParseCell(CellText(i, 0), F)) {
+            refuse(i, 0, 1);
+            continue;
+        }
         try {
             const double Xp = MatchLineP2Xp(FMatchLineType, F / 100.0, FEx, FCv, FCs_Cv);
             SetCellText(i, 1, ShortestText(RoundHalfEven(Xp, 2)));
@@ -182,8 +202,10 @@ void TdlgQueryMatchLine::Calculate()
     const int m = FilledRows(2);
     for (int i = 1; i <= m; ++i) {
         double X = 0;
-        if (!ParseCell(CellText(i, 2), X))
-            return;
+        if (!ParseCell(CellText(i, 2), X)) {
+            refuse(i, 2, 3);
+            continue;
+        }
         try {
             const double P = MatchLineXp2P(FMatchLineType, X, FEx, FCv, FCs_Cv) * 100.0;
             SetCellText(i, 3, ShortestText(RoundHalfEven(P, 1)));
@@ -191,8 +213,13 @@ void TdlgQueryMatchLine::Calculate()
             SetCellText(i, 3, QString());
         }
     }
+    lblReport->setText(unread.isEmpty() ? QString()
+                                        : QStringLiteral("以下单元格不是数字，未计算：%1").arg(unread.join(QStringLiteral("；"))));
+    lblReport->setVisible(!unread.isEmpty());
     FModified = false;
 }
+
+QString TdlgQueryMatchLine::Report() const { return lblReport->text(); }
 
 int TdlgQueryMatchLine::ShowModal()
 {

@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QTableWidget;
 
 namespace tarn {
@@ -39,6 +40,8 @@ public:
     void LoadDefaultSheet();
 
     QTableWidget* Sheet() const { return FSheet; }
+    // What the last calculation could not read (row and text of each cell), or empty.
+    QString Report() const;
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
     bool Modified() const { return FModified; }
@@ -71,6 +74,7 @@ private:
     double FEx = 0, FCv = 0, FCs_Cv = 0;
     TMatchLineType FMatchLineType = mltP3;
     QTableWidget* FSheet = nullptr;
+    QLabel* lblReport = nullptr;
 };
 
 } // namespace tarn

@@ -264,24 +264,28 @@ void TRibbon::ActivateContext(const QString& name)
 
 void TRibbon::UpdateTabBar()
 {
+    QList<bool> visible;
     for (int i = 0; i < TabCount(); ++i) {
         const QString context = FTabs[i]->Context();
-        bool visible = true;
+        visible.append(true);
         for (const TContext& c : FContexts)
             if (c.Name == context) {
-                visible = c.Visible;
+                visible[i] = c.Visible;
                 FTabBar->setTabTextColor(i, c.Color);
                 FTabBar->setTabToolTip(i, c.Name);
             }
-        FTabBar->setTabVisible(i, visible);
     }
-    // A hidden current tab falls back to the first visible one.
-    if (!IsTabVisible(CurrentTab()))
+    // A current tab about to be hidden falls back to the first visible one (the main tab). This must
+    // happen before hiding it: the tab bar itself would move to the neighbouring tab, the help tab.
+    const int current = CurrentTab();
+    if (current >= 0 && current < TabCount() && !visible[current])
         for (int i = 0; i < TabCount(); ++i)
-            if (IsTabVisible(i)) {
+            if (visible[i]) {
                 FTabBar->setCurrentIndex(i);
                 break;
             }
+    for (int i = 0; i < TabCount(); ++i)
+        FTabBar->setTabVisible(i, visible[i]);
 }
 
 } // namespace tarn

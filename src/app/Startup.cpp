@@ -1,5 +1,8 @@
 #include "app/Startup.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <QString>
 #include <system_error>
 
@@ -7,6 +10,19 @@
 #include "document/Settings.h"
 
 namespace tarn {
+
+QTranslator* InstallQtTranslations(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt_zh_CN" loads the catalogue of every Qt module present (qtbase among them).
+    if (!translator->load(QStringLiteral("qt_zh_CN"), folder) && !translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        delete translator;
+        return nullptr;
+    }
+    QApplication::installTranslator(translator);
+    return translator;
+}
 
 TTarnApplication::TTarnApplication(int& argc, char** argv)
     : QApplication(argc, argv)

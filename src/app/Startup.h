@@ -13,6 +13,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Loads Qt's own translations (file, print and message dialogs) for the interface language,
+// simplified Chinese. Returns the installed translator (owned by the application), or null when the
+// translations are not on the machine: Qt's dialogs then speak English.
+class QTranslator* InstallQtTranslations(QApplication& app);
+
 // The settings file must exist in the folder and load. Otherwise the user is told (missing: an
 // error; unreadable: a warning) and false is returned: the program must not start.
 bool CheckSettingsAtStart(const std::filesystem::path& folder);

@@ -40,19 +40,24 @@ TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TARNMainForm"));
-    setWindowTitle(ApplicationTitle);
     BuildRibbon();
     BuildDocking();
     BuildStatusBar();
+    BuildResultsPanel();
     resize(930, 486 + 140);
+    // Below this the ribbon's groups and the chart's labels no longer fit.
+    setMinimumSize(720, 480);
+    UpdateWindowTitle();
     StartUp(arguments);
 }
 
 TTARNMainForm::~TTARNMainForm()
 {
     // Whatever listens to the selection must not be told about it while the window goes away.
-    if (chart)
+    if (chart) {
         chart->disconnect(this);
+        chart->Content().RemoveListener(FContentListener);
+    }
 }
 
 void TTARNMainForm::StartUp(const QStringList& arguments)
@@ -85,6 +90,10 @@ void TTARNMainForm::StartUp(const QStringList& arguments)
     // 6. the chart (built with the docking area) reports its selections here
     connect(chart, &TTarnChart::SelectionChanged, this,
             [this](const TChartSelection& selection) { RunCommand([&] { ChartSelectionChanged(selection); }); });
+    connect(chart, &TTarnChart::CursorMoved, this,
+            [this](const TCursorReadout& readout) { lblReadout->setText(ReadoutText(readout)); });
+    // Every change of the content is a change of the document.
+    FContentListener = chart->Content().AddListener([this](const TChartChange&) { SetDocumentModified(true); });
 
     // 7. contextual tabs
     ribbon->AddContext(ContextCurve, QColor(0xC0, 0x60, 0x00));
@@ -101,6 +110,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments)
     // 10. a document named on the command line
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
         RunCommand([&] { OpenFile(arguments.first()); });
+    SetDocumentModified(false);
 
     // 11., 12.
     RunCommand([this] { RegisterDocumentType(); });
@@ -113,7 +123,13 @@ void TTARNMainForm::StartUp(const QStringList& arguments)
 
 void TTARNMainForm::closeEvent(QCloseEvent* event)
 {
-    // Nothing is asked about the chart: documents are saved only on request.
+    // Unsaved work is never thrown away without asking.
+    bool mayClose = true;
+    RunCommand([&] { mayClose = MaybeSave(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     RunCommand([this] { SaveSettingsAtClose(); });
     chart->Select({});
     ribbon->SetContextVisible(ContextCurve, false);

@@ -16,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,7 @@ class QMenu;
 class QProgressBar;
 class QSpinBox;
 class QTabWidget;
+class QTableWidget;
 class QToolButton;
 class QWidget;
 
@@ -56,8 +58,27 @@ public:
     bool OpenFile(const QString& fileName);
     // Writes the chart's content as a document; false (after an error message) when writing fails.
     bool SaveFile(const QString& fileName);
-    // The file last opened or saved, offered again by the save dialog.
+    // The file last opened or saved: "保存" writes it again, "另存为" offers it.
     QString CurrentFileName() const { return FFileName; }
+    // Saves to the current file, or asks for a name when there is none or `askForName`; false when
+    // nothing was saved (cancelled or failed).
+    bool SaveDocument(bool askForName);
+    // Before unsaved changes would be lost: asks save / discard / cancel. True when the work may go on.
+    bool MaybeSave();
+    // The window title: the document's file name (or 未命名) and the mark of unsaved changes.
+    void UpdateWindowTitle();
+    void SetDocumentModified(bool modified);
+
+    // After a fit (finished or stopped): the status bar says how it went and the results panel shows
+    // the curve's design values at the standard frequencies.
+    void ShowFitResult(const TCustomMatchLineSeries& curve, bool stopped, double objective, long long evaluations,
+                       double milliseconds);
+    // The design values of the curve in the results panel (shown if hidden).
+    void ShowDesignValues(const TCustomMatchLineSeries& curve);
+    // The frequencies of the results panel, per cent.
+    static const QList<double>& ResultFrequencies();
+    // The status-bar text of the cursor readout.
+    static QString ReadoutText(const TCursorReadout& readout);
 
     // ---- the ribbon and its commands (public so that tests and command files reach them)
     TRibbon* ribbon = nullptr;
@@ -75,8 +96,10 @@ public:
     QMenu* mnuAddFromSource = nullptr;       // "从原始系列添加曲线"
     QAction* actDelete = nullptr;
     QMenu* mnuShowHide = nullptr;            // "显示/隐藏"
+    QAction* actNew = nullptr;
     QAction* actOpen = nullptr;
     QAction* actSave = nullptr;
+    QAction* actSaveAs = nullptr;
     QAction* actSavePicture = nullptr;
     QAction* actPrint = nullptr;
     QAction* actReport = nullptr;            // never shown
@@ -133,6 +156,10 @@ public:
     QToolButton* btnPrevTip = nullptr;
     QToolButton* btnNextTip = nullptr;
     QLabel* lblTip = nullptr;
+    QLabel* lblReadout = nullptr;            // P, T and the design value under the mouse
+    QDockWidget* dockResults = nullptr;      // "设计值成果": design values after a fit
+    QLabel* lblResultsCaption = nullptr;
+    QTableWidget* tblResults = nullptr;
 
     static constexpr double Version = 2.0;
     static const QString ContextCurve;   // "频率曲线"
@@ -151,8 +178,10 @@ public:
 
 public slots:
     // documents
+    void actNewExecute();
     void actOpenExecute();
     void actSaveExecute();
+    void actSaveAsExecute();
     // curve type and parameter boxes
     void cbbMatchLineTypeChange(int index);
     void spParamsChange();
@@ -209,7 +238,9 @@ private:
     void RequestAddInInfo();
     // Writes the settings file (closing the window).
     void SaveSettingsAtClose();
+    void BuildResultsPanel();
     QString FFileName;
+    int FContentListener = -1;
 };
 
 } // namespace tarn

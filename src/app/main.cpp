@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     tarn::TTarnApplication app(argc, argv);
     QCoreApplication::setApplicationName(tarn::ApplicationTitle);
+    tarn::InstallQtTranslations(app);
     // A fit runs on this thread; between generations the window repaints and answers input.
     tarn::SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
     if (!tarn::CheckSettingsAtStart(tarn::ApplicationFolder()))

@@ -7,8 +7,13 @@
 
 namespace tarn {
 
+class TTarnChartContent;
+
 QColor ToQColor(TColor color);
 // An opaque RGB colour as a content value.
 TColor FromQColor(const QColor& color);
+// A colour for a new curve: the first colour of the curve palette that no series of the content
+// uses, so that a curve stands apart from its points and from the other curves.
+TColor UnusedCurveColor(const TTarnChartContent& content);
 
 } // namespace tarn

@@ -5,21 +5,23 @@
 
 namespace tarn {
 
-namespace {
-// Labels in the order they are kept when space is short: the middle and the usual design
-// frequencies first, the crowded tails last.
-int Priority(const QString& text)
+QStringList TProbabilityTicker::FrequencyPriority()
 {
-    static const QStringList order = {"50", "1",  "99", "10", "90", "0.1", "99.9", "5",  "95", "20", "80", "2",
-                                      "98", "30", "70", "0.5", "99.5", "40", "60", "3", "97", "4",  "96"};
-    const int i = int(order.indexOf(text));
-    return i < 0 ? int(order.size()) : i;
+    // The middle and the usual design frequencies first, the crowded tails last.
+    return {"50", "1",  "99", "10", "90", "0.1", "99.9", "0.01", "99.99", "5",  "95", "20", "80", "2",
+            "98", "30", "70", "0.5", "99.5", "40", "60", "0.05", "99.95", "3", "97", "0.02", "4", "96"};
 }
-} // namespace
 
-TProbabilityTicker::TProbabilityTicker(QCPAxis* axis)
+TProbabilityTicker::TProbabilityTicker(QCPAxis* axis, QStringList priority)
     : FAxis(axis)
+    , FPriority(priority.isEmpty() ? FrequencyPriority() : std::move(priority))
 {
+}
+
+int TProbabilityTicker::Priority(const QString& text) const
+{
+    const int i = int(FPriority.indexOf(text));
+    return i < 0 ? int(FPriority.size()) : i;
 }
 
 QVector<QString> TProbabilityTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale,
@@ -28,6 +30,8 @@ QVector<QString> TProbabilityTicker::createLabelVector(const QVector<double>& ti
     QVector<QString> labels = QCPAxisTickerText::createLabelVector(ticks, locale, formatChar, precision);
     if (!FAxis)
         return labels;
+    // Called while the chart is laid out; the axis rectangle is the one of the current size because
+    // the chart lays itself out twice (see TTarnChart::updateLayout).
     const QFontMetrics metrics(FAxis->tickLabelFont());
     const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
     QVector<int> order(labels.size());

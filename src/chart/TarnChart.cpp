@@ -5,13 +5,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "chart/ChartColors.h"
+#include "chart/CurveLegend.h"
 #include "chart/ProbabilityTicker.h"
+#include "series/CurveDrawing.h"
 
 namespace tarn {
 
@@ -40,6 +43,16 @@ QColor SeriesQColor(const TChartSeries& series, int position)
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
+// Frequency labels beyond the 23 of the label series, for design work at the rare end (and their
+// mirror at the other): the axis spans 0.01 % to 99.99 %.
+const std::pair<double, const char*> ExtraFrequencyLabels[] = {
+    {0.0001, "0.01"}, {0.0002, "0.02"}, {0.0005, "0.05"}, {0.9995, "99.95"}, {0.9999, "99.99"}};
+
+QString ReturnPeriodText(double T)
+{
+    return T >= 100 ? QString::number(T, 'f', 0) : QString::number(T, 'f', 1);
+}
+
 } // namespace
 
 TTarnChart::TTarnChart(QWidget* parent)
@@ -50,6 +63,7 @@ TTarnChart::TTarnChart(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     SetUpAppearance();
     SetUpLegend();
+    SetUpReturnPeriodAxis();
 
     // Points and curves are drawn against separate horizontal axes; both must show the same
     // frequencies, so the top axis always follows the bottom one.
@@ -63,7 +77,6 @@ TTarnChart::TTarnChart(QWidget* parent)
     connect(selectionRect(), &QCPSelectionRect::accepted, this,
             [this](const QRect& rect, QMouseEvent*) { ZoomToRect(rect); });
     connect(this, &QCustomPlot::selectionChangedByUser, this, [this] { OnUserSelection(); });
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { PlaceLegend(); });
 
     FLink = new QCPItemText(this);
     FLink->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
@@ -95,13 +108,22 @@ TTarnChart::~TTarnChart()
     FContent->RemoveListener(FListenerId);
 }
 
-void TTarnChart::SetUpAppearance()
+void TTarnChart::ApplyBackground()
 {
+    if (FPrintStyle) {
+        setBackground(QBrush(Qt::white));
+        return;
+    }
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setColorAt(0, PanelGradientStart);
     gradient.setColorAt(1, PanelGradientEnd);
     setBackground(QBrush(gradient));
+}
+
+void TTarnChart::SetUpAppearance()
+{
+    ApplyBackground();
 
     plotLayout()->insertRow(0);
     FTitle = new QCPTextElement(this, QStringLiteral("水文频率分析曲线图"), QFont(font().family(), 10, QFont::Bold));
@@ -120,10 +142,31 @@ void TTarnChart::SetUpAppearance()
     xAxis->setSubTicks(false);
     xAxis->setTickLengthIn(4);
     xAxis->setTicker(QSharedPointer<TProbabilityTicker>::create(xAxis));
-    // The top axis only scales the observed series; it shows nothing.
-    xAxis2->setVisible(false);
-    xAxis2->setSelectableParts(QCPAxis::spNone);
     yAxis2->setSelectableParts(QCPAxis::spNone);
+}
+
+const QList<int>& TTarnChart::ReturnPeriods()
+{
+    static const QList<int> periods = {10000, 1000, 100, 50, 20, 10, 5, 2};
+    return periods;
+}
+
+void TTarnChart::SetUpReturnPeriodAxis()
+{
+    // The top axis scales the observed series and carries the return-period scale T = 1/P, so that
+    // a design frequency can be read in years without converting.
+    xAxis2->setVisible(true);
+    xAxis2->setSelectableParts(QCPAxis::spNone);
+    xAxis2->setLabel(QStringLiteral("重现期 T(年)"));
+    xAxis2->setSubTicks(false);
+    xAxis2->setTickLengthIn(4);
+    xAxis2->setTickLengthOut(0);
+    xAxis2->grid()->setVisible(false);
+    auto ticker = QSharedPointer<TProbabilityTicker>::create(
+        xAxis2, QStringList{"100", "1000", "10", "2", "10000", "50", "5", "20"});
+    for (int T : ReturnPeriods())
+        ticker->addTick(StdNormalInv(1.0 / T), QString::number(T));
+    xAxis2->setTicker(ticker);
 }
 
 void TTarnChart::SetUpLegend()
@@ -139,14 +182,24 @@ void TTarnChart::SetUpLegend()
     axisRect()->insetLayout()->setInsetPlacement(0, QCPLayoutInset::ipFree);
 }
 
+void TTarnChart::updateLayout()
+{
+    QCustomPlot::updateLayout();
+    PlaceLegend();
+    QCustomPlot::updateLayout();
+}
+
 void TTarnChart::PlaceLegend()
 {
     // The legend sits at 80 % of the width and 15 % of the height of the plotting area, moved left
     // as far as needed to stay whole inside it.
-    const QRect area = axisRect()->rect();
+    // Positions are fractions of the inset layout's rectangle, which lies inside the plotting area.
+    const QRect area = axisRect()->insetLayout()->rect();
     if (area.width() <= 0 || area.height() <= 0)
         return;
-    const QSize size = legend->minimumOuterSizeHint();
+    // The size the first layout pass gave the legend (its size does not depend on where it sits);
+    // the size hint alone leaves out part of its frame.
+    const QSize size = legend->outerRect().width() > 0 ? legend->outerRect().size() : legend->minimumOuterSizeHint();
     double left = 0.8;
     const double room = double(area.width() - size.width() - 4) / area.width();
     left = std::max(0.0, std::min(left, room));
@@ -199,6 +252,11 @@ void TTarnChart::Rebuild()
     if (const TAxisLabelSeries* labels = FContent->AxisLabelSeries())
         for (std::size_t i = 0; i < labels->Count(); ++i)
             ticker->addTick(labels->XValues()[i], ToQString(labels->Labels()[i]));
+    for (const auto& [p, text] : ExtraFrequencyLabels)
+        ticker->addTick(StdNormalInv(p), QString::fromLatin1(text));
+    for (QCPItemText* label : std::as_const(FSurveyLabels))
+        removeItem(label);
+    FSurveyLabels.clear();
 
     for (std::size_t p = 1; p < FContent->SeriesCount(); ++p) {
         const TChartSeries& series = *FContent->Series(p);
@@ -225,21 +283,30 @@ void TTarnChart::Rebuild()
             }
             squares->removeFromLegend();
             graphs = {circles, squares};
+            if (series.Visible())
+                AddSurveyLabels(points, color);
         } else if (series.Kind() == TSeriesKind::MatchLine) {
             QCPGraph* line = addGraph(xAxis, yAxis);
             line->setPen(QPen(color, 2));
             line->setSelectable(QCP::stWhole);
-            line->selectionDecorator()->setPen(QPen(color, 3));
-            // Small handles on the tabulated points show which curve is selected.
-            line->selectionDecorator()->setScatterStyle(
-                QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(Qt::white), 5), QCPScatterStyle::spAll);
-            line->setData(QVector<double>(series.XValues().begin(), series.XValues().end()),
-                          QVector<double>(series.YValues().begin(), series.YValues().end()), true);
+            // A selected curve is drawn wider with a light halo; handles on a dense line would hide it.
+            line->selectionDecorator()->setPen(QPen(color.lighter(130), 4));
+            // Drawn from a dense grid over the whole axis, so the line is smooth from 0.01 % to 99.99 %;
+            // the series keeps its tabulated points for documents and lookups.
+            const auto& curve = static_cast<const TCustomMatchLineSeries&>(series);
+            QVector<double> xs, ys;
+            for (const TCurvePoint& point : DenseCurvePoints(curve)) {
+                xs.append(point.X);
+                ys.append(point.Xp);
+            }
+            line->setData(xs, ys, true);
             graphs = {line};
         }
         if (graphs.isEmpty())
             continue;
-        QString title = ToQString(series.Title()).trimmed();
+        QString title = series.Kind() == TSeriesKind::MatchLine
+            ? CurveLegendText(static_cast<const TCustomMatchLineSeries&>(series))
+            : ToQString(series.Title()).trimmed();
         if (title.isEmpty())
             title = ToQString(series.Name());
         for (QCPGraph* g : graphs) {
@@ -252,6 +319,8 @@ void TTarnChart::Rebuild()
             item->setTextColor(color);
     }
 
+    // An empty legend would be an empty box.
+    legend->setVisible(FLegendWanted && legend->itemCount() > 0);
     FTitle->setText(TitleText());
     FTitle->setTextColor(TitleColor());
     // A selected series keeps its selection through redraws, at whatever position it has now.
@@ -274,9 +343,8 @@ void TTarnChart::Rebuild()
 
 void TTarnChart::FitAxes()
 {
-    // Like the label series of the probability axis, every axis covers at least the 23 label
-    // frequencies and the value 0.
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    // The probability axis covers at least 0.01 % to 99.99 % (and every label), the value axis 0.
+    double xMin = StdNormalInv(DrawingMinFrequency), xMax = StdNormalInv(DrawingMaxFrequency), yMin = 0, yMax = 0;
     if (const TAxisLabelSeries* labels = FContent->AxisLabelSeries())
         for (double x : labels->XValues()) {
             xMin = std::min(xMin, x);
@@ -400,13 +468,14 @@ void TTarnChart::OnUserSelection()
 void TTarnChart::ApplySelectionToPlot()
 {
     for (std::size_t p = 0; p < FGraphs.size(); ++p) {
-        const bool on = FSelection.Kind == TChartSelection::skSeries && int(p) == FSelection.SeriesIndex;
+        const bool on =
+            FSelectionShown && FSelection.Kind == TChartSelection::skSeries && int(p) == FSelection.SeriesIndex;
         for (QCPGraph* g : FGraphs[p])
             g->setSelection(on ? QCPDataSelection(g->data()->dataRange()) : QCPDataSelection());
     }
-    FTitle->setSelected(FSelection.Kind == TChartSelection::skTitle);
+    FTitle->setSelected(FSelectionShown && FSelection.Kind == TChartSelection::skTitle);
     for (QCPAxis* axis : {xAxis, yAxis})
-        axis->setSelectedParts(FSelection.Kind == TChartSelection::skAxisTitle && FSelection.Axis == axis
+        axis->setSelectedParts(FSelectionShown && FSelection.Kind == TChartSelection::skAxisTitle && FSelection.Axis == axis
                                    ? QCPAxis::spAxisLabel
                                    : QCPAxis::spNone);
 }
@@ -523,6 +592,14 @@ void TTarnChart::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     setCursor(IsOverLink(event->pos()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (event->buttons() == Qt::NoButton) {
+        const TPointHit hit = PointAt(event->position());
+        if (hit)
+            QToolTip::showText(event->globalPosition().toPoint(), PointToolTip(hit), this);
+        else
+            QToolTip::hideText();
+    }
+    emit CursorMoved(ReadoutAt(event->position()));
     FDragEnd = event->pos();
     QCustomPlot::mouseMoveEvent(event);
 }
@@ -546,12 +623,148 @@ void TTarnChart::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     QAction* showLegend = menu.addAction(QStringLiteral("显示图例(&L)"));
     showLegend->setCheckable(true);
-    showLegend->setChecked(legend->visible());
-    connect(showLegend, &QAction::toggled, this, [this](bool on) {
-        legend->setVisible(on);
-        replot();
-    });
+    showLegend->setChecked(FLegendWanted);
+    connect(showLegend, &QAction::toggled, this, [this](bool on) { SetLegendWanted(on); });
     menu.exec(event->globalPos());
+}
+
+void TTarnChart::leaveEvent(QEvent* event)
+{
+    emit CursorMoved(TCursorReadout{});
+    QCustomPlot::leaveEvent(event);
+}
+
+// ------------------------------------------------------------------------------------ look
+
+void TTarnChart::SetLegendWanted(bool wanted)
+{
+    FLegendWanted = wanted;
+    legend->setVisible(FLegendWanted && legend->itemCount() > 0);
+    replot();
+}
+
+void TTarnChart::SetPrintStyle(bool printStyle, bool showLink)
+{
+    FPrintStyle = printStyle;
+    FShowLink = showLink;
+    ApplyBackground();
+    legend->setBrush(printStyle ? QBrush(Qt::white) : QBrush(QColor(255, 255, 255, 200)));
+    FLink->setVisible(showLink);
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TTarnChart::SetSelectionShown(bool shown)
+{
+    FSelectionShown = shown;
+    EnsureBuilt();
+    ApplySelectionToPlot();
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+// ------------------------------------------------------------------------------------ points and cursor
+
+void TTarnChart::AddSurveyLabels(const TSourcePointSeries& points, const QColor& color)
+{
+    // Surveyed historical floods carry their year beside the square: the reader of a report needs
+    // to know which flood is which.
+    for (std::size_t i = 0; i < points.Count(); ++i) {
+        if (points.PointStyle(i) != TPointStyle::Rectangle || points.Labels()[i].empty())
+            continue;
+        auto* text = new QCPItemText(this);
+        text->position->setAxes(xAxis2, yAxis);
+        text->position->setType(QCPItemPosition::ptPlotCoords);
+        text->position->setCoords(points.XValues()[i], points.YValues()[i]);
+        text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        text->setPadding(QMargins(SquareSize / 2 + 3, 0, 0, SquareSize / 2));
+        text->setText(ToQString(points.Labels()[i]));
+        text->setColor(color.darker(130));
+        text->setSelectable(false);
+        text->setClipToAxisRect(true);
+        FSurveyLabels.append(text);
+    }
+}
+
+TPointHit TTarnChart::PointAt(const QPointF& pixel, double tolerance) const
+{
+    TPointHit best;
+    double bestDistance = tolerance;
+    for (std::size_t p = 1; p < FContent->SeriesCount() && p < FGraphs.size(); ++p) {
+        const TChartSeries& series = *FContent->Series(p);
+        if (series.Kind() != TSeriesKind::SourcePoints || !series.Visible())
+            continue;
+        for (std::size_t i = 0; i < series.Count(); ++i) {
+            const QPointF at(xAxis2->coordToPixel(series.XValues()[i]), yAxis->coordToPixel(series.YValues()[i]));
+            const double distance = std::hypot(at.x() - pixel.x(), at.y() - pixel.y());
+            if (distance <= bestDistance) {
+                bestDistance = distance;
+                best = {int(p), int(i)};
+            }
+        }
+    }
+    return best;
+}
+
+QString TTarnChart::PointToolTip(const TPointHit& hit) const
+{
+    if (!hit || std::size_t(hit.Position) >= FContent->SeriesCount())
+        return {};
+    const TChartSeries* series = FContent->Series(std::size_t(hit.Position));
+    if (series->Kind() != TSeriesKind::SourcePoints || std::size_t(hit.Index) >= series->Count())
+        return {};
+    const auto& points = static_cast<const TSourcePointSeries&>(*series);
+    const std::size_t i = std::size_t(hit.Index);
+    const double P = points.PValues()[i];
+    QString text;
+    if (!points.Labels()[i].empty())
+        text += QStringLiteral("%1\n").arg(ToQString(points.Labels()[i]));
+    text += QStringLiteral("值: %1\nP: %2%\nT: %3年")
+                .arg(FormatSignificant(points.YValues()[i], 6), FormatDecimals(P * 100, 2, 4), ReturnPeriodText(1 / P));
+    if (points.PointStyle(i) == TPointStyle::Rectangle)
+        text += QStringLiteral("\n历史特大洪水(第%1组)").arg(int(points.ExtreamGroupValues()[i]));
+    return text;
+}
+
+TCursorReadout TTarnChart::ReadoutAt(const QPointF& pixel) const
+{
+    TCursorReadout readout;
+    if (!axisRect()->rect().contains(pixel.toPoint()))
+        return readout;
+    const double P = StdNormalCDF(xAxis->pixelToCoord(pixel.x()));
+    if (!(P > 0 && P < 1))
+        return readout;
+    readout.Inside = true;
+    readout.P = P;
+    readout.T = 1 / P;
+    const TChartSeries* selected = SelectedSeries();
+    if (selected && selected->Kind() == TSeriesKind::MatchLine) {
+        const auto& curve = static_cast<const TCustomMatchLineSeries&>(*selected);
+        try {
+            const double xp = curve.P2Xp(P, curve.Ex(), curve.Cv(), curve.Cs_Cv());
+            if (std::isfinite(xp) && std::abs(xp) < 1e30) {
+                readout.HasXp = true;
+                readout.Xp = xp;
+            }
+        } catch (const std::exception&) {
+            // no design value at this frequency
+        }
+    } else if (selected && selected->Kind() == TSeriesKind::SourcePoints && selected->Count() > 0) {
+        const auto& points = static_cast<const TSourcePointSeries&>(*selected);
+        std::size_t nearest = 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < points.Count(); ++i) {
+            const double d = std::hypot(xAxis2->coordToPixel(points.XValues()[i]) - pixel.x(),
+                                        yAxis->coordToPixel(points.YValues()[i]) - pixel.y());
+            if (d < best) {
+                best = d;
+                nearest = i;
+            }
+        }
+        readout.HasPoint = true;
+        readout.PointLabel = ToQString(points.Labels()[nearest]);
+        readout.PointValue = points.YValues()[nearest];
+        readout.PointP = points.PValues()[nearest];
+    }
+    return readout;
 }
 
 } // namespace tarn

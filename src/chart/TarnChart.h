@@ -25,6 +25,26 @@ struct TChartSelection {
     bool operator==(const TChartSelection&) const = default;
 };
 
+// What the mouse points at on the plotting area, for the status bar.
+struct TCursorReadout {
+    bool Inside = false;   // the cursor is over the plotting area
+    double P = 0;          // exceedance frequency under the cursor, a fraction
+    double T = 0;          // its return period in years (1 / P)
+    bool HasXp = false;    // a curve is selected and has a design value at P
+    double Xp = 0;
+    bool HasPoint = false; // a point series is selected: its point nearest to the cursor
+    QString PointLabel;
+    double PointValue = 0;
+    double PointP = 0;
+};
+
+// One observed point on the chart.
+struct TPointHit {
+    int Position = -1;     // chart position of its series, -1 for none
+    int Index = -1;        // point index in the series
+    explicit operator bool() const { return Position > 0 && Index >= 0; }
+};
+
 class TTarnChart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -67,6 +87,28 @@ public:
     void SetLink(const QString& text, const QUrl& address);
     QCPItemText* LinkItem() const { return FLink; }
 
+    // ---- reading the chart under the mouse
+    TCursorReadout ReadoutAt(const QPointF& pixel) const;
+    // The visible observed point whose symbol is within `tolerance` pixels of `pixel` (the nearest).
+    TPointHit PointAt(const QPointF& pixel, double tolerance = 6) const;
+    // The hover text of a point: label, value, frequency and return period.
+    QString PointToolTip(const TPointHit& hit) const;
+    // The year (label) texts drawn beside the surveyed historical floods.
+    const QList<QCPItemText*>& SurveyLabels() const { return FSurveyLabels; }
+
+    // ---- look for pictures and paper
+    // Print style: white background without gradient; the link annotation only when `showLink`.
+    void SetPrintStyle(bool printStyle, bool showLink = true);
+    bool PrintStyle() const { return FPrintStyle; }
+    // Whether the selection is drawn (handles, thick lines); pictures and printouts show none.
+    void SetSelectionShown(bool shown);
+    // The user's choice of the context menu; an empty legend is never drawn.
+    void SetLegendWanted(bool wanted);
+    bool LegendWanted() const { return FLegendWanted; }
+
+    // The return periods of the scale along the top edge, in years.
+    static const QList<int>& ReturnPeriods();
+
     // Graphs drawing the series at a chart position (empty for position 0).
     QList<QCPGraph*> GraphsOf(int position) const;
     // The chart position a plottable draws, or -1.
@@ -83,6 +125,8 @@ signals:
     void SelectionChanged(const tarn::TChartSelection& selection);
     // The link annotation was clicked (the chart opens http/https addresses itself).
     void LinkClicked(const QUrl& address);
+    // The mouse moved over the chart (Inside false once it leaves the plotting area or the chart).
+    void CursorMoved(const tarn::TCursorReadout& readout);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -91,10 +135,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Lays out twice: tick labels are thinned and the legend placed from the axis rectangle, which a
+    // single pass only gives its new size after they were computed.
+    void updateLayout() override;
 
 private:
     void SetUpAppearance();
     void SetUpLegend();
+    void SetUpReturnPeriodAxis();
+    void ApplyBackground();
+    void AddSurveyLabels(const TSourcePointSeries& points, const QColor& color);
     void PlaceLegend();
     void OnUserSelection();
     void ApplySelectionToPlot();
@@ -108,6 +159,11 @@ private:
     QCPTextElement* FTitle = nullptr;
     QCPItemText* FLink = nullptr;
     QUrl FLinkAddress;
+    QList<QCPItemText*> FSurveyLabels;
+    bool FPrintStyle = false;
+    bool FShowLink = true;
+    bool FSelectionShown = true;
+    bool FLegendWanted = true;
     TChartSelection FSelection;
     TChartSeries* FSelectedSeries = nullptr; // compared, never followed, unless it is in the content
     // Per chart position, the graphs that draw it (circles first, then squares for point series).

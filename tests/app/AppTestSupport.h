@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "app/Prompter.h"
 #include "document/ResultDocument.h"
@@ -24,6 +25,16 @@ public:
     std::deque<QMessageBox::StandardButton> Answers;  // default: the box's default button
     std::deque<QString> FileNames;                    // default: cancelled
     QStringList SuggestedNames;                       // what each save dialog offered
+    std::deque<QString> Filters;                      // the filter chosen in each typed save dialog
+    // The picture-options dialog: what it was asked with, and what it answers (unchanged options
+    // when empty; `Cancel` makes it cancel).
+    struct TPictureQuestion {
+        TPictureOptions Options;
+        bool Raster;
+    };
+    std::vector<TPictureQuestion> PictureQuestions;
+    std::optional<TPictureOptions> PictureAnswer;
+    bool CancelPictureOptions = false;
 
     QMessageBox::StandardButton Message(QWidget*, QMessageBox::Icon icon, const QString& text,
                                         QMessageBox::StandardButtons, QMessageBox::StandardButton def) override
@@ -40,6 +51,29 @@ public:
     {
         SuggestedNames << suggested;
         return NextFileName();
+    }
+
+    QString SaveFileNameWithFilter(QWidget*, const QString&, const QString& filter, const QString& suggested,
+                                   QString* selectedFilter) override
+    {
+        SuggestedNames << suggested;
+        QString chosen = filter.section(QStringLiteral(";;"), 0, 0);
+        if (!Filters.empty()) {
+            chosen = Filters.front();
+            Filters.pop_front();
+        }
+        if (selectedFilter)
+            *selectedFilter = chosen;
+        return NextFileName();
+    }
+    bool PictureOptions(QWidget*, TPictureOptions& options, bool raster, const QSize&) override
+    {
+        PictureQuestions.push_back({options, raster});
+        if (CancelPictureOptions)
+            return false;
+        if (PictureAnswer)
+            options = *PictureAnswer;
+        return true;
     }
 
 private:

@@ -48,6 +48,37 @@ protected:
 
 } // namespace
 
+TEST(ChartExportNames, BareNamesTakeTheSuffixOfTheChosenFilter) {
+    const struct {
+        const char* typed;
+        const char* filter;
+        const char* written;
+    } rows[] = {{"/t/chart", "PNG 图片 (*.png)", "/t/chart.png"},
+                {"/t/chart", "JPEG 图片 (*.jpg *.jpeg)", "/t/chart.jpg"},
+                {"/t/chart.", "PDF 矢量文档 (*.pdf)", "/t/chart.pdf"},
+                {"/t/chart.svg", "PNG 图片 (*.png)", "/t/chart.svg"},   // a picture suffix typed is kept
+                {"/t/chart.PNG", "位图 (*.bmp)", "/t/chart.PNG"},
+                {"/t/flood.v2", "SVG 矢量图 (*.svg)", "/t/flood.v2.svg"}, // not a picture suffix
+                {"/t.d/chart", "", "/t.d/chart.bmp"},
+                {"", "PNG 图片 (*.png)", ""}};
+    for (const auto& row : rows)
+        EXPECT_EQ(ResolvePictureFileName(row.typed, QString::fromUtf8(row.filter)), QString::fromUtf8(row.written))
+            << row.typed << " with " << row.filter;
+}
+
+TEST(ChartExportNames, PictureSizeFromWidthAndResolution) {
+    EXPECT_EQ(PixelsForWidth(160, 300), 1890);
+    EXPECT_EQ(PixelsForWidth(25.4, 600), 600);
+    EXPECT_EQ(PixelsForWidth(80, 150), 472);
+    TPictureOptions options;
+    EXPECT_EQ(PictureSize(QSize(900, 500), options), QSize(900, 500)) << "screen size";
+    options.Width = 1800;
+    EXPECT_EQ(PictureSize(QSize(900, 500), options), QSize(1800, 1000));
+    EXPECT_TRUE(DefaultPictureOptions(TPictureFormat::Pdf).PrintStyle);
+    EXPECT_TRUE(DefaultPictureOptions(TPictureFormat::Svg).PrintStyle);
+    EXPECT_FALSE(DefaultPictureOptions(TPictureFormat::Png).PrintStyle);
+}
+
 TEST_F(ChartExportTest, PictureTypeFollowsTheFileName) {
     const struct {
         const char* name;

@@ -49,7 +49,7 @@ protected:
 TEST_F(MainFormTest, StartsInTheDocumentedState)
 {
     auto form = MakeForm();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarn 水文频率分析"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("未命名[*] - Tarn 水文频率分析"));
     EXPECT_EQ(form->ribbon->CurrentTab(), 0);
     EXPECT_FALSE(form->ribbon->IsContextVisible(TTARNMainForm::ContextCurve));
     EXPECT_FALSE(form->ribbon->IsContextVisible(TTARNMainForm::ContextSeries));
@@ -272,7 +272,7 @@ TEST_F(MainFormTest, SaveAndReopenKeepsTheContent)
     auto form = MakeForm({WriteSampleDocument(FDir)});
     const QString copy = FDir.filePath(QStringLiteral("copy"));
     FPrompter->FileNames.push_back(copy);
-    form->actSave->trigger();
+    form->actSaveAs->trigger();
     ASSERT_EQ(FPrompter->SuggestedNames.size(), 1);
     EXPECT_EQ(FPrompter->SuggestedNames[0], QFileInfo(FDir.filePath("sample.hfrq")).absoluteFilePath())
         << "the save dialog offers the document's name again";
@@ -330,8 +330,10 @@ TEST_F(MainFormTest, FileThatCannotBeOpenedWarnsAndChangesNothing)
     EXPECT_FALSE(form->OpenFile(damaged));
     ASSERT_EQ(FPrompter->Messages.size(), 1u);
     EXPECT_EQ(FPrompter->Messages[0].Icon, QMessageBox::Warning);
-    EXPECT_EQ(FPrompter->Messages[0].Text,
-              QStringLiteral("无法打开文件\"%1\"，可能文件已损坏或者文件版本不兼容。").arg(damaged));
+    // The warning, then the reader's reason.
+    EXPECT_TRUE(FPrompter->Messages[0].Text.startsWith(
+        QStringLiteral("无法打开文件\"%1\"，可能文件已损坏或者文件版本不兼容。\n原因：").arg(damaged)))
+        << FPrompter->Messages[0].Text.toStdString();
     EXPECT_EQ(BuildDocument(form->chart->Content()).dump(), before);
     // Opening starts by clearing the selection, whatever follows.
     EXPECT_EQ(form->_currentMatchLine, nullptr);

@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 
 #include "AppTestSupport.h"
 #include "app/MainFormOptimise.h"
+#include "app/TableCopy.h"
 #include "app/TARNMainForm.h"
 #include "document/JsonText.h"
 #include "base/LoggingService.h"
@@ -420,6 +425,8 @@ TEST_F(OptimiseTest, ClosingTheWindowDuringARunStopsItFirst)
     form->show();
     form->spGenerations->setValue(100000);
     SeedRandom(10);
+    // The fit changed the document: the close asks about it; the answer here is to discard.
+    FPrompter->Answers.push_back(QMessageBox::Discard);
     RunFit([&](const IPopulationDataPtr& data) {
         if (data->GetGenerationNumber() == 2)
             form->close();
@@ -429,6 +436,56 @@ TEST_F(OptimiseTest, ClosingTheWindowDuringARunStopsItFirst)
     EXPECT_TRUE(form->isVisible());
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible()) << "the close asked for during the run happens after it";
+}
+
+TEST_F(OptimiseTest, AfterAFitTheStatusBarAndTheResultsPanelSayHowItWent)
+{
+    const struct {
+        const char* Name;
+        int StopAt;  // generation after which the stop button is pressed, 0 = never
+        const char* How;
+    } rows[] = {{"finished", 0, "优化完成"}, {"stopped", 3, "优化已停止"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        curve->SetParams(1400, 0.3, 2.5);
+        SelectCurve();
+        SeedRandom(4);
+        form->dockResults->hide();
+        RunFit([&](const IPopulationDataPtr& data) {
+            if (row.StopAt && data->GetGenerationNumber() == row.StopAt)
+                Controller().RequestStop();
+        });
+        ASSERT_TRUE(FPrompter->Messages.empty());
+        const QString message = form->statusBar()->currentMessage();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(row.How))) << message.toStdString();
+        // The objective is that of the parameters the curve holds; the evaluations those of the run.
+        const auto objective = QRegularExpression(QStringLiteral("目标函数 ([0-9.e+-]+)")).match(message);
+        ASSERT_TRUE(objective.hasMatch()) << message.toStdString();
+        const double expected = Objective(curve->Ex(), curve->Cv(), curve->Cs_Cv());
+        EXPECT_NEAR(objective.captured(1).toDouble(), expected, 1e-6 * std::max(1.0, expected));
+        const auto evaluations = QRegularExpression(QStringLiteral("计算 (\\d+) 次")).match(message);
+        ASSERT_TRUE(evaluations.hasMatch()) << message.toStdString();
+        const int generations = Controller().LastRunGenerations() + 1;
+        EXPECT_GE(evaluations.captured(1).toInt(), form->spPopulation->value() * generations / 2);
+        EXPECT_LE(evaluations.captured(1).toInt(), 2 * form->spPopulation->value() * (generations + 1));
+
+        // The results panel: design values at the standard frequencies, as the curve computes them.
+        EXPECT_FALSE(form->dockResults->isHidden());
+        ASSERT_EQ(form->tblResults->rowCount(), 11);
+        const double percents[] = {0.01, 0.02, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50};
+        for (int r = 0; r < 11; ++r) {
+            EXPECT_DOUBLE_EQ(form->tblResults->item(r, 0)->text().toDouble(), percents[r]);
+            EXPECT_NEAR(form->tblResults->item(r, 1)->text().toDouble(), 100 / percents[r], 0.05);
+            const double Xp = curve->P2Xp(percents[r] / 100, curve->Ex(), curve->Cv(), curve->Cs_Cv());
+            EXPECT_EQ(form->tblResults->item(r, 2)->text(), QString::number(Xp, 'f', 2)) << percents[r];
+        }
+    }
+    // The panel copies as one tab-separated block.
+    form->tblResults->clearSelection();
+    form->tblResults->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
+    const QStringList lines = SelectedCellsText(form->tblResults).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("0.01\t10000\t%1").arg(form->tblResults->item(0, 2)->text()));
 }
 
 // Not a check: fits the shipped example as a user would and leaves a picture of the window and the

@@ -142,16 +142,16 @@ TEST(QueryMatchLine, GapsBadCellsAndFailingRows)
         std::vector<bool> Col1, Col3; // per row 1.., whether it holds a result
     } rows[] = {
         {"a gap ends the frequency column", {"1", "5", "", "50"}, {"900"}, {true, true, false, false}, {true}},
-        {"a bad frequency stops both columns",
+        {"a bad frequency is skipped, the rest calculated",
          {"1", "5", "abc", "50"},
          {"900", "1000"},
-         {true, true, false, false},
-         {false, false}},
-        {"a bad design value stops its column only",
+         {true, true, false, true},
+         {true, true}},
+        {"a bad design value is skipped, the rest calculated",
          {"1", "5"},
          {"900", "x1", "1000"},
          {true, true},
-         {true, false, false}},
+         {true, false, true}},
         {"a failing frequency empties its cell and goes on",
          {"1", "0", "150", "-5", "50"},
          {},
@@ -181,6 +181,24 @@ TEST(QueryMatchLine, GapsBadCellsAndFailingRows)
             EXPECT_EQ(number, row.Col3[i]) << "column 3 row " << i + 1 << ": " << text.toStdString();
         }
     }
+}
+
+TEST(QueryMatchLine, CellsThatAreNotNumbersAreNamedWithTheirRow)
+{
+    TdlgQueryMatchLine dialog;
+    json so = CurveObject(1000, 0.5, 3, "mltP3");
+    dialog.SetRefProperties(so);
+    FillColumns(dialog, {"1", "5%", "10"}, {"900", "12O0"});
+    dialog.Calculate();
+    const QString report = dialog.Report();
+    EXPECT_TRUE(report.contains(QStringLiteral("第2行“频率(%)”列的“5%”"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("第2行“设计值”列的“12O0”"))) << report.toStdString();
+    EXPECT_FALSE(dialog.CellText(3, 1).isEmpty()) << "the row after the bad cell is calculated";
+    // Corrected cells: the report goes away.
+    dialog.SetCellText(2, 0, QStringLiteral("5"));
+    dialog.SetCellText(2, 2, QStringLiteral("1200"));
+    dialog.Calculate();
+    EXPECT_TRUE(dialog.Report().isEmpty());
 }
 
 TEST(QueryMatchLine, FailingRowsAreEmptiedNotLeftStale)

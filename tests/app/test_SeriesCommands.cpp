@@ -107,7 +107,7 @@ TEST_F(SeriesCommandsTest, AddSourceSeriesWithAndWithoutACurve)
         TCustomMatchLineSeries* curve = CurveAt(*form, 2);
         ASSERT_NE(curve, nullptr);
         EXPECT_EQ(curve->RefSourcePointSeries(), points);
-        EXPECT_EQ(curve->Color(), points->Color());
+        EXPECT_NE(curve->Color(), points->Color()) << "a curve has a colour of its own";
         if (c.dialogType == 3) {
             EXPECT_EQ(curve->GetMatchLineType(), mltLogP3);
             EXPECT_NEAR(curve->Ex(), 6.067814, 1e-6);
@@ -178,7 +178,7 @@ TEST_F(SeriesCommandsTest, CurveFromASeriesUsesStoredOrPlainMomentsAndRefusesUnd
     EXPECT_DOUBLE_EQ(old->Cv(), 0.5);
     EXPECT_DOUBLE_EQ(fromPlain->Ex(), 200);
     EXPECT_EQ(fromPlain->RefSourcePointSeries(), old);
-    EXPECT_EQ(fromPlain->Color(), old->Color());
+    EXPECT_NE(fromPlain->Color(), old->Color()) << "a curve has a colour of its own";
 
     const std::size_t before = content.SeriesCount();
     items[1]->trigger(); // one value: no moments

@@ -1,0 +1,190 @@
+// Documents without losing work: the window title names the document and marks unsaved changes,
+// "保存" writes the current file and "另存为" asks, and closing, opening or starting a new chart with
+// unsaved changes asks first. Opening a document that cannot be read says why.
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "app/TARNMainForm.h"
+#include "document/JsonZipFile.h"
+
+namespace tarn::test {
+namespace {
+
+class WindowDocumentsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        UseSettings(FDir, DefaultSettingsObject());
+    }
+    std::unique_ptr<TTARNMainForm> MakeForm(const QStringList& arguments = {})
+    {
+        auto form = std::make_unique<TTARNMainForm>(arguments);
+        form->chart->EnsureBuilt();
+        return form;
+    }
+    // A change as a command makes it: a curve added from typed parameters.
+    static void Change(TTARNMainForm& form) { form.actAddMatchLine->trigger(); }
+    static bool Closes(TTARNMainForm& form)
+    {
+        QCloseEvent close;
+        QApplication::sendEvent(&form, &close);
+        return close.isAccepted();
+    }
+    QTemporaryDir FDir;
+    TPrompterScope FPrompter;
+};
+
+TEST_F(WindowDocumentsTest, TitleNamesTheDocumentAndMarksChanges)
+{
+    auto form = MakeForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("未命名[*] - Tarn 水文频率分析"));
+    EXPECT_FALSE(form->isWindowModified());
+    Change(*form);
+    EXPECT_TRUE(form->isWindowModified());
+
+    const QString sample = WriteSampleDocument(FDir);
+    auto opened = MakeForm({sample});
+    EXPECT_EQ(opened->windowTitle(), QStringLiteral("sample.hfrq[*] - Tarn 水文频率分析"));
+    EXPECT_FALSE(opened->isWindowModified()) << "a document just opened has no changes";
+    opened->chart->Content().Series(1)->SetVisible(false);
+    EXPECT_TRUE(opened->isWindowModified()) << "hiding a series is a change";
+    opened->actSave->trigger();
+    EXPECT_FALSE(opened->isWindowModified());
+}
+
+TEST_F(WindowDocumentsTest, SaveWritesTheCurrentFileAndSaveAsAsks)
+{
+    const QString sample = WriteSampleDocument(FDir);
+    auto form = MakeForm({sample});
+    Change(*form);
+    form->actSave->trigger();
+    EXPECT_TRUE(FPrompter->SuggestedNames.isEmpty()) << "no dialog for a document that has a file";
+    TTarnChartContent reread;
+    ASSERT_EQ(OpenFile(reread, PathOf(sample)).Status, TOpenStatus::Opened);
+    EXPECT_EQ(reread.SeriesCount(), form->chart->Content().SeriesCount()) << "the added curve was saved";
+
+    const QString copy = FDir.filePath(QStringLiteral("copy"));
+    FPrompter->FileNames.push_back(copy);
+    form->actSaveAs->trigger();
+    ASSERT_EQ(FPrompter->SuggestedNames.size(), 1);
+    EXPECT_EQ(FPrompter->SuggestedNames[0], QFileInfo(sample).absoluteFilePath());
+    EXPECT_TRUE(QFile::exists(copy + QStringLiteral(".hfrq")));
+    EXPECT_EQ(form->CurrentFileName(), QFileInfo(copy + QStringLiteral(".hfrq")).absoluteFilePath());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("copy.hfrq[*] - Tarn 水文频率分析"));
+
+    // A new chart has no file: "保存" asks for one.
+    auto fresh = MakeForm();
+    Change(*fresh);
+    fresh->actSave->trigger(); // cancelled
+    EXPECT_EQ(FPrompter->SuggestedNames.size(), 2);
+    EXPECT_TRUE(fresh->isWindowModified());
+}
+
+TEST_F(WindowDocumentsTest, UnsavedChangesAreNeverLostWithoutAsking)
+{
+    const QString sample = WriteSampleDocument(FDir);
+    const QString other = WriteSampleDocument(FDir, QStringLiteral("other.hfrq"));
+    // What each command does with the answer to "save changes?".
+    const struct {
+        const char* Name;
+        QMessageBox::StandardButton Answer;
+        const char* Command;    // "close", "new", "open"
+        bool GoesOn;            // the window closes / the new chart or other document replaces it
+        bool SavedToSample;     // the change reached sample.hfrq
+    } rows[] = {
+        {"close, save", QMessageBox::Save, "close", true, true},
+        {"close, discard", QMessageBox::Discard, "close", true, false},
+        {"close, cancel", QMessageBox::Cancel, "close", false, false},
+        {"new, save", QMessageBox::Save, "new", true, true},
+        {"new, cancel", QMessageBox::Cancel, "new", false, false},
+        {"open, discard", QMessageBox::Discard, "open", true, false},
+        {"open, cancel", QMessageBox::Cancel, "open", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteSampleDocument(FDir); // the same sample each time
+        auto form = MakeForm({sample});
+        const std::size_t count = form->chart->Content().SeriesCount();
+        Change(*form);
+        FPrompter->Messages.clear();
+        FPrompter->Answers = {row.Answer};
+        FPrompter->FileNames = {other};
+        bool goesOn = false;
+        if (std::string(row.Command) == "close") {
+            goesOn = Closes(*form);
+        } else if (std::string(row.Command) == "new") {
+            form->actNew->trigger();
+            goesOn = form->chart->Content().SeriesCount() == 1;
+            if (goesOn) {
+                EXPECT_TRUE(form->CurrentFileName().isEmpty());
+                EXPECT_FALSE(form->isWindowModified());
+            }
+        } else {
+            form->actOpen->trigger();
+            goesOn = form->CurrentFileName() == QFileInfo(other).absoluteFilePath();
+        }
+        ASSERT_EQ(FPrompter->Messages.size(), 1u);
+        EXPECT_TRUE(FPrompter->Messages[0].Text.contains(QStringLiteral("sample.hfrq")));
+        EXPECT_EQ(goesOn, row.GoesOn);
+        TTarnChartContent reread;
+        ASSERT_EQ(OpenFile(reread, PathOf(sample)).Status, TOpenStatus::Opened);
+        EXPECT_EQ(reread.SeriesCount() == count + 1, row.SavedToSample);
+        if (!row.GoesOn) {
+            EXPECT_TRUE(form->isWindowModified()) << "the changes are still there";
+        }
+    }
+
+    // Nothing changed: nothing is asked.
+    auto form = MakeForm({sample});
+    FPrompter->Messages.clear();
+    EXPECT_TRUE(Closes(*form));
+    EXPECT_TRUE(FPrompter->Messages.empty());
+}
+
+TEST_F(WindowDocumentsTest, OpeningAnUnreadableDocumentSaysWhy)
+{
+    const QString damaged = FDir.filePath(QStringLiteral("damaged.hfrq"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a zlib stream");
+    }
+    const QString future = FDir.filePath(QStringLiteral("future.hfrq"));
+    SaveJsonZipFile({{"version", 9}, {"series", nlohmann::ordered_json::array()}}, PathOf(future));
+    const struct {
+        QString File;
+        const char* Expected;  // a part of the reason the message must give
+    } rows[] = {{damaged, "原因："}, {future, "版本"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Expected);
+        auto form = MakeForm();
+        Change(*form);
+        const std::size_t count = form->chart->Content().SeriesCount();
+        FPrompter->Messages.clear();
+        EXPECT_FALSE(form->OpenFile(row.File));
+        ASSERT_EQ(FPrompter->Messages.size(), 1u) << "the user is told";
+        const QString text = FPrompter->Messages[0].Text;
+        EXPECT_EQ(FPrompter->Messages[0].Icon, QMessageBox::Warning);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(row.Expected))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QFileInfo(row.File).fileName())) << text.toStdString();
+        EXPECT_EQ(form->chart->Content().SeriesCount(), count) << "the chart is untouched";
+        EXPECT_TRUE(form->CurrentFileName().isEmpty());
+        EXPECT_TRUE(form->isWindowModified());
+    }
+    // The damaged file's message carries the reader's own reason after the warning.
+    auto form = MakeForm();
+    FPrompter->Messages.clear();
+    TTarnChartContent probe;
+    const TOpenResult result = OpenFile(probe, PathOf(damaged));
+    form->OpenFile(damaged);
+    ASSERT_EQ(FPrompter->Messages.size(), 1u);
+    EXPECT_TRUE(FPrompter->Messages[0].Text.contains(
+        QString::fromStdString(result.Reason.substr(0, std::min<std::size_t>(result.Reason.size(), 30)))));
+}
+
+} // namespace
+} // namespace tarn::test
