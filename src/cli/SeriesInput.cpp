@@ -11,6 +11,7 @@
 #include <iconv.h>
 
 #include "base/QuoteText.h"
+#include "base/Utf8.h"
 
 namespace tarn::cli {
 
@@ -28,16 +29,6 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::string Quoted(std::string_view text) { return "'" + QuoteForMessage(text) + "'"; }
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t cp = 0;
-        const std::size_t len = quote_text_detail::DecodeUtf8(text, i, cp);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
 
 // Spreadsheets on Chinese systems save CSV in the legacy GB18030 (GBK) encoding; everything inside the
 // program is UTF-8, so such a file is converted on reading and its labels survive.
@@ -190,7 +181,7 @@ void ReadSeries(SeriesInput& input) {
     if (in.bad()) throw CliError("cannot read " + Quoted(input.File));
     std::string text = bytes.str();
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // UTF-8 byte order mark
-    if (!IsUtf8(text)) text = Gb18030ToUtf8(input.File, text);
+    if (!IsValidUtf8(text)) text = Gb18030ToUtf8(input.File, text);
 
     std::istringstream lines(text);
     std::string line;

@@ -10,6 +10,8 @@
 #include "document/DocumentError.h"
 #include "base/QuoteText.h"
 
+#include "base/Utf8.h"
+
 namespace tarn {
 
 namespace {
@@ -44,36 +46,6 @@ void AppendCodePoint(std::string& out, std::uint32_t cp) {
     } else {
         out += char(cp);
     }
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when none starts there.
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    std::uint32_t min;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
 }
 
 void AppendString(std::string& out, std::string_view s) {

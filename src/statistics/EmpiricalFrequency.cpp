@@ -138,6 +138,10 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     for (std::size_t k = 0; k < rows.size() && !Trim(rows[k].Value).empty(); ++k)
         values.push_back({CellToFloat(rows[k].Value, static_cast<int>(k) + 1, scValue), rows[k].Label});
     const int n = static_cast<int>(values.size());
+    // The first value (in sheet order) that is not positive: the statistics of ln X do not exist then.
+    int firstNonPositive = 0;
+    for (int k = 0; k < n && firstNonPositive == 0; ++k)
+        if (!(values[k].X > 0)) firstNonPositive = k + 1;
 
     // The weights and frequencies below only make sense within these limits; outside them they divide
     // by zero, give frequencies of 1 or more, or walk past the values.
@@ -275,13 +279,12 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
 
     // Moments of the logarithms, when they exist: every value positive and a mean of the logarithms
     // other than 0 (the Cv of ln X is divided by it). Only the log-Pearson III curve needs them.
-    for (int k = 0; k < n && out.LnStatsReason.empty(); ++k)
-        if (!(rows[k].Value.empty() || CellToFloat(rows[k].Value, k + 1, scValue) > 0)) {
-            out.LnStatsRow = k + 1;
-            out.LnStatsReason = Format("the value %s (row %d) is not positive: the statistics of the logarithms "
-                                       "need positive values",
-                                       QuoteForMessage(std::string(Trim(rows[k].Value))).c_str(), k + 1);
-        }
+    if (firstNonPositive > 0) {
+        out.LnStatsRow = firstNonPositive;
+        out.LnStatsReason = Format("the value %s (row %d) is not positive: the statistics of the logarithms "
+                                   "need positive values",
+                                   QuoteForMessage(Trim(rows[firstNonPositive - 1].Value)).c_str(), firstNonPositive);
+    }
     if (out.LnStatsReason.empty()) {
         TDoubleVector Y(n);
         for (int i = 0; i < n; ++i) Y[i] = fp::Ln(X[i]);

@@ -9,13 +9,15 @@
 
 namespace tarn {
 
-namespace {
-
-std::string Num(double v) {
+std::string EstimateText(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
     return buf;
 }
+
+void RefuseEstimate(TEstimationProblem problem, const std::string& why) { throw EEstimationError(why, problem); }
+
+namespace {
 
 struct TMethodInfo {
     TEstimationMethod Method;
@@ -81,7 +83,7 @@ std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name)
 
 void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* method) {
     if (AType != mltLogP3 && std::isfinite(p.Ex) && !(p.Ex > 0))
-        throw EEstimationError(std::string(method) + " has the mean Ex = " + Num(p.Ex) + ", and no " +
+        throw EEstimationError(std::string(method) + " has the mean Ex = " + EstimateText(p.Ex) + ", and no " +
                                    MatchLineTypeToStr(AType) + " curve has a mean that is not positive",
                                TEstimationProblem::MeanNotPositive);
     try {

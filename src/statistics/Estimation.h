@@ -49,6 +49,11 @@ public:
     TEstimationProblem Problem;
 };
 
+// A number as the estimation refusals quote it (6 significant digits, never "-0").
+std::string EstimateText(double v);
+// Throws EEstimationError with the problem and the one-line reason.
+[[noreturn]] void RefuseEstimate(TEstimationProblem problem, const std::string& why);
+
 // The parameters of a curve of type `AType` estimated from `sample` by `method`. Uses the points
 // (value, frequency P, group, MeanWeight) and, for `Moments`, the statistics Ex, Cv, LnEx, LnCv, LnCs.
 // Without surveyed points (every Group 0) the L-moments are the unbiased ones and the plotting

@@ -10,14 +10,6 @@ namespace tarn {
 
 namespace {
 
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
-    return buf;
-}
-
-// The log-Pearson III design value's stand-in for a value it cannot compute.
-constexpr double kOffChart = 3.4E38;
 
 void Criteria(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiricalPoint>& points,
               TGoodnessOfFit& g, TDoubleVector& forecast) {
@@ -57,8 +49,8 @@ void Ppcc(const std::vector<TEmpiricalPoint>& points, const TDoubleVector& forec
         return;
     }
     for (std::size_t i = 0; i < n; ++i)
-        if (forecast[i] >= kOffChart) {
-            g.Missing["ppcc"] = "the curve's design value at P = " + Num(points[i].P) + " cannot be computed";
+        if (forecast[i] >= LogP3FailedValue) {
+            g.Missing["ppcc"] = "the curve's design value at P = " + EstimateText(points[i].P) + " cannot be computed";
             return;
         }
     double mx = 0, my = 0;
@@ -101,7 +93,7 @@ void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiri
                 E[i] = MatchLineXp2P(AType, x[i], c.Ex, c.Cv, c.Cs_Cv);
             } catch (const EMathError& e) {
                 g.Missing["ks"] = g.Missing["ad"] =
-                    "the curve's frequency of the value " + Num(x[i]) + " cannot be computed: " + e.what();
+                    "the curve's frequency of the value " + EstimateText(x[i]) + " cannot be computed: " + e.what();
                 return;
             }
         }
@@ -116,7 +108,7 @@ void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiri
         const std::size_t j = n - 1 - i;
         if (!(F[i] > 0) || !(E[j] > 0)) {
             const double v = !(F[i] > 0) ? x[i] : x[j];
-            g.Missing["ad"] = "the curve gives the value " + Num(v) + " a " +
+            g.Missing["ad"] = "the curve gives the value " + EstimateText(v) + " a " +
                               (!(F[i] > 0) ? "non-exceedance" : "exceedance") +
                               " probability of 0, so A² is infinite";
             return;
@@ -132,7 +124,7 @@ void Likelihood(TMatchLineType AType, const TCurveParams& c, const std::vector<T
     double wsum = 0;
     for (const auto& pt : points) wsum += pt.MeanWeight;
     if (!(std::fabs(wsum - 1) < 1e-9)) {
-        missing("the points carry no weights of the unified sample (they add up to " + Num(wsum) + ", not 1)");
+        missing("the points carry no weights of the unified sample (they add up to " + EstimateText(wsum) + ", not 1)");
         return;
     }
     const double n = static_cast<double>(points.size());
@@ -140,7 +132,7 @@ void Likelihood(TMatchLineType AType, const TCurveParams& c, const std::vector<T
     for (const auto& pt : points) {
         const auto l = LogDensity(AType, pt.Xp, c.Ex, c.Cv, c.Cs_Cv);
         if (!l) {
-            missing("the value " + Num(pt.Xp) + " lies outside the curve's range (its density is 0), so the "
+            missing("the value " + EstimateText(pt.Xp) + " lies outside the curve's range (its density is 0), so the "
                     "likelihood is 0");
             return;
         }

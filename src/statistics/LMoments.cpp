@@ -10,14 +10,6 @@ namespace tarn {
 
 namespace {
 
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
-    return buf;
-}
-
-[[noreturn]] void Refuse(TEstimationProblem problem, const std::string& why) { throw EEstimationError(why, problem); }
-
 // Continued fraction of the regularised incomplete beta function I_x(a, b) (modified Lentz); converges
 // for x < (a + 1) / (a + b + 2), which x = 1/3, b = 2a always meets, in O(sqrt(a)) rounds.
 double BetaContinuedFraction(double a, double b, double x) {
@@ -46,7 +38,7 @@ double BetaContinuedFraction(double a, double b, double x) {
         h *= del;
         if (std::fabs(del - 1) < eps) return h;
     }
-    throw EMathError("the incomplete beta function did not converge (a = " + Num(a) + ")");
+    throw EMathError("the incomplete beta function did not converge (a = " + EstimateText(a) + ")");
 }
 
 // Above this shape t3 comes from its asymptotic series: the continued fraction, which converges ever
@@ -106,24 +98,24 @@ TSampleLMoments Weighted(const std::vector<double>& x, const std::vector<TEmpiri
 
 TSampleLMoments SampleLMoments(const std::vector<TEmpiricalPoint>& points, bool logs) {
     if (points.size() < 2)
-        Refuse(TEstimationProblem::TooFewValues,
+        RefuseEstimate(TEstimationProblem::TooFewValues,
                "L-moments need at least two values (found " + std::to_string(points.size()) + ")");
     std::vector<double> x(points.size());
     bool surveyed = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const double v = points[i].Xp;
-        if (!std::isfinite(v)) Refuse(TEstimationProblem::Unrepresentable, "the value " + Num(v) + " is not finite");
+        if (!std::isfinite(v)) RefuseEstimate(TEstimationProblem::Unrepresentable, "the value " + EstimateText(v) + " is not finite");
         if (logs && !(v > 0))
-            Refuse(TEstimationProblem::NonPositiveValue,
-                   "the value " + Num(v) + " is not positive: the L-moments of ln X need positive values");
+            RefuseEstimate(TEstimationProblem::NonPositiveValue,
+                   "the value " + EstimateText(v) + " is not positive: the L-moments of ln X need positive values");
         x[i] = logs ? std::log(v) : v;
         surveyed = surveyed || points[i].Group != 0;
     }
     TSampleLMoments m = surveyed ? Weighted(x, points) : Unbiased(x);
     if (!std::isfinite(m.L1) || !std::isfinite(m.L2) || !std::isfinite(m.L3))
-        Refuse(TEstimationProblem::Unrepresentable, "the L-moments of the values overflow");
+        RefuseEstimate(TEstimationProblem::Unrepresentable, "the L-moments of the values overflow");
     if (!(m.L2 > 0))
-        Refuse(TEstimationProblem::NoSpread, std::string("the L-scale l2 = ") + Num(m.L2) + " of the " +
+        RefuseEstimate(TEstimationProblem::NoSpread, std::string("the L-scale l2 = ") + EstimateText(m.L2) + " of the " +
                                                  (logs ? "logarithms" : "values") + " is not positive: no spread");
     if (m.HasL3) m.T3 = m.L3 / m.L2;
     return m;
@@ -157,12 +149,12 @@ double GammaL2OverSigma(double alpha) {
 }
 
 double Pearson3CsFromLSkewness(double t3) {
-    if (!(std::fabs(t3) < 1)) throw EInvalidArgument("t3 = " + Num(t3) + " is outside (-1, 1)");
+    if (!(std::fabs(t3) < 1)) throw EInvalidArgument("t3 = " + EstimateText(t3) + " is outside (-1, 1)");
     const double t = std::fabs(t3), sign = t3 < 0 ? -1.0 : 1.0;
     if (t == 0) return 0;
     if (t <= GammaLSkewness(kLinearShape)) return sign * 2 * std::sqrt(3 * M_PI) * t;
     if (t >= GammaLSkewness(kSmallestShape))
-        throw EInvalidArgument("t3 = " + Num(t3) + " is too close to 1 for a Pearson III curve");
+        throw EInvalidArgument("t3 = " + EstimateText(t3) + " is too close to 1 for a Pearson III curve");
     // Bisection on ln(alpha), where t3 falls as the shape grows, down to the last bit of the bracket:
     // t3 is then as exact as its own evaluation (about 1e-14), far inside the 1e-10 promised.
     double lo = std::log(kSmallestShape), hi = std::log(kLinearShape);
@@ -182,7 +174,7 @@ namespace {
 
 void NeedPositiveMean(double ex, const char* curve) {
     if (!(ex > 0))
-        Refuse(TEstimationProblem::MeanNotPositive, std::string("the L-moment mean l1 = ") + Num(ex) +
+        RefuseEstimate(TEstimationProblem::MeanNotPositive, std::string("the L-moment mean l1 = ") + EstimateText(ex) +
                                                         " is not positive, which no " + curve + " curve has");
 }
 
@@ -190,18 +182,18 @@ void NeedPositiveMean(double ex, const char* curve) {
 // the refusals.
 TCurveParams Pearson3FromLMoments(const TSampleLMoments& m, const char* curve) {
     if (!m.HasL3)
-        Refuse(TEstimationProblem::TooFewValues,
+        RefuseEstimate(TEstimationProblem::TooFewValues,
                std::string("a ") + curve + " curve needs at least three values for its L-skewness (found " +
                    std::to_string(m.Count) + ")");
     if (!(std::fabs(m.T3) < 1))
-        Refuse(TEstimationProblem::SkewOutOfRange,
-               "tau3 = " + Num(m.T3) + " outside the range of the " + curve + " curve (-1 < tau3 < 1)");
+        RefuseEstimate(TEstimationProblem::SkewOutOfRange,
+               "tau3 = " + EstimateText(m.T3) + " outside the range of the " + curve + " curve (-1 < tau3 < 1)");
     double cs;
     try {
         cs = Pearson3CsFromLSkewness(m.T3);
     } catch (const EMathError& e) {
-        Refuse(TEstimationProblem::SkewOutOfRange,
-               "tau3 = " + Num(m.T3) + " outside the range of the " + curve + " curve: " + e.what());
+        RefuseEstimate(TEstimationProblem::SkewOutOfRange,
+               "tau3 = " + EstimateText(m.T3) + " outside the range of the " + curve + " curve: " + e.what());
     }
     double sigma;
     if (std::fabs(cs) < SkewNormalThreshold)
@@ -254,7 +246,7 @@ TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalP
     case mltLogP3: {
         const TSampleLMoments m = SampleLMoments(points, true);
         if (m.L1 == 0)
-            Refuse(TEstimationProblem::NoLogStatistics,
+            RefuseEstimate(TEstimationProblem::NoLogStatistics,
                    "the L-moment mean of ln X is 0, so a log-Pearson III curve has no Cv of ln X (divided by it)");
         p = Pearson3FromLMoments(m, "log-Pearson III");
         break;

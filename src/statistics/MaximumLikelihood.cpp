@@ -14,14 +14,6 @@ namespace tarn {
 
 namespace {
 
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v == 0 ? 0.0 : v);
-    return buf;
-}
-
-[[noreturn]] void Refuse(TEstimationProblem problem, const std::string& why) { throw EEstimationError(why, problem); }
-
 constexpr double kEulerGamma = 0.5772156649015329;
 constexpr double kGumbelSkew = 1.1395470994046486;
 // What the optimiser sees where the likelihood is 0 or the parameters make no curve.
@@ -110,7 +102,7 @@ TCurveParams GumbelML(const std::vector<TEmpiricalPoint>& points, const TCurvePa
     std::vector<double> v = {0, 0};
     const double cost = Minimise(s, v, {}, {});
     if (!(cost < kNoLikelihood))
-        Refuse(TEstimationProblem::NotConverged, "maximum likelihood found no Gumbel curve under which the sample is possible");
+        RefuseEstimate(TEstimationProblem::NotConverged, "maximum likelihood found no Gumbel curve under which the sample is possible");
     return s.Curve(v.data());
 }
 
@@ -126,7 +118,7 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
     if (!(s.Cost(v.data()) < kNoLikelihood)) v[2] = 0;
     const double cost = Minimise(s, v, {-HUGE_VAL, -HUGE_VAL, -2}, {HUGE_VAL, HUGE_VAL, 2});
     if (!(cost < kNoLikelihood))
-        Refuse(TEstimationProblem::NotConverged,
+        RefuseEstimate(TEstimationProblem::NotConverged,
                std::string("maximum likelihood found no ") + curve + " curve under which the sample is possible");
     const double csHat = v[2];
     const double alpha = 4 / (csHat * csHat);
@@ -138,10 +130,10 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
             edge = up ? std::min(edge, y) : std::max(edge, y);
         }
         const double shown = type == mltLogP3 ? std::exp(edge) : edge;
-        Refuse(TEstimationProblem::NoLikelihoodMaximum,
+        RefuseEstimate(TEstimationProblem::NoLikelihoodMaximum,
                std::string("the likelihood has no maximum: the ") + curve + " likelihood keeps rising as the gamma "
-                   "shape falls to 1 (Cs = " + Num(csHat) + ") and below, where it grows without bound as the curve's "
-                   "bound approaches the " + (up ? "smallest" : "largest") + " value " + Num(shown));
+                   "shape falls to 1 (Cs = " + EstimateText(csHat) + ") and below, where it grows without bound as the curve's "
+                   "bound approaches the " + (up ? "smallest" : "largest") + " value " + EstimateText(shown));
     }
     return s.Curve(v.data());
 }
@@ -166,20 +158,20 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
     const bool three = AType == mltP3 || AType == mltLogP3;
     const std::size_t need = three ? 3 : 2;
     if (points.size() < need)
-        Refuse(TEstimationProblem::TooFewValues, "maximum likelihood for a " + MatchLineTypeToStr(AType) + " curve needs at least " +
+        RefuseEstimate(TEstimationProblem::TooFewValues, "maximum likelihood for a " + MatchLineTypeToStr(AType) + " curve needs at least " +
                                                      std::to_string(need) + " values (found " +
                                                      std::to_string(points.size()) + ")");
     double wsum = 0;
     for (const auto& p : points) wsum += p.MeanWeight;
     if (!(std::fabs(wsum - 1) < 1e-9))
-        Refuse(TEstimationProblem::NotConverged,
-               "the points carry no weights of the unified sample (they add up to " + Num(wsum) + ", not 1)");
+        RefuseEstimate(TEstimationProblem::NotConverged,
+               "the points carry no weights of the unified sample (they add up to " + EstimateText(wsum) + ", not 1)");
     const bool logs = AType == mltLogNormal || AType == mltLogP3;
     std::vector<double> x;
     for (const auto& p : points) {
         if (logs && !(p.Xp > 0))
-            Refuse(TEstimationProblem::NonPositiveValue,
-                   "the value " + Num(p.Xp) + " is not positive: a " + MatchLineTypeToStr(AType) + " curve takes only positive values");
+            RefuseEstimate(TEstimationProblem::NonPositiveValue,
+                   "the value " + EstimateText(p.Xp) + " is not positive: a " + MatchLineTypeToStr(AType) + " curve takes only positive values");
         x.push_back(logs ? std::log(p.Xp) : p.Xp);
     }
     TCurveParams c;
@@ -188,12 +180,12 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
     case mltLogNormal: {
         double mean, var;
         WeightedMeanVariance(x, points, mean, var);
-        if (!(var > 0)) Refuse(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
+        if (!(var > 0)) RefuseEstimate(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
         if (AType == mltNormal) {
             c = {mean, std::sqrt(var) / mean, 0};
             if (!(mean > 0))
-                Refuse(TEstimationProblem::MeanNotPositive,
-                       "the maximum-likelihood mean " + Num(mean) + " is not positive, which no normal curve has");
+                RefuseEstimate(TEstimationProblem::MeanNotPositive,
+                       "the maximum-likelihood mean " + EstimateText(mean) + " is not positive, which no normal curve has");
         } else {
             const double cv = std::sqrt(std::expm1(var));
             c = {std::exp(mean + var / 2), cv, 3 + cv * cv};
