@@ -60,12 +60,18 @@ void Fit(benchmark::State& state, bool caching) {
         ++fits;
     }
     state.counters["fits/s"] = benchmark::Counter(static_cast<double>(fits), benchmark::Counter::kIsRate);
-    state.counters["evaluations/s"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
-    state.counters["quantile vectors/fit"] = static_cast<double>(quantileVectors) / std::max<std::int64_t>(fits, 1);
+    state.counters["evaluations/s"] =
+        benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+    state.counters["quantile vectors/fit"] =
+        static_cast<double>(quantileVectors) / std::max<std::int64_t>(fits, 1);
 }
 
-void BM_DefaultFit(benchmark::State& state) { Fit(state, true); }
-void BM_DefaultFitPlain(benchmark::State& state) { Fit(state, false); }
+void BM_DefaultFit(benchmark::State& state) {
+    Fit(state, true);
+}
+void BM_DefaultFitPlain(benchmark::State& state) {
+    Fit(state, false);
+}
 BENCHMARK(BM_DefaultFit)->Arg(20)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultFitPlain)->Arg(20)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -74,20 +80,23 @@ BENCHMARK(BM_DefaultFitPlain)->Arg(20)->Arg(50)->Arg(200)->Unit(benchmark::kMill
 // our time over Boost's.
 void BM_P3DesignValueVsBoost(benchmark::State& state) {
     using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
-    std::vector<std::array<double, 3>> cases;  // Ex, Cv, Cs/Cv
+    std::vector<std::array<double, 3>> cases; // Ex, Cv, Cs/Cv
     for (double cv : {0.1, 0.3, 0.5, 0.8, 1.2})
-        for (double r : {2.0, 2.5, 3.0, 4.0, 6.0}) cases.push_back({1000, cv, r});
+        for (double r : {2.0, 2.5, 3.0, 4.0, 6.0})
+            cases.push_back({1000, cv, r});
     double ours = 0, boost = 0, sink = 0;
     std::int64_t calls = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (const auto& c : cases)
-            for (double P : StdFrequencies) sink += MatchLineP2Xp(mltP3, P, c[0], c[1], c[2]);
+            for (double P : StdFrequencies)
+                sink += MatchLineP2Xp(mltP3, P, c[0], c[1], c[2]);
         auto t1 = std::chrono::steady_clock::now();
         for (const auto& c : cases)
             for (double P : StdFrequencies) {
                 const double Cs = c[2] * c[1];
-                const double alpha = 4 / (Cs * Cs), scale = c[0] * c[1] * Cs / 2, a0 = c[0] * (1 - 2 * c[1] / Cs);
+                const double alpha = 4 / (Cs * Cs), scale = c[0] * c[1] * Cs / 2,
+                             a0 = c[0] * (1 - 2 * c[1] / Cs);
                 sink += a0 + scale * boost::math::gamma_p_inv(alpha, 1 - P, Policy());
             }
         auto t2 = std::chrono::steady_clock::now();

@@ -20,7 +20,8 @@ std::vector<CurveParams> Spread(TMatchLineType type) {
     std::vector<CurveParams> out;
     const double Ex = type == mltLogP3 ? 5 : 1000;
     for (double Cv : {0.1, 0.3, 0.5, 1.0, 1.5})
-        for (double r : {2.0, 3.0, 4.0, 6.0, 10.0}) out.push_back({Ex, type == mltLogP3 ? Cv / 5 : Cv, r});
+        for (double r : {2.0, 3.0, 4.0, 6.0, 10.0})
+            out.push_back({Ex, type == mltLogP3 ? Cv / 5 : Cv, r});
     return out;
 }
 
@@ -46,7 +47,8 @@ void BM_MatchLineXp2P(benchmark::State& state) {
     const auto params = Spread(type);
     std::vector<double> values;
     for (const auto& c : params)
-        for (double P : StdFrequencies) values.push_back(MatchLineP2Xp(type, P, c.Ex, c.Cv, c.Cs_Cv));
+        for (double P : StdFrequencies)
+            values.push_back(MatchLineP2Xp(type, P, c.Ex, c.Cv, c.Cs_Cv));
     std::size_t calls = 0;
     for (auto _ : state) {
         std::size_t i = 0;
@@ -74,7 +76,15 @@ void BM_ChiSquareInv(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(calls));
 }
-BENCHMARK(BM_ChiSquareInv)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(800)->Arg(5000)->Arg(40000)->Arg(1000000)
+BENCHMARK(BM_ChiSquareInv)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(5000)
+    ->Arg(40000)
+    ->Arg(1000000)
     ->Arg(10000000);
 
 void BM_StdNormal(benchmark::State& state) {

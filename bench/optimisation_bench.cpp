@@ -39,7 +39,7 @@ void BM_Mt19937Val32(benchmark::State& state) {
 BENCHMARK(BM_Mt19937Val32);
 
 class TSphere : public TAbstractProblem {
-public:
+  public:
     explicit TSphere(int D) {
         _nDim = D;
         _lowerLimit.assign(D, -5.0);
@@ -56,10 +56,10 @@ public:
 
 // Each step hands back fresh random candidates: what is measured is the loop around it.
 class TRandomSearch : public TAbstractSolver {
-public:
+  public:
     using TAbstractSolver::TAbstractSolver;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int) override {
         auto next = std::make_shared<TSolutionSet>();
         for (int i = 0; i < evaluated->GetSize(); ++i)
@@ -69,7 +69,7 @@ protected:
 };
 
 class TNullObserver : public IEvolutionObserver {
-public:
+  public:
     void populationUpdate(const IPopulationDataPtr& data) override { benchmark::DoNotOptimize(data.get()); }
 };
 

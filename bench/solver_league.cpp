@@ -41,7 +41,7 @@ struct TSeries {
     std::string Name;
     std::string Description;
     TMatchLineType Type = mltP3;
-    std::vector<TSheetRow> Rows;  // as the entry sheet would hold them
+    std::vector<TSheetRow> Rows; // as the entry sheet would hold them
 };
 
 struct TSettings {
@@ -49,9 +49,9 @@ struct TSettings {
     int PopulationSize = 30;
     int Generations = 100;
     int EliteCount = 10;
-    int Criterion = 2;  // least squares, the application's default
-    std::vector<std::string> Solvers;  // empty: every registered solver
-    std::vector<std::string> Series;   // empty: every series
+    int Criterion = 2;                // least squares, the application's default
+    std::vector<std::string> Solvers; // empty: every registered solver
+    std::vector<std::string> Series;  // empty: every series
     std::filesystem::path Examples = std::filesystem::path(__FILE__).parent_path().parent_path() / "examples";
     bool Markdown = false;
 };
@@ -142,7 +142,8 @@ TSeries SyntheticSeries(const std::string& name, const std::string& description,
 
 // The project's example series: "label,value" lines, a header allowed; the surveyed groups given go
 // into the first sheet rows, as the entry sheet holds them.
-bool ReadExample(const std::filesystem::path& file, const std::vector<std::pair<int, int>>& surveys, TSeries& series) {
+bool ReadExample(const std::filesystem::path& file, const std::vector<std::pair<int, int>>& surveys,
+                 TSeries& series) {
     std::ifstream in(file);
     if (!in)
         return false;
@@ -153,7 +154,7 @@ bool ReadExample(const std::filesystem::path& file, const std::vector<std::pair<
         char* end = nullptr;
         std::strtod(value.c_str(), &end);
         if (value.empty() || end == value.c_str())
-            continue;  // header or blank line
+            continue; // header or blank line
         series.Rows.push_back({label, value, "", ""});
     }
     for (std::size_t k = 0; k < surveys.size() && k < series.Rows.size(); ++k) {
@@ -165,16 +166,19 @@ bool ReadExample(const std::filesystem::path& file, const std::vector<std::pair<
 
 std::vector<TSeries> MakeSeries(const TSettings& settings) {
     std::vector<TSeries> all;
-    TSeries example{"annual-peaks", "examples/annual-peaks.csv, surveyed flood 150:1, Pearson III", mltP3, {}};
+    TSeries example{
+        "annual-peaks", "examples/annual-peaks.csv, surveyed flood 150:1, Pearson III", mltP3, {}};
     if (ReadExample(settings.Examples / "annual-peaks.csv", {{150, 1}}, example))
         all.push_back(example);
     else
         std::fprintf(stderr, "solver_league: %s not found; the example series is left out\n",
                      (settings.Examples / "annual-peaks.csv").string().c_str());
-    all.push_back(SyntheticSeries("p3-30", "30 values of Pearson III (1000, 0.5, 2.5)", mltP3, 30, 1000, 0.5, 2.5, 101));
-    all.push_back(SyntheticSeries("logp3-60", "60 values of log-Pearson III (ln: 6.5, 0.1, 3)", mltLogP3, 60, 6.5, 0.1,
-                                  3.0, 202));
-    all.push_back(SyntheticSeries("gumbel-120", "120 values of Gumbel (800, 0.35)", mltGumbel, 120, 800, 0.35, 0, 303));
+    all.push_back(SyntheticSeries("p3-30", "30 values of Pearson III (1000, 0.5, 2.5)", mltP3, 30, 1000, 0.5,
+                                  2.5, 101));
+    all.push_back(SyntheticSeries("logp3-60", "60 values of log-Pearson III (ln: 6.5, 0.1, 3)", mltLogP3, 60,
+                                  6.5, 0.1, 3.0, 202));
+    all.push_back(
+        SyntheticSeries("gumbel-120", "120 values of Gumbel (800, 0.35)", mltGumbel, 120, 800, 0.35, 0, 303));
     if (settings.Series.empty())
         return all;
     std::vector<TSeries> chosen;
@@ -207,7 +211,7 @@ struct TFitRecord {
 
 struct TCell {
     std::vector<TFitRecord> Fits;
-    std::string Failure;  // the error of a fit that could not run
+    std::string Failure; // the error of a fit that could not run
 };
 
 double Median(std::vector<double> v) {
@@ -217,23 +221,28 @@ double Median(std::vector<double> v) {
 }
 
 // Objective relative to the series' best: 1 is the best fit any solver found.
-double Relative(double objective, double best) { return best > 0 ? objective / best : (objective > 0 ? INFINITY : 1.0); }
+double Relative(double objective, double best) {
+    return best > 0 ? objective / best : (objective > 0 ? INFINITY : 1.0);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     const TSettings settings = ParseArguments(argc, argv);
     RegisterSolvers();
-    std::vector<std::string> solvers = settings.Solvers.empty() ? ClassRegistry().ClassNames() : settings.Solvers;
+    std::vector<std::string> solvers =
+        settings.Solvers.empty() ? ClassRegistry().ClassNames() : settings.Solvers;
     for (const auto& name : solvers)
         if (!ClassRegistry().Contains(name))
             Usage(("no solver named " + name).c_str());
     const std::vector<TSeries> series = MakeSeries(settings);
 
-    std::printf("Solver league: population %d, %d generations, elite %d, criterion %d, %d seeds per solver\n\n",
-                settings.PopulationSize, settings.Generations, settings.EliteCount, settings.Criterion, settings.Seeds);
+    std::printf(
+        "Solver league: population %d, %d generations, elite %d, criterion %d, %d seeds per solver\n\n",
+        settings.PopulationSize, settings.Generations, settings.EliteCount, settings.Criterion,
+        settings.Seeds);
 
-    std::map<std::string, std::vector<double>> medianRatios;  // per solver, one per series
+    std::map<std::string, std::vector<double>> medianRatios; // per solver, one per series
     for (const TSeries& s : series) {
         const TFitDescription prepared = Prepare(s, settings);
         std::map<std::string, TCell> cells;
@@ -246,7 +255,8 @@ int main(int argc, char** argv) {
                     fit.SolverName = name;
                     fit.Seed = static_cast<std::uint64_t>(seed);
                     const TFitResult result = FitCurve(fit);
-                    cell.Fits.push_back({result.Objective, static_cast<double>(result.Evaluations), result.ElapsedMs});
+                    cell.Fits.push_back(
+                        {result.Objective, static_cast<double>(result.Evaluations), result.ElapsedMs});
                     best = std::min(best, result.Objective);
                 } catch (const std::exception& e) {
                     cell.Failure = e.what();
@@ -257,17 +267,18 @@ int main(int argc, char** argv) {
         std::printf("%s%s: %s; best objective %.6g\n\n", settings.Markdown ? "#### " : "", s.Name.c_str(),
                     s.Description.c_str(), best);
         if (settings.Markdown) {
-            std::printf("| solver | median / best | worst / best | fits at best | evaluations | ms per fit |\n");
+            std::printf(
+                "| solver | median / best | worst / best | fits at best | evaluations | ms per fit |\n");
             std::printf("|---|---:|---:|---:|---:|---:|\n");
         } else {
-            std::printf("%-24s %12s %12s %8s %12s %9s\n", "solver", "median/best", "worst/best", "at best", "evaluations",
-                        "ms/fit");
+            std::printf("%-24s %12s %12s %8s %12s %9s\n", "solver", "median/best", "worst/best", "at best",
+                        "evaluations", "ms/fit");
         }
         for (const auto& name : solvers) {
             const TCell& cell = cells[name];
             if (!cell.Failure.empty() || cell.Fits.empty()) {
-                std::printf(settings.Markdown ? "| %s | failed: %s | | | | |\n" : "%-24s failed: %s\n", name.c_str(),
-                            cell.Failure.c_str());
+                std::printf(settings.Markdown ? "| %s | failed: %s | | | | |\n" : "%-24s failed: %s\n",
+                            name.c_str(), cell.Failure.c_str());
                 medianRatios[name].push_back(INFINITY);
                 continue;
             }
@@ -306,6 +317,7 @@ int main(int argc, char** argv) {
         std::printf("| rank | solver | median / best |\n|---:|---|---:|\n");
     int rank = 0;
     for (const auto& [score, name] : overall)
-        std::printf(settings.Markdown ? "| %d | %s | %.5f |\n" : "%4d  %-24s %10.5f\n", ++rank, name.c_str(), score);
+        std::printf(settings.Markdown ? "| %d | %s | %.5f |\n" : "%4d  %-24s %10.5f\n", ++rank, name.c_str(),
+                    score);
     return 0;
 }

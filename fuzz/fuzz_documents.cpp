@@ -17,11 +17,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/MathError.h"
 #include "document/DocumentError.h"
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
 #include "document/ZlibStream.h"
-#include "base/MathError.h"
 
 using namespace tarn;
 

@@ -29,7 +29,8 @@ QLabel* LinkLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 QString TAboutForm::VersionText() {
-    return QStringLiteral("版本: %1").arg(QStringLiteral("%1.%2").arg(ProductInfo::VersionMajor).arg(ProductInfo::VersionMinor));
+    return QStringLiteral("版本: %1")
+        .arg(QStringLiteral("%1.%2").arg(ProductInfo::VersionMajor).arg(ProductInfo::VersionMinor));
 }
 
 TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDialog(parent) {
@@ -39,7 +40,8 @@ TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDial
     FIcon = new QLabel(this);
     QIcon icon = QApplication::windowIcon();
     InitAppResources();
-    if (icon.isNull()) icon = QIcon(QStringLiteral(":/tarn/tarn.svg"));
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral(":/tarn/tarn.svg"));
     FIcon->setPixmap(icon.pixmap(32, 32).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     FIcon->setFixedSize(32, 32);
     FIcon->installEventFilter(this);
@@ -58,7 +60,8 @@ TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDial
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    for (QLabel* l : {product, version, FCopyright, FWeb, FMail}) text->addWidget(l);
+    for (QLabel* l : {product, version, FCopyright, FWeb, FMail})
+        text->addWidget(l);
     text->addStretch();
 
     auto* buttons = new QDialogButtonBox(this);
@@ -85,7 +88,8 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool link = watched == FWeb || watched == FMail;
     // Taking the press keeps the release on the label, where it counts as the click.
-    if (link && event->type() == QEvent::MouseButtonPress) return true;
+    if (link && event->type() == QEvent::MouseButtonPress)
+        return true;
     if (link && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == FWeb) {

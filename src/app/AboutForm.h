@@ -9,7 +9,7 @@ namespace tarn {
 
 class TAboutForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int ClientWidth = 341;
     static constexpr int ClientHeight = 194;
 
@@ -23,10 +23,10 @@ public:
     QLabel* WebLabel() const { return FWeb; }
     QLabel* MailLabel() const { return FMail; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QLabel* FIcon;
     QLabel* FCopyright;
     QLabel* FWeb;

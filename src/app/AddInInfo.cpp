@@ -15,10 +15,14 @@ using nlohmann::ordered_json;
 namespace {
 
 bool IsTipObject(const ordered_json& tip) {
-    if (!tip.is_object()) return false;
-    if (tip.contains("title") && !tip["title"].is_string()) return false;
-    if (tip.contains("link") && !tip["link"].is_string()) return false;
-    if (tip.contains("fontcolor") && !tip["fontcolor"].is_number_integer()) return false;
+    if (!tip.is_object())
+        return false;
+    if (tip.contains("title") && !tip["title"].is_string())
+        return false;
+    if (tip.contains("link") && !tip["link"].is_string())
+        return false;
+    if (tip.contains("fontcolor") && !tip["fontcolor"].is_number_integer())
+        return false;
     return true;
 }
 
@@ -29,16 +33,19 @@ bool VersionNumber(const ordered_json& value, double& number) {
         number = value.get<double>();
         return std::isfinite(number);
     }
-    if (!value.is_string()) return false;
+    if (!value.is_string())
+        return false;
     // Read as the settings read their own version texts: blanks around and a leading + allowed.
     const std::string& text = value.get_ref<const std::string&>();
     const std::size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return false;
+    if (b == std::string::npos)
+        return false;
     const char* first = text.data() + b + (text[b] == '+' ? 1 : 0);
     const char* last = text.data() + e + 1;
     double v = 0;
     const auto r = std::from_chars(first, last, v);
-    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) return false;
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
+        return false;
     number = v;
     return true;
 }
@@ -47,32 +54,43 @@ bool HasNewerVersion(const ordered_json& settings) {
     // The same rule as at start-up: a number that is absent or unreadable counts as 0.
     auto number = [&settings](const char* key) {
         double v = 0;
-        if (settings.is_object() && settings.contains(key) && !VersionNumber(settings[key], v)) v = 0;
+        if (settings.is_object() && settings.contains(key) && !VersionNumber(settings[key], v))
+            v = 0;
         return v;
     };
     return number("remoteversion") > number("version");
 }
 
 QString AddInServiceAddress(const ordered_json& settings) {
-    if (!settings.is_object() || !settings.contains("config")) return {};
+    if (!settings.is_object() || !settings.contains("config"))
+        return {};
     const ordered_json& config = settings["config"];
-    if (!config.is_object() || !config.contains("addinservice") || !config["addinservice"].is_string()) return {};
+    if (!config.is_object() || !config.contains("addinservice") || !config["addinservice"].is_string())
+        return {};
     return QString::fromStdString(config["addinservice"].get<std::string>()).trimmed();
 }
 
 bool ApplyAddInAnswer(ordered_json& settings, const QString& answer) {
-    if (!settings.is_object()) return false;
+    if (!settings.is_object())
+        return false;
     const QByteArray utf8 = answer.toUtf8();
-    const ordered_json reply = ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (reply.is_discarded() || !reply.is_object()) return false;
+    const ordered_json reply =
+        ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (reply.is_discarded() || !reply.is_object())
+        return false;
     double number = 0;
-    if (!reply.contains("version") || !VersionNumber(reply["version"], number)) return false;
-    if (!reply.contains("tips") || !reply["tips"].is_array()) return false;
+    if (!reply.contains("version") || !VersionNumber(reply["version"], number))
+        return false;
+    if (!reply.contains("tips") || !reply["tips"].is_array())
+        return false;
     for (const auto& tip : reply["tips"])
-        if (!IsTipObject(tip)) return false;
-    if (!reply.contains("titles") || !reply["titles"].is_array()) return false;
+        if (!IsTipObject(tip))
+            return false;
+    if (!reply.contains("titles") || !reply["titles"].is_array())
+        return false;
     for (const auto& title : reply["titles"])
-        if (!title.is_string()) return false;
+        if (!title.is_string())
+            return false;
 
     // The settings keep the version as text, whatever JSON type the service used.
     const ordered_json& version = reply["version"];
@@ -82,15 +100,19 @@ bool ApplyAddInAnswer(ordered_json& settings, const QString& answer) {
     return true;
 }
 
-TAddInInfoExchange::TAddInInfoExchange(IAddInInfoHost& host, QObject* parent) : QObject(parent), FHost(host) {}
+TAddInInfoExchange::TAddInInfoExchange(IAddInInfoHost& host, QObject* parent)
+    : QObject(parent), FHost(host) {}
 
 TAddInInfoExchange::~TAddInInfoExchange() = default;
 
 bool TAddInInfoExchange::Request(const QString& address) {
     QUrl url;
-    if (!IsWebLink(address, &url)) return false;
-    if (!FClient || FClient->Url() != url) FClient = std::make_unique<TPhpRpcClient>(url);
-    FClient->Invoke(ProductInfo::AddInFunction, {ProductInfo::AddInIdentifier, QVariant(ProductInfo::AddInVersion)},
+    if (!IsWebLink(address, &url))
+        return false;
+    if (!FClient || FClient->Url() != url)
+        FClient = std::make_unique<TPhpRpcClient>(url);
+    FClient->Invoke(ProductInfo::AddInFunction,
+                    {ProductInfo::AddInIdentifier, QVariant(ProductInfo::AddInVersion)},
                     [this](const TPhpRpcReply& reply) { HandleReply(reply); });
     return true;
 }
@@ -109,7 +131,8 @@ void TAddInInfoExchange::HandleReply(const TPhpRpcReply& reply) {
     if (applied) {
         FHost.ReloadTipsAndTitles();
         FHost.SaveSettings();
-        if (HasNewerVersion(FHost.Settings())) FHost.ShowNewVersion();
+        if (HasNewerVersion(FHost.Settings()))
+            FHost.ShowNewVersion();
     }
     // Whatever the answer was, the tips go on rotating.
     FHost.StartTipTimer();

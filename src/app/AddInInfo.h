@@ -31,7 +31,7 @@ QString AddInServiceAddress(const nlohmann::ordered_json& settings);
 
 // What the exchange needs from the main window.
 class IAddInInfoHost {
-public:
+  public:
     virtual ~IAddInInfoHost() = default;
     virtual nlohmann::ordered_json& Settings() = 0;
     virtual void StopTipTimer() = 0;
@@ -44,7 +44,7 @@ public:
 
 class TAddInInfoExchange : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TAddInInfoExchange(IAddInInfoHost& host, QObject* parent = nullptr);
     ~TAddInInfoExchange() override;
 
@@ -55,11 +55,11 @@ public:
 
     TPhpRpcClient* Client() const { return FClient.get(); }
 
-signals:
+  signals:
     // Emitted after each answer was handled; `applied` tells whether the settings took it over.
     void Finished(bool applied);
 
-private:
+  private:
     void HandleReply(const TPhpRpcReply& reply);
 
     IAddInInfoHost& FHost;

@@ -3,7 +3,9 @@
 #include <QFile>
 
 // Q_INIT_RESOURCE names a function of the global namespace.
-static void InitTarnResources() { Q_INIT_RESOURCE(AppResources); }
+static void InitTarnResources() {
+    Q_INIT_RESOURCE(AppResources);
+}
 
 namespace tarn {
 

@@ -20,43 +20,50 @@ namespace tarn {
 
 namespace {
 
-TdlgAskSourceSeries::TShowModalHook& ShowModalHook()
-{
+TdlgAskSourceSeries::TShowModalHook& ShowModalHook() {
     static TdlgAskSourceSeries::TShowModalHook hook;
     return hook;
 }
 
-const char* const GridHeadings[TdlgAskSourceSeries::rcCount] = {"序号", "年份", "系列", "经验频率(%)", "权重", "组"};
+const char* const GridHeadings[TdlgAskSourceSeries::rcCount] = {"序号",        "年份", "系列",
+                                                                "经验频率(%)", "权重", "组"};
 // Combo order; any other index gives the Pearson type III curve.
 const TMatchLineType ComboTypes[] = {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The survey-row checks of the computation, in the words of the user interface.
-QString SurveyReason(const ESheetError& e, int values)
-{
+QString SurveyReason(const ESheetError& e, int values) {
     switch (e.Problem) {
-    case TSheetProblem::NoValues: return QStringLiteral("有考证期但没有系列值");
-    case TSheetProblem::FirstPeriodBelow2: return QStringLiteral("第一组的考证期至少为2年");
-    case TSheetProblem::PeriodBelow1: return QStringLiteral("考证期至少为1年");
-    case TSheetProblem::CountBelow1: return QStringLiteral("考证系列点子数目至少为1");
-    case TSheetProblem::CountAbovePeriod: return QStringLiteral("考证系列点子数目大于考证期年数");
+    case TSheetProblem::NoValues:
+        return QStringLiteral("有考证期但没有系列值");
+    case TSheetProblem::FirstPeriodBelow2:
+        return QStringLiteral("第一组的考证期至少为2年");
+    case TSheetProblem::PeriodBelow1:
+        return QStringLiteral("考证期至少为1年");
+    case TSheetProblem::CountBelow1:
+        return QStringLiteral("考证系列点子数目至少为1");
+    case TSheetProblem::CountAbovePeriod:
+        return QStringLiteral("考证系列点子数目大于考证期年数");
     case TSheetProblem::PeriodShorterThanRecord:
         return QStringLiteral("考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值")
             .arg(Q(e.Text).trimmed())
             .arg(values);
-    case TSheetProblem::CountsAboveValues: return QStringLiteral("各组考证系列点子数目之和大于系列值的个数");
+    case TSheetProblem::CountsAboveValues:
+        return QStringLiteral("各组考证系列点子数目之和大于系列值的个数");
     case TSheetProblem::NoOrdinaryValues:
-        return QStringLiteral("考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数").arg(values);
-    default: return Q(e.what());
+        return QStringLiteral("考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数")
+            .arg(values);
+    default:
+        return Q(e.what());
     }
 }
 
 } // namespace
 
-TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent)
-    : QDialog(parent)
-{
+TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgAskSourceSeries"));
     QFont tahoma = font();
     tahoma.setFamily(QStringLiteral("Tahoma"));
@@ -177,8 +184,7 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent)
     resize(676, 400);
 }
 
-void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop)
-{
+void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop) {
     _so = &_prop;
     std::string name;
     if (auto it = _prop.find("MatchLineType"); it != _prop.end() && it->is_string())
@@ -192,21 +198,22 @@ void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop)
     }
 }
 
-std::vector<TSheetRow> TdlgAskSourceSeries::SheetRows() const
-{
+std::vector<TSheetRow> TdlgAskSourceSeries::SheetRows() const {
     std::vector<TSheetRow> rows;
     const int last = FSheet->LastUsedRow();
     for (int r = 1; r <= last; ++r)
-        rows.push_back({FSheet->CellText(r, scLabel).toStdString(), FSheet->CellText(r, scValue).toStdString(),
+        rows.push_back({FSheet->CellText(r, scLabel).toStdString(),
+                        FSheet->CellText(r, scValue).toStdString(),
                         FSheet->CellText(r, scSurveyYear).toStdString(),
                         FSheet->CellText(r, scSurveyCount).toStdString()});
     return rows;
 }
 
-QString TdlgAskSourceSeries::ErrorText() const { return lblError->isHidden() ? QString() : lblError->text(); }
+QString TdlgAskSourceSeries::ErrorText() const {
+    return lblError->isHidden() ? QString() : lblError->text();
+}
 
-void TdlgAskSourceSeries::ShowError(const QString& text, int row, int column, QTableWidget* table)
-{
+void TdlgAskSourceSeries::ShowError(const QString& text, int row, int column, QTableWidget* table) {
     lblError->setText(text);
     lblError->show();
     if (table && row >= 0 && column >= 0) {
@@ -225,8 +232,7 @@ void TdlgAskSourceSeries::ShowError(const QString& text, int row, int column, QT
     }
 }
 
-bool TdlgAskSourceSeries::Calculate()
-{
+bool TdlgAskSourceSeries::Calculate() {
     const std::vector<TSheetRow> rows = SheetRows();
     TEmpiricalFrequencyResult result;
     try {
@@ -249,7 +255,9 @@ bool TdlgAskSourceSeries::Calculate()
                 ranked -= Q(rows[k].SurveyCount).trimmed().toInt();
             text = QStringLiteral("第%1行“%2”列：%3。")
                        .arg(e.Row)
-                       .arg(column, SurveyReason(e, e.Problem == TSheetProblem::PeriodShorterThanRecord ? ranked : values));
+                       .arg(column,
+                            SurveyReason(e, e.Problem == TSheetProblem::PeriodShorterThanRecord ? ranked
+                                                                                                : values));
         }
         ShowError(text, e.Row, e.Column, FSheet);
         return false;
@@ -262,17 +270,20 @@ bool TdlgAskSourceSeries::Calculate()
                       1, scValue, FSheet);
             break;
         case TStatisticsProblem::AllEqual:
-            ShowError(QStringLiteral("各系列值全部相等（或差别小到舍入误差以内），离差系数为0，无法计算统计参数和频率曲线。"));
+            ShowError(QStringLiteral(
+                "各系列值全部相等（或差别小到舍入误差以内），离差系数为0，无法计算统计参数和频率曲线。"));
             break;
         case TStatisticsProblem::TooLarge:
             ShowError(QStringLiteral("系列值过大，统计参数的计算溢出：请换用较大的单位。"));
             break;
         case TStatisticsProblem::LogsUnavailable:
             if (e.Row > 0)
-                ShowError(QStringLiteral("第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。").arg(e.Row),
+                ShowError(QStringLiteral("第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。")
+                              .arg(e.Row),
                           e.Row, scValue, FSheet);
             else
-                ShowError(QStringLiteral("各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。"));
+                ShowError(QStringLiteral(
+                    "各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。"));
             break;
         }
         return false;
@@ -297,8 +308,7 @@ bool TdlgAskSourceSeries::Calculate()
     return true;
 }
 
-void TdlgAskSourceSeries::FillGrid(const TEmpiricalFrequencyResult& result)
-{
+void TdlgAskSourceSeries::FillGrid(const TEmpiricalFrequencyResult& result) {
     FGrid->setRowCount(0);
     FGrid->setRowCount(static_cast<int>(result.Points.size()));
     auto readOnly = [](const QString& text, const QVariant& value = {}) {
@@ -322,8 +332,7 @@ void TdlgAskSourceSeries::FillGrid(const TEmpiricalFrequencyResult& result)
     }
 }
 
-bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights)
-{
+bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights) {
     weights.clear();
     for (int i = 0; i < FGrid->rowCount(); ++i) {
         const QTableWidgetItem* item = FGrid->item(i, rcWeight);
@@ -332,8 +341,8 @@ bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights)
         const double w = QLocale::c().toDouble(text, &ok);
         // A weight scales a point's deviation in the fit: it has to be a finite number, not below 0.
         if (!ok || !std::isfinite(w) || w < 0) {
-            ShowError(QStringLiteral("第%1行的权重“%2”不是大于或等于0的数值。").arg(i + 1).arg(text), i, rcWeight,
-                      FGrid);
+            ShowError(QStringLiteral("第%1行的权重“%2”不是大于或等于0的数值。").arg(i + 1).arg(text), i,
+                      rcWeight, FGrid);
             return false;
         }
         weights.push_back(w);
@@ -341,8 +350,7 @@ bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights)
     return true;
 }
 
-void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights)
-{
+void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights) {
     nlohmann::ordered_json& so = *_so;
     nlohmann::ordered_json L0 = nlohmann::ordered_json::array(), Q0 = nlohmann::ordered_json::array(),
                            P0 = nlohmann::ordered_json::array(), W0 = nlohmann::ordered_json::array(),
@@ -371,8 +379,7 @@ void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights)
     so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
 }
 
-void TdlgAskSourceSeries::accept()
-{
+void TdlgAskSourceSeries::accept() {
     if (FModified && !Calculate())
         return;
     // Commit a weight still being typed: leaving the cell makes the view commit its open editor.
@@ -385,14 +392,12 @@ void TdlgAskSourceSeries::accept()
     QDialog::accept();
 }
 
-void TdlgAskSourceSeries::showEvent(QShowEvent* event)
-{
+void TdlgAskSourceSeries::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FSheet->setFocus();
 }
 
-int TdlgAskSourceSeries::Execute(nlohmann::ordered_json& so, QWidget* parent)
-{
+int TdlgAskSourceSeries::Execute(nlohmann::ordered_json& so, QWidget* parent) {
     TdlgAskSourceSeries dialog(parent);
     dialog.SetRefProperties(so);
     if (auto it = so.find("FormTitle"); it != so.end() && it->is_string())
@@ -401,6 +406,8 @@ int TdlgAskSourceSeries::Execute(nlohmann::ordered_json& so, QWidget* parent)
     return result == QDialog::Accepted ? 1 : 2;
 }
 
-void TdlgAskSourceSeries::SetShowModalHook(TShowModalHook hook) { ShowModalHook() = std::move(hook); }
+void TdlgAskSourceSeries::SetShowModalHook(TShowModalHook hook) {
+    ShowModalHook() = std::move(hook);
+}
 
 } // namespace tarn

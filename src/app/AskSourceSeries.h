@@ -30,7 +30,7 @@ class TPasteTable;
 
 class TdlgAskSourceSeries : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int SheetColumns = 4;
     enum TResultColumn { rcSerial, rcLabel, rcValue, rcP, rcWeight, rcGroup, rcCount };
 
@@ -71,16 +71,17 @@ public:
     QLineEdit* edCs = nullptr;
     QLabel* lblError = nullptr;
 
-public slots:
+  public slots:
     // OK: computes first when the input changed, commits an open weight edit, checks the weights and
     // writes the output object; stays open when any of that fails.
     void accept() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
-    void ShowError(const QString& text, int sheetRow = -1, int sheetColumn = -1, QTableWidget* table = nullptr);
+  private:
+    void ShowError(const QString& text, int sheetRow = -1, int sheetColumn = -1,
+                   QTableWidget* table = nullptr);
     void FillGrid(const TEmpiricalFrequencyResult& result);
     bool ReadWeights(std::vector<double>& weights);
     void WriteOutput(const std::vector<double>& weights);

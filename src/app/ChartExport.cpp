@@ -11,10 +11,10 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSvgGenerator>
 #include <QToolBar>
-#include <QPrintPreviewWidget>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -27,11 +27,9 @@ namespace {
 // The chart in its export look for the lifetime of the object: no selection drawn, print style as
 // asked; afterwards the screen look and layout come back.
 class TExportLook {
-public:
+  public:
     TExportLook(QCustomPlot* plot, bool printStyle, bool showLink)
-        : FPlot(plot)
-        , FChart(qobject_cast<TTarnChart*>(plot))
-    {
+        : FPlot(plot), FChart(qobject_cast<TTarnChart*>(plot)) {
         if (!FChart)
             return;
         FChart->EnsureBuilt();
@@ -40,8 +38,7 @@ public:
         FChart->SetSelectionShown(false);
         FChart->SetPrintStyle(printStyle, showLink);
     }
-    ~TExportLook()
-    {
+    ~TExportLook() {
         if (FChart) {
             FChart->SetPrintStyle(FPrintStyle, FShowLink);
             FChart->SetSelectionShown(true);
@@ -53,7 +50,7 @@ public:
     TExportLook(const TExportLook&) = delete;
     TExportLook& operator=(const TExportLook&) = delete;
 
-private:
+  private:
     QCustomPlot* FPlot;
     TTarnChart* FChart;
     bool FPrintStyle = false;
@@ -63,7 +60,8 @@ private:
 // Vector output draws through QCPPainter in export mode, so no cached pixmap labels end up as images.
 bool PaintVectors(QCustomPlot* plot, QPaintDevice* device, int width, int height) {
     QCPPainter painter;
-    if (!painter.begin(device)) return false;
+    if (!painter.begin(device))
+        return false;
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     plot->toPainter(&painter, width, height);
@@ -76,7 +74,8 @@ bool RenderRaster(QCustomPlot* plot, int w, int h, const TPictureOptions& option
     const QSize size = PictureSize(QSize(w, h), options);
     const double scale = double(size.width()) / w;
     QImage image = plot->toPixmap(w, h, scale).toImage();
-    if (image.isNull() || std::abs(image.width() - size.width()) > 1) return false;
+    if (image.isNull() || std::abs(image.width() - size.width()) > 1)
+        return false;
     const int dotsPerMeter = int(std::lround(options.Dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -94,9 +93,9 @@ bool RenderPdf(QCustomPlot* plot, int w, int h, QByteArray& bytes) {
     const int dpi = plot->logicalDpiX() > 0 ? plot->logicalDpiX() : 96;
     pdf.setResolution(dpi);
     pdf.setCreator(QStringLiteral("Tarn"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(w * 72.0 / dpi, h * 72.0 / dpi), QPageSize::Point, QString(),
-                                            QPageSize::ExactMatch),
-                                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    pdf.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(w * 72.0 / dpi, h * 72.0 / dpi), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     return PaintVectors(plot, &pdf, w, h);
 }
 
@@ -127,27 +126,35 @@ bool IsRasterFormat(TPictureFormat format) {
     return format == TPictureFormat::Bmp || format == TPictureFormat::Png || format == TPictureFormat::Jpeg;
 }
 
-int PixelsForWidth(double millimetres, int dpi) { return int(std::lround(millimetres / 25.4 * dpi)); }
+int PixelsForWidth(double millimetres, int dpi) {
+    return int(std::lround(millimetres / 25.4 * dpi));
+}
 
 QSize PictureSize(const QSize& screen, const TPictureOptions& options) {
-    if (options.Width <= 0 || screen.width() <= 0) return screen;
+    if (options.Width <= 0 || screen.width() <= 0)
+        return screen;
     return QSize(options.Width, int(std::lround(double(screen.height()) * options.Width / screen.width())));
 }
 
 QString ResolvePictureFileName(const QString& fileName, const QString& selectedFilter) {
-    if (fileName.isEmpty()) return fileName;
+    if (fileName.isEmpty())
+        return fileName;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (!suffix.isEmpty() && PictureFormatOf(fileName) != TPictureFormat::Unsupported) return fileName;
+    if (!suffix.isEmpty() && PictureFormatOf(fileName) != TPictureFormat::Unsupported)
+        return fileName;
     // The first "*.ext" of the filter names the type the user chose.
     const int star = int(selectedFilter.indexOf(QStringLiteral("*.")));
     QString wanted = QStringLiteral("bmp");
     if (star >= 0) {
         int end = star + 2;
-        while (end < selectedFilter.size() && selectedFilter[end].isLetterOrNumber()) ++end;
-        if (end > star + 2) wanted = selectedFilter.mid(star + 2, end - star - 2).toLower();
+        while (end < selectedFilter.size() && selectedFilter[end].isLetterOrNumber())
+            ++end;
+        if (end > star + 2)
+            wanted = selectedFilter.mid(star + 2, end - star - 2).toLower();
     }
     QString base = fileName;
-    if (base.endsWith(QLatin1Char('.'))) base.chop(1);
+    if (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
     return base + QLatin1Char('.') + wanted;
 }
 
@@ -158,22 +165,31 @@ QString ChartPictureFilter() {
 
 TPictureFormat PictureFormatOf(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix.isEmpty() || suffix == "bmp") return TPictureFormat::Bmp;
-    if (suffix == "png") return TPictureFormat::Png;
-    if (suffix == "jpg" || suffix == "jpeg") return TPictureFormat::Jpeg;
-    if (suffix == "pdf") return TPictureFormat::Pdf;
-    if (suffix == "svg") return TPictureFormat::Svg;
+    if (suffix.isEmpty() || suffix == "bmp")
+        return TPictureFormat::Bmp;
+    if (suffix == "png")
+        return TPictureFormat::Png;
+    if (suffix == "jpg" || suffix == "jpeg")
+        return TPictureFormat::Jpeg;
+    if (suffix == "pdf")
+        return TPictureFormat::Pdf;
+    if (suffix == "svg")
+        return TPictureFormat::Svg;
     return TPictureFormat::Unsupported;
 }
 
-bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error, const TPictureOptions& options) {
+bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error,
+                      const TPictureOptions& options) {
     auto fail = [error](const QString& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return false;
     };
-    if (!plot || fileName.isEmpty()) return fail(QStringLiteral("没有可保存的图表"));
+    if (!plot || fileName.isEmpty())
+        return fail(QStringLiteral("没有可保存的图表"));
     const int w = plot->width(), h = plot->height();
-    if (w <= 0 || h <= 0) return fail(QStringLiteral("图表没有可见的大小"));
+    if (w <= 0 || h <= 0)
+        return fail(QStringLiteral("图表没有可见的大小"));
     const TPictureFormat format = PictureFormatOf(fileName);
     if (format == TPictureFormat::Unsupported)
         return fail(QStringLiteral("不支持的图片类型: .%1").arg(QFileInfo(fileName).suffix()));
@@ -182,17 +198,30 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
     {
         TExportLook look(plot, options.PrintStyle, options.ShowLink);
         switch (format) {
-        case TPictureFormat::Bmp: rendered = RenderRaster(plot, w, h, options, "BMP", bytes); break;
-        case TPictureFormat::Png: rendered = RenderRaster(plot, w, h, options, "PNG", bytes); break;
-        case TPictureFormat::Jpeg: rendered = RenderRaster(plot, w, h, options, "JPEG", bytes); break;
-        case TPictureFormat::Pdf: rendered = RenderPdf(plot, w, h, bytes); break;
-        case TPictureFormat::Svg: rendered = RenderSvg(plot, w, h, bytes); break;
-        case TPictureFormat::Unsupported: break;
+        case TPictureFormat::Bmp:
+            rendered = RenderRaster(plot, w, h, options, "BMP", bytes);
+            break;
+        case TPictureFormat::Png:
+            rendered = RenderRaster(plot, w, h, options, "PNG", bytes);
+            break;
+        case TPictureFormat::Jpeg:
+            rendered = RenderRaster(plot, w, h, options, "JPEG", bytes);
+            break;
+        case TPictureFormat::Pdf:
+            rendered = RenderPdf(plot, w, h, bytes);
+            break;
+        case TPictureFormat::Svg:
+            rendered = RenderSvg(plot, w, h, bytes);
+            break;
+        case TPictureFormat::Unsupported:
+            break;
         }
     }
-    if (!rendered || bytes.isEmpty()) return fail(QStringLiteral("无法生成图片"));
+    if (!rendered || bytes.isEmpty())
+        return fail(QStringLiteral("无法生成图片"));
     try {
-        WriteFileAtomically(QFile::encodeName(fileName).toStdString(), std::string_view(bytes.constData(), bytes.size()));
+        WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
+                            std::string_view(bytes.constData(), bytes.size()));
     } catch (const EDocumentError& e) {
         return fail(QString::fromStdString(e.what()));
     }
@@ -200,12 +229,15 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
 }
 
 void PrintChart(QCustomPlot* plot, QPrinter* printer, bool showLink) {
-    if (!plot || !printer) return;
+    if (!plot || !printer)
+        return;
     const int w = plot->width(), h = plot->height();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     TExportLook look(plot, true, showLink);
     QCPPainter painter;
-    if (!painter.begin(printer)) return;
+    if (!painter.begin(printer))
+        return;
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     // The painter's origin is the top left of the printable area; fit the chart into it.
@@ -221,7 +253,7 @@ QPrintPreviewDialog* CreateChartPrintPreview(QCustomPlot* plot, QWidget* parent)
     // Screen resolution keeps the chart's texts in proportion to it; lines and texts stay vectors.
     auto* printer = new QPrinter(QPrinter::ScreenResolution);
     printer->setPageOrientation(plot && plot->width() > plot->height() ? QPageLayout::Landscape
-                                                                      : QPageLayout::Portrait);
+                                                                       : QPageLayout::Portrait);
     printer->setDocName(QStringLiteral("水文频率分析曲线图"));
     auto* dialog = new QPrintPreviewDialog(printer, parent);
     dialog->setWindowTitle(QStringLiteral("打印预览"));
@@ -234,7 +266,8 @@ QPrintPreviewDialog* CreateChartPrintPreview(QCustomPlot* plot, QWidget* parent)
         toolbar->addAction(showLink);
     }
     QObject::connect(showLink, &QAction::toggled, dialog, [dialog] {
-        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) preview->updatePreview();
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            preview->updatePreview();
     });
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [chart = QPointer<QCustomPlot>(plot), showLink](QPrinter* p) {

@@ -17,11 +17,11 @@ namespace tarn {
 enum class TPictureFormat { Bmp, Png, Jpeg, Pdf, Svg, Unsupported };
 
 struct TPictureOptions {
-    int Width = 0;          // raster pictures: width in pixels, the height in the chart's proportions;
-                            // 0 = the chart's size on the screen
-    int Dpi = 96;           // raster pictures: resolution recorded in the file
+    int Width = 0;           // raster pictures: width in pixels, the height in the chart's proportions;
+                             // 0 = the chart's size on the screen
+    int Dpi = 96;            // raster pictures: resolution recorded in the file
     bool PrintStyle = false; // white background without gradient
-    bool ShowLink = true;   // the link annotation at the bottom right
+    bool ShowLink = true;    // the link annotation at the bottom right
 };
 
 // The options a picture of this format starts with: print style for the vector formats (they go into

@@ -8,8 +8,7 @@
 namespace tarn {
 
 namespace {
-QIcon Swatch(const QColor& color)
-{
+QIcon Swatch(const QColor& color) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -23,27 +22,29 @@ QIcon Swatch(const QColor& color)
 }
 } // namespace
 
-TColorBox::TColorBox(QWidget* parent)
-    : QToolButton(parent)
-{
+TColorBox::TColorBox(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     auto* menu = new QMenu(this);
     menu->addAction(Swatch(QColor()), QStringLiteral("自动"), this, [this] { Pick(QColor()); });
     menu->addSeparator();
-    const std::pair<QColor, QString> common[] = {
-        {Qt::black, QStringLiteral("黑色")},         {QColor(0xC0, 0, 0), QStringLiteral("红色")},
-        {QColor(0, 0x80, 0), QStringLiteral("绿色")}, {QColor(0, 0, 0xC0), QStringLiteral("蓝色")},
-        {QColor(0xC0, 0x80, 0), QStringLiteral("橙色")}, {QColor(0x80, 0, 0x80), QStringLiteral("紫色")},
-        {QColor(0, 0x80, 0x80), QStringLiteral("青色")}, {Qt::gray, QStringLiteral("灰色")}};
+    const std::pair<QColor, QString> common[] = {{Qt::black, QStringLiteral("黑色")},
+                                                 {QColor(0xC0, 0, 0), QStringLiteral("红色")},
+                                                 {QColor(0, 0x80, 0), QStringLiteral("绿色")},
+                                                 {QColor(0, 0, 0xC0), QStringLiteral("蓝色")},
+                                                 {QColor(0xC0, 0x80, 0), QStringLiteral("橙色")},
+                                                 {QColor(0x80, 0, 0x80), QStringLiteral("紫色")},
+                                                 {QColor(0, 0x80, 0x80), QStringLiteral("青色")},
+                                                 {Qt::gray, QStringLiteral("灰色")}};
     for (const auto& [color, name] : common) {
         const QColor c = color;
         menu->addAction(Swatch(c), name, this, [this, c] { Pick(c); });
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("其他颜色(&M)..."), this, [this] {
-        const QColor c = QColorDialog::getColor(FColor.isValid() ? FColor : Qt::black, this, QStringLiteral("颜色"));
+        const QColor c =
+            QColorDialog::getColor(FColor.isValid() ? FColor : Qt::black, this, QStringLiteral("颜色"));
         if (c.isValid())
             Pick(c);
     });
@@ -51,18 +52,18 @@ TColorBox::TColorBox(QWidget* parent)
     UpdateIcon();
 }
 
-void TColorBox::SetColor(const QColor& color)
-{
+void TColorBox::SetColor(const QColor& color) {
     FColor = color;
     UpdateIcon();
 }
 
-void TColorBox::Pick(const QColor& color)
-{
+void TColorBox::Pick(const QColor& color) {
     SetColor(color);
     emit ColorChanged(color);
 }
 
-void TColorBox::UpdateIcon() { setIcon(Swatch(FColor)); }
+void TColorBox::UpdateIcon() {
+    setIcon(Swatch(FColor));
+}
 
 } // namespace tarn

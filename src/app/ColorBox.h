@@ -8,7 +8,7 @@ namespace tarn {
 
 class TColorBox : public QToolButton {
     Q_OBJECT
-public:
+  public:
     explicit TColorBox(QWidget* parent = nullptr);
 
     QColor Color() const { return FColor; }
@@ -17,11 +17,11 @@ public:
     // An invalid colour stands for "automatic".
     bool IsAutomatic() const { return !FColor.isValid(); }
 
-signals:
+  signals:
     // The user picked a colour.
     void ColorChanged(const QColor& color);
 
-private:
+  private:
     void Pick(const QColor& color);
     void UpdateIcon();
     QColor FColor = Qt::black;

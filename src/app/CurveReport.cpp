@@ -23,7 +23,8 @@ constexpr int BlockStride = 3;
 constexpr int FirstPointRow = 6;
 
 void Put(std::vector<TReportCell>& cells, int row, int col, const QString& text) {
-    if (!text.isEmpty()) cells.push_back({row, col, text, false});
+    if (!text.isEmpty())
+        cells.push_back({row, col, text, false});
 }
 
 void PutNumber(std::vector<TReportCell>& cells, int row, int col, double value) {
@@ -33,13 +34,14 @@ void PutNumber(std::vector<TReportCell>& cells, int row, int col, double value) 
 // Spreadsheet programs run a CSV field that starts with one of these as a formula; a leading
 // apostrophe keeps a title such as "=..." plain text.
 QString CsvText(const QString& text, bool isNumber) {
-    if (!isNumber && !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text[0])) return '\'' + text;
+    if (!isNumber && !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text[0]))
+        return '\'' + text;
     return text;
 }
 
 QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     return '"' + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + '"';
 }
@@ -55,9 +57,11 @@ QByteArray CsvBytes(const std::vector<TReportCell>& cells) {
     QString text;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            if (c > 0) text += QLatin1Char(',');
+            if (c > 0)
+                text += QLatin1Char(',');
             const auto it = grid.find({r, c});
-            if (it != grid.end()) text += CsvField(CsvText(it->second->Text, it->second->IsNumber));
+            if (it != grid.end())
+                text += CsvField(CsvText(it->second->Text, it->second->IsNumber));
         }
         text += QLatin1String("\r\n");
     }
@@ -90,7 +94,8 @@ bool XlsxBytes(const std::vector<TReportCell>& cells, QByteArray& bytes, QString
             worksheet_write_string(sheet, lxw_row_t(c.Row), lxw_col_t(c.Column), utf8.constData(), nullptr);
         cols = std::max(cols, c.Column + 1);
     }
-    if (cols > 0) worksheet_set_column(sheet, 0, lxw_col_t(cols - 1), 14, nullptr);
+    if (cols > 0)
+        worksheet_set_column(sheet, 0, lxw_col_t(cols - 1), 14, nullptr);
     const lxw_error status = workbook_close(workbook);
     if (status != LXW_NO_ERROR) {
         error = QString::fromUtf8(lxw_strerror(status));
@@ -109,7 +114,8 @@ bool XlsxBytes(const std::vector<TReportCell>& cells, QByteArray& bytes, QString
 } // namespace
 
 QString ReportNumberText(double value) {
-    if (value == 0) return QStringLiteral("0"); // no "-0"
+    if (value == 0)
+        return QStringLiteral("0"); // no "-0"
     return QString::number(value, 'g', 15);
 }
 
@@ -119,7 +125,8 @@ std::vector<TReportCell> CurveReportCells(const TTarnChartContent& content, cons
     int left = 0;
     for (std::size_t i = 1; i < content.SeriesCount(); ++i) {
         const auto* curve = dynamic_cast<const TCustomMatchLineSeries*>(content.Series(i));
-        if (!curve) continue;
+        if (!curve)
+            continue;
         Put(cells, 0, left, QString::fromStdString(curve->Title()));
         Put(cells, 0, left + 1, QString::fromStdString(MatchLineTypeDisplayText(curve->GetMatchLineType())));
         Put(cells, 1, left, QStringLiteral("Ex"));
@@ -166,18 +173,22 @@ bool WriteCurveReport(const QString& fileName, const std::vector<TReportCell>& c
 #ifdef TARN_HAVE_XLSXWRITER
     } else if (suffix == QLatin1String("xlsx")) {
         if (!XlsxBytes(cells, bytes, why)) {
-            if (error) *error = why;
+            if (error)
+                *error = why;
             return false;
         }
 #endif
     } else {
-        if (error) *error = QStringLiteral("不支持的报表文件类型: .%1").arg(QFileInfo(fileName).suffix());
+        if (error)
+            *error = QStringLiteral("不支持的报表文件类型: .%1").arg(QFileInfo(fileName).suffix());
         return false;
     }
     try {
-        WriteFileAtomically(QFile::encodeName(fileName).toStdString(), std::string_view(bytes.constData(), bytes.size()));
+        WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
+                            std::string_view(bytes.constData(), bytes.size()));
     } catch (const EDocumentError& e) {
-        if (error) *error = QString::fromStdString(e.what());
+        if (error)
+            *error = QString::fromStdString(e.what());
         return false;
     }
     return true;

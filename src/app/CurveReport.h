@@ -34,6 +34,7 @@ QString CurveReportDefaultSuffix();
 
 // Writes the cells to `fileName`, .xlsx or .csv by its suffix, replacing the file in one step; false
 // with the reason in `error` when the type is not supported or the file cannot be written.
-bool WriteCurveReport(const QString& fileName, const std::vector<TReportCell>& cells, QString* error = nullptr);
+bool WriteCurveReport(const QString& fileName, const std::vector<TReportCell>& cells,
+                      QString* error = nullptr);
 
 } // namespace tarn

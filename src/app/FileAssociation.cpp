@@ -42,11 +42,20 @@ QString EscapeDesktopValue(const QString& value) {
     out.reserve(value.size());
     for (QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -80,14 +89,16 @@ QByteArray MimePackage(const TFileTypeEntry& entry) {
 QByteArray DesktopEntry(const TFileTypeEntry& entry, const QString& applicationPath,
                         const QString& applicationName, bool withIcon) {
     // %f stays unquoted: the launcher substitutes it with one properly quoted file name.
-    const QString exec = EscapeDesktopValue(QuoteDesktopExecArgument(applicationPath)) + QStringLiteral(" %f");
+    const QString exec =
+        EscapeDesktopValue(QuoteDesktopExecArgument(applicationPath)) + QStringLiteral(" %f");
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + EscapeDesktopValue(applicationName) + QLatin1Char('\n');
     text += QStringLiteral("Comment=") + EscapeDesktopValue(entry.Description) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
-    if (withIcon) text += QStringLiteral("Icon=") + IconName + QLatin1Char('\n');
+    if (withIcon)
+        text += QStringLiteral("Icon=") + IconName + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("MimeType=") + entry.MimeType + QStringLiteral(";\n");
     text += QStringLiteral("Categories=Science;Education;\n");
@@ -129,9 +140,15 @@ QString QuoteDesktopExecArgument(const QString& argument) {
         case '"':
         case '`':
         case '$':
-        case '\\': out += QLatin1Char('\\'); out += c; break;
-        case '%': out += QLatin1String("%%"); break; // a lone % would start a field code
-        default: out += c;
+        case '\\':
+            out += QLatin1Char('\\');
+            out += c;
+            break;
+        case '%':
+            out += QLatin1String("%%");
+            break; // a lone % would start a field code
+        default:
+            out += c;
         }
     }
     out += QLatin1Char('"');
@@ -151,9 +168,8 @@ TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QStri
     const QString applicationsDir = home + QStringLiteral("/applications");
     const QString packageName = QString(entry.MimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
 
-    const WriteOutcome mime =
-        WriteIfChanged(mimeDir + QStringLiteral("/packages/") + packageName + QStringLiteral(".xml"),
-                       MimePackage(entry));
+    const WriteOutcome mime = WriteIfChanged(
+        mimeDir + QStringLiteral("/packages/") + packageName + QStringLiteral(".xml"), MimePackage(entry));
     if (mime == WriteOutcome::Failed)
         return result;
     const WriteOutcome desktop =
@@ -167,7 +183,8 @@ TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QStri
     if (!iconSvg.isEmpty()) {
         const QString scalable = home + QStringLiteral("/icons/hicolor/scalable/");
         WriteIfChanged(scalable + QStringLiteral("apps/") + IconName + QStringLiteral(".svg"), iconSvg);
-        WriteIfChanged(scalable + QStringLiteral("mimetypes/") + packageName + QStringLiteral(".svg"), iconSvg);
+        WriteIfChanged(scalable + QStringLiteral("mimetypes/") + packageName + QStringLiteral(".svg"),
+                       iconSvg);
     }
 
     // Rebuilding the caches costs a process start each; do it only when they can be stale.

@@ -15,8 +15,8 @@ struct TFileTypeEntry {
 };
 
 struct TFileAssociationResult {
-    bool Ok = false;      // both files are in place with the wanted content
-    bool Changed = false; // at least one file was (re)written this time
+    bool Ok = false;        // both files are in place with the wanted content
+    bool Changed = false;   // at least one file was (re)written this time
     bool Refreshed = false; // the desktop databases were rebuilt
 };
 

@@ -31,14 +31,21 @@ bool IsWebLink(const QString& text, QUrl* url) {
     const QString scheme = parsed.scheme().toLower();
     const bool ok = !text.trimmed().isEmpty() && parsed.isValid() && !parsed.host().isEmpty() &&
                     (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    if (ok && url) *url = parsed;
+    if (ok && url)
+        *url = parsed;
     return ok;
 }
 
-void ShowHelpTopics() { OpenExternalUrl(QUrl(ProductInfo::HelpAddress)); }
+void ShowHelpTopics() {
+    OpenExternalUrl(QUrl(ProductInfo::HelpAddress));
+}
 
-void VisitWebSite() { OpenExternalUrl(QUrl(ProductInfo::WebAddress)); }
+void VisitWebSite() {
+    OpenExternalUrl(QUrl(ProductInfo::WebAddress));
+}
 
-void SendMail() { OpenExternalUrl(QUrl(QStringLiteral("mailto:") + ProductInfo::MailAddress)); }
+void SendMail() {
+    OpenExternalUrl(QUrl(QStringLiteral("mailto:") + ProductInfo::MailAddress));
+}
 
 } // namespace tarn

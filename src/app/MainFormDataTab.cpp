@@ -12,8 +12,7 @@ namespace tarn {
 
 namespace {
 
-QTableWidgetItem* Cell(const QVariant& value)
-{
+QTableWidgetItem* Cell(const QVariant& value) {
     auto* item = new QTableWidgetItem;
     item->setData(Qt::DisplayRole, value);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -21,8 +20,7 @@ QTableWidgetItem* Cell(const QVariant& value)
     return item;
 }
 
-QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent)
-{
+QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent) {
     auto* table = new QTableWidget(int(series.Count()), 4, parent);
     table->setHorizontalHeaderLabels(
         {QStringLiteral("序号"), QStringLiteral("年份"), QStringLiteral("流量"), QStringLiteral("频率(%)")});
@@ -51,8 +49,7 @@ QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent)
 
 } // namespace
 
-void TTARNMainForm::RebuildDataTab()
-{
+void TTARNMainForm::RebuildDataTab() {
     while (dataLevels->count() > 0) {
         QWidget* page = dataLevels->widget(0);
         dataLevels->removeTab(0);

@@ -16,15 +16,14 @@ namespace tarn {
 namespace {
 const QString DocumentFilter = QStringLiteral("水文频率分析成果文件(*.hfrq)");
 
-std::filesystem::path ToPath(const QString& fileName)
-{
+std::filesystem::path ToPath(const QString& fileName) {
     return std::filesystem::path(QFile::encodeName(fileName).toStdString());
 }
 
 // A large document takes seconds to read or write; the cursor says the window is busy, and comes
 // back whatever way the work ends.
 class TBusyCursor {
-public:
+  public:
     TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     TBusyCursor(const TBusyCursor&) = delete;
@@ -32,26 +31,23 @@ public:
 };
 } // namespace
 
-void TTARNMainForm::UpdateWindowTitle()
-{
+void TTARNMainForm::UpdateWindowTitle() {
     const QString name = FFileName.isEmpty() ? QStringLiteral("未命名") : QFileInfo(FFileName).fileName();
     // "[*]" is where Qt puts the mark of unsaved changes.
     setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, ApplicationTitle));
 }
 
-void TTARNMainForm::SetDocumentModified(bool modified)
-{
+void TTARNMainForm::SetDocumentModified(bool modified) {
     setWindowModified(modified);
 }
 
-bool TTARNMainForm::MaybeSave()
-{
+bool TTARNMainForm::MaybeSave() {
     if (!isWindowModified())
         return true;
     const QString name = FFileName.isEmpty() ? QStringLiteral("未命名") : QFileInfo(FFileName).fileName();
-    const auto answer = Prompter().Message(
-        this, QMessageBox::Warning, QStringLiteral("“%1”已修改，是否保存修改？").arg(name),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const auto answer =
+        Prompter().Message(this, QMessageBox::Warning, QStringLiteral("“%1”已修改，是否保存修改？").arg(name),
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard)
         return true;
     if (answer == QMessageBox::Save)
@@ -59,8 +55,7 @@ bool TTARNMainForm::MaybeSave()
     return false;
 }
 
-bool TTARNMainForm::OpenFile(const QString& fileName)
-{
+bool TTARNMainForm::OpenFile(const QString& fileName) {
     // Opening starts from an empty selection: the current curve may be about to go away.
     chart->ClearSelection();
     TOpenResult result;
@@ -96,10 +91,11 @@ bool TTARNMainForm::OpenFile(const QString& fileName)
                          .arg(QString::fromStdString(skipped.Title),
                               QString::fromStdString(MatchLineTypeDisplayText(skipped.Type)),
                               QString::fromStdString(skipped.Reason));
-        ShowWarning(this, QStringLiteral("文件\"%1\"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：\n%3")
-                              .arg(fileName)
-                              .arg(result.Skipped.size())
-                              .arg(lines.join(QLatin1Char('\n'))));
+        ShowWarning(this,
+                    QStringLiteral("文件\"%1\"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：\n%3")
+                        .arg(fileName)
+                        .arg(result.Skipped.size())
+                        .arg(lines.join(QLatin1Char('\n'))));
     }
     chart->UndoZoom();
     if (tabs->currentWidget() == pageData)
@@ -107,8 +103,7 @@ bool TTARNMainForm::OpenFile(const QString& fileName)
     return result.Status == TOpenStatus::Opened;
 }
 
-bool TTARNMainForm::SaveFile(const QString& fileName)
-{
+bool TTARNMainForm::SaveFile(const QString& fileName) {
     try {
         TBusyCursor busy;
         tarn::SaveFile(chart->Content(), ToPath(fileName));
@@ -124,12 +119,12 @@ bool TTARNMainForm::SaveFile(const QString& fileName)
     return true;
 }
 
-bool TTARNMainForm::SaveDocument(bool askForName)
-{
+bool TTARNMainForm::SaveDocument(bool askForName) {
     if (!askForName && !FFileName.isEmpty())
         return SaveFile(FFileName);
-    QString fileName = Prompter().SaveFileName(this, askForName ? QStringLiteral("另存为") : QStringLiteral("保存"),
-                                               DocumentFilter, QStringLiteral("hfrq"), FFileName);
+    QString fileName =
+        Prompter().SaveFileName(this, askForName ? QStringLiteral("另存为") : QStringLiteral("保存"),
+                                DocumentFilter, QStringLiteral("hfrq"), FFileName);
     if (fileName.isEmpty())
         return false;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -137,8 +132,7 @@ bool TTARNMainForm::SaveDocument(bool askForName)
     return SaveFile(fileName);
 }
 
-void TTARNMainForm::actNewExecute()
-{
+void TTARNMainForm::actNewExecute() {
     if (!MaybeSave())
         return;
     chart->ClearSelection();
@@ -152,10 +146,11 @@ void TTARNMainForm::actNewExecute()
         RebuildDataTab();
 }
 
-void TTARNMainForm::actSaveAsExecute() { SaveDocument(true); }
+void TTARNMainForm::actSaveAsExecute() {
+    SaveDocument(true);
+}
 
-void TTARNMainForm::actOpenExecute()
-{
+void TTARNMainForm::actOpenExecute() {
     if (!MaybeSave())
         return;
     const QString fileName = Prompter().OpenFileName(this, QStringLiteral("打开"), DocumentFilter);
@@ -163,6 +158,8 @@ void TTARNMainForm::actOpenExecute()
         OpenFile(fileName);
 }
 
-void TTARNMainForm::actSaveExecute() { SaveDocument(false); }
+void TTARNMainForm::actSaveExecute() {
+    SaveDocument(false);
+}
 
 } // namespace tarn

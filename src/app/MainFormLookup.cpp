@@ -8,19 +8,20 @@
 #include "app/QueryMatchLine.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
-#include "document/JsonText.h"
 #include "base/LoggingService.h"
+#include "document/JsonText.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn {
 
-void TTARNMainForm::actCrossLookupToggle(bool down) { grpCrossLookup->setVisible(down); }
+void TTARNMainForm::actCrossLookupToggle(bool down) {
+    grpCrossLookup->setVisible(down);
+}
 
 // Each result belongs to the value beside it and to the parameters in the boxes. When it cannot be
 // computed (the curve never reaches the design value, or the curve functions refuse the parameters)
 // the result is emptied rather than left showing a number that belongs to other input.
-void TTARNMainForm::spXpChange()
-{
+void TTARNMainForm::spXpChange() {
     if (!_currentMatchLine)
         return;
     double P = 0;
@@ -38,8 +39,7 @@ void TTARNMainForm::spXpChange()
     edXp2T->setToolTip(QString::asprintf("频率(%%):%7.2f", P * 100.0));
 }
 
-void TTARNMainForm::spTChange()
-{
+void TTARNMainForm::spTChange() {
     if (!_currentMatchLine)
         return;
     const int T = spT->value();
@@ -55,14 +55,12 @@ void TTARNMainForm::spTChange()
     }
 }
 
-void TTARNMainForm::RefreshCrossLookup()
-{
+void TTARNMainForm::RefreshCrossLookup() {
     spXpChange();
     spTChange();
 }
 
-void TTARNMainForm::actBatchLookupExecute()
-{
+void TTARNMainForm::actBatchLookupExecute() {
     if (!_currentMatchLine)
         return;
     nlohmann::ordered_json so = {{"Ex", 1000.0},

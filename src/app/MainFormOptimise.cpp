@@ -2,19 +2,19 @@
 #include "app/MainFormOptimise.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
-#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,13 +22,13 @@
 
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
+#include "base/LoggingService.h"
+#include "base/ProcessMessages.h"
 #include "document/JsonText.h"
 #include "fitting/FitDescription.h"
 #include "fitting/FitFrequencyCurveObserver.h"
 #include "fitting/FitFrequencyCurveProblem.h"
-#include "base/LoggingService.h"
 #include "optimisation/OptimizeImpl.h"
-#include "base/ProcessMessages.h"
 #include "optimisation/Registry.h"
 #include "series/CustomMatchLineSeries.h"
 #include "series/SourcePointSeries.h"
@@ -39,35 +39,32 @@ namespace tarn {
 // ------------------------------------------------------------------------------------ progress item
 
 TProgressBarItem::TProgressBarItem(QProgressBar* bar, QWidget* panel)
-    : FBar(bar)
-    , FPanel(panel ? panel : bar)
-{
-}
+    : FBar(bar), FPanel(panel ? panel : bar) {}
 
-void TProgressBarItem::SetRange(int minimum, int maximum)
-{
+void TProgressBarItem::SetRange(int minimum, int maximum) {
     if (FBar)
         FBar->setRange(minimum, maximum);
 }
 
-void TProgressBarItem::SetStep(int step) { FStep = step; }
+void TProgressBarItem::SetStep(int step) {
+    FStep = step;
+}
 
-void TProgressBarItem::SetPosition(int position)
-{
+void TProgressBarItem::SetPosition(int position) {
     if (FBar)
         FBar->setValue(position);
 }
 
-int TProgressBarItem::Position() const { return FBar ? FBar->value() : 0; }
+int TProgressBarItem::Position() const {
+    return FBar ? FBar->value() : 0;
+}
 
-void TProgressBarItem::StepIt()
-{
+void TProgressBarItem::StepIt() {
     if (FBar)
         FBar->setValue(std::min(FBar->value() + FStep, FBar->maximum()));
 }
 
-void TProgressBarItem::SetVisible(bool visible)
-{
+void TProgressBarItem::SetVisible(bool visible) {
     if (FPanel)
         FPanel->setVisible(visible);
 }
@@ -78,19 +75,15 @@ namespace {
 
 // Counts the generations a run reports.
 class TGenerationCounter : public IEvolutionObserver {
-public:
-    explicit TGenerationCounter(int& count)
-        : FCount(count)
-    {
-    }
+  public:
+    explicit TGenerationCounter(int& count) : FCount(count) {}
     void populationUpdate(const IPopulationDataPtr&) override { ++FCount; }
 
-private:
+  private:
     int& FCount;
 };
 
-QString ReasonOf(const std::exception_ptr& error)
-{
+QString ReasonOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -103,10 +96,8 @@ QString ReasonOf(const std::exception_ptr& error)
 } // namespace
 
 class TOptimiseController::TRunLock {
-public:
-    explicit TRunLock(TOptimiseController& owner)
-        : FOwner(owner)
-    {
+  public:
+    explicit TRunLock(TOptimiseController& owner) : FOwner(owner) {
         TTARNMainForm& f = owner.FForm;
         // Everything that removes, replaces or re-selects a series: opening a document, deleting,
         // hiding and showing, adding (which may select the new curve), the parameter boxes (which
@@ -122,8 +113,8 @@ public:
                 if (button->menu() == menu)
                     Disable(button);
         }
-        for (QWidget* box : {static_cast<QWidget*>(f.spEx), static_cast<QWidget*>(f.spCv),
-                             static_cast<QWidget*>(f.spCs_Cv)})
+        for (QWidget* box :
+             {static_cast<QWidget*>(f.spEx), static_cast<QWidget*>(f.spCv), static_cast<QWidget*>(f.spCs_Cv)})
             Disable(box);
         // The selection itself: clicks and keys on the chart are held back until the run ends.
         if (f.chart)
@@ -135,8 +126,7 @@ public:
         owner.FRunning = true;
     }
 
-    ~TRunLock()
-    {
+    ~TRunLock() {
         FOwner.FRunning = false;
         TTARNMainForm& f = FOwner.FForm;
         if (f.chart)
@@ -153,16 +143,14 @@ public:
     TRunLock(const TRunLock&) = delete;
     TRunLock& operator=(const TRunLock&) = delete;
 
-private:
-    void Disable(QAction* action)
-    {
+  private:
+    void Disable(QAction* action) {
         if (!action)
             return;
         FActions.emplace_back(action, action->isEnabled());
         action->setEnabled(false);
     }
-    void Disable(QWidget* widget)
-    {
+    void Disable(QWidget* widget) {
         if (!widget)
             return;
         FWidgets.emplace_back(widget, widget->isEnabled());
@@ -176,17 +164,13 @@ private:
 
 // ------------------------------------------------------------------------------------ controller
 
-TOptimiseController& TOptimiseController::Of(TTARNMainForm& form)
-{
+TOptimiseController& TOptimiseController::Of(TTARNMainForm& form) {
     if (auto* existing = form.findChild<TOptimiseController*>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
     return *new TOptimiseController(form);
 }
 
-TOptimiseController::TOptimiseController(TTARNMainForm& form)
-    : QObject(&form)
-    , FForm(form)
-{
+TOptimiseController::TOptimiseController(TTARNMainForm& form) : QObject(&form), FForm(form) {
     setObjectName(QStringLiteral("OptimiseController"));
     RegisterSolvers();
 
@@ -208,8 +192,7 @@ TOptimiseController::TOptimiseController(TTARNMainForm& form)
     }
 }
 
-void TOptimiseController::CommitTypedValue(QAbstractSpinBox* box)
-{
+void TOptimiseController::CommitTypedValue(QAbstractSpinBox* box) {
     // The box's own text, read as a number and put through setValue, which clamps it to the range.
     // Text that is no number leaves the value as it was.
     bool ok = false;
@@ -225,8 +208,7 @@ void TOptimiseController::CommitTypedValue(QAbstractSpinBox* box)
     }
 }
 
-std::vector<QAbstractSpinBox*> TOptimiseController::SettingsBoxes() const
-{
+std::vector<QAbstractSpinBox*> TOptimiseController::SettingsBoxes() const {
     std::vector<QAbstractSpinBox*> boxes;
     for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{
              FForm.spMinEx, FForm.spMaxEx, FForm.spMinCv, FForm.spMaxCv, FForm.spMinCs_Cv, FForm.spMaxCs_Cv,
@@ -236,8 +218,7 @@ std::vector<QAbstractSpinBox*> TOptimiseController::SettingsBoxes() const
     return boxes;
 }
 
-int TOptimiseController::CriterionValue() const
-{
+int TOptimiseController::CriterionValue() const {
     int value = 2;
     if (FForm.actCriterionK1 && FForm.actCriterionK1->isChecked())
         value = 1;
@@ -248,11 +229,11 @@ int TOptimiseController::CriterionValue() const
     return value;
 }
 
-nlohmann::ordered_json TOptimiseController::FitProblemObject() const
-{
+nlohmann::ordered_json TOptimiseController::FitProblemObject() const {
     using json = nlohmann::ordered_json;
-    json so = {{"W0", json::array()}, {"P0", json::array()}, {"Q0", json::array()}, {"Ex", json::array()},
-               {"Cv", json::array()}, {"Cs_Cv", json::array()}, {"MatchLineType", "mltP3"}};
+    json so = {{"W0", json::array()},     {"P0", json::array()}, {"Q0", json::array()},
+               {"Ex", json::array()},     {"Cv", json::array()}, {"Cs_Cv", json::array()},
+               {"MatchLineType", "mltP3"}};
     const TCustomMatchLineSeries* curve = FForm._currentMatchLine;
     if (!curve)
         return so;
@@ -273,14 +254,12 @@ nlohmann::ordered_json TOptimiseController::FitProblemObject() const
     return so;
 }
 
-void TOptimiseController::RequestStop()
-{
+void TOptimiseController::RequestStop() {
     if (FRunning && FTermination)
         FTermination->RequestStop();
 }
 
-bool TOptimiseController::eventFilter(QObject* watched, QEvent* event)
-{
+bool TOptimiseController::eventFilter(QObject* watched, QEvent* event) {
     if (!FRunning)
         return QObject::eventFilter(watched, event);
     if (watched == &FForm && event->type() == QEvent::Close) {
@@ -307,8 +286,7 @@ bool TOptimiseController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TOptimiseController::Execute()
-{
+void TOptimiseController::Execute() {
     TTARNMainForm& f = FForm;
     TCustomMatchLineSeries* curve = f._currentMatchLine;
     if (FRunning || !curve || !curve->RefSourcePointSeries())
@@ -367,7 +345,8 @@ void TOptimiseController::Execute()
             try {
                 solver = ClassRegistry().ClassByName(solverName.toStdString()).Create(problem, nullptr);
             } catch (...) {
-                failure = QStringLiteral("无法创建优化算法 %1：%2").arg(solverName, ReasonOf(std::current_exception()));
+                failure = QStringLiteral("无法创建优化算法 %1：%2")
+                              .arg(solverName, ReasonOf(std::current_exception()));
             }
         }
         if (failure.isEmpty()) {
@@ -378,7 +357,8 @@ void TOptimiseController::Execute()
                     std::make_shared<TGenerationTerminationCondition>(generations));
                 auto progressItem = std::make_shared<TProgressBarItem>(f.progressBar, f.pnlProgress);
                 progressItem->SetPosition(0);
-                solver->addEvolutionObserver(std::make_shared<TGenerationProgressViewer>(progressItem, generations));
+                solver->addEvolutionObserver(
+                    std::make_shared<TGenerationProgressViewer>(progressItem, generations));
                 solver->addEvolutionObserver(
                     std::make_shared<TFitFrequencyCurveChartViewer>(&f.chart->Content(), problem, curve));
                 solver->addEvolutionObserver(std::make_shared<TGenerationCounter>(FLastRunGenerations));
@@ -446,6 +426,8 @@ void TOptimiseController::Execute()
     }
 }
 
-void TTARNMainForm::actOptimizeExecute() { TOptimiseController::Of(*this).Execute(); }
+void TTARNMainForm::actOptimizeExecute() {
+    TOptimiseController::Of(*this).Execute();
+}
 
 } // namespace tarn

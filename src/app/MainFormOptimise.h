@@ -28,7 +28,7 @@ class TTARNMainForm;
 // The status-bar progress bar as the progress observer drives it; showing and hiding it shows and
 // hides its whole panel (caption, bar and stop button).
 class TProgressBarItem : public IProgressItem {
-public:
+  public:
     TProgressBarItem(QProgressBar* bar, QWidget* panel);
     void SetRange(int minimum, int maximum) override;
     void SetStep(int step) override;
@@ -37,7 +37,7 @@ public:
     void StepIt() override;
     void SetVisible(bool visible) override;
 
-private:
+  private:
     QPointer<QProgressBar> FBar;
     QPointer<QWidget> FPanel;
     int FStep = 1;
@@ -45,7 +45,7 @@ private:
 
 class TOptimiseController : public QObject {
     Q_OBJECT
-public:
+  public:
     // The controller of the window, created on first use.
     static TOptimiseController& Of(TTARNMainForm& form);
     explicit TOptimiseController(TTARNMainForm& form);
@@ -75,10 +75,10 @@ public:
     std::function<void(const ISolverPtr& solver)> OnSolverReady;
     std::function<void(const nlohmann::ordered_json& problemObject)> OnProblemObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Disables every command that could remove, replace or re-select the curve or its points while a
     // run is in progress, and puts them back as they were on every way out.
     class TRunLock;

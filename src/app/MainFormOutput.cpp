@@ -15,8 +15,8 @@
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "app/TipPanel.h"
-#include "document/Settings.h"
 #include "base/LoggingService.h"
+#include "document/Settings.h"
 
 namespace tarn {
 
@@ -24,27 +24,31 @@ namespace {
 
 // The hourglass while a file is written, restored however the command ends.
 class TWaitCursor {
-public:
+  public:
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-TTipPanel* TipPanelOf(TTARNMainForm& form) { return form.findChild<TTipPanel*>(); }
+TTipPanel* TipPanelOf(TTARNMainForm& form) {
+    return form.findChild<TTipPanel*>();
+}
 
 // What the add-in information exchange changes in the window; lives as long as the window.
 class TMainFormAddInHost : public QObject, public IAddInInfoHost {
-public:
+  public:
     explicit TMainFormAddInHost(TTARNMainForm& form) : QObject(&form), FForm(form) {
         setObjectName(QStringLiteral("AddInInfoHost"));
     }
     nlohmann::ordered_json& Settings() override { return tarn::Settings().Json(); }
     void StopTipTimer() override {
-        if (TTipPanel* panel = TipPanelOf(FForm)) panel->Timer().stop();
+        if (TTipPanel* panel = TipPanelOf(FForm))
+            panel->Timer().stop();
     }
     void StartTipTimer() override {
-        if (TTipPanel* panel = TipPanelOf(FForm)) panel->Timer().start();
+        if (TTipPanel* panel = TipPanelOf(FForm))
+            panel->Timer().start();
     }
     void ReloadTipsAndTitles() override {
         FForm.LoadTitlesFromSettings();
@@ -54,7 +58,8 @@ public:
     }
     void SaveSettings() override {
         // Settings that were never read are never written: the program does not make the file up.
-        if (!tarn::Settings().Loaded()) return;
+        if (!tarn::Settings().Loaded())
+            return;
         try {
             tarn::Settings().Save();
         } catch (const std::exception& e) {
@@ -63,7 +68,7 @@ public:
     }
     void ShowNewVersion() override { FForm.grpNotice->setVisible(true); }
 
-private:
+  private:
     TTARNMainForm& FForm;
 };
 
@@ -73,22 +78,25 @@ private:
 
 void TTARNMainForm::actSavePictureExecute() {
     QString filter;
-    QString fileName =
-        Prompter().SaveFileNameWithFilter(this, QStringLiteral("保存为图片"), ChartPictureFilter(), {}, &filter);
-    if (fileName.isEmpty()) return;
+    QString fileName = Prompter().SaveFileNameWithFilter(this, QStringLiteral("保存为图片"),
+                                                         ChartPictureFilter(), {}, &filter);
+    if (fileName.isEmpty())
+        return;
     // The type chosen in the dialog decides what a bare name becomes.
     fileName = ResolvePictureFileName(fileName, filter);
     const TPictureFormat format = PictureFormatOf(fileName);
     TPictureOptions options = DefaultPictureOptions(format);
     chart->EnsureBuilt();
-    if (!Prompter().PictureOptions(this, options, IsRasterFormat(format), chart->size())) return;
+    if (!Prompter().PictureOptions(this, options, IsRasterFormat(format), chart->size()))
+        return;
     QString error;
     bool saved = false;
     {
         TWaitCursor wait;
         saved = SaveChartPicture(chart, fileName, &error, options);
     }
-    if (!saved) ShowError(this, QStringLiteral("图片未能保存到 %1\n%2").arg(fileName, error));
+    if (!saved)
+        ShowError(this, QStringLiteral("图片未能保存到 %1\n%2").arg(fileName, error));
 }
 
 void TTARNMainForm::actPrintExecute() {
@@ -98,27 +106,40 @@ void TTARNMainForm::actPrintExecute() {
 }
 
 void TTARNMainForm::actReportExecute() {
-    const QString fileName =
-        Prompter().SaveFileName(this, QStringLiteral("报表"), CurveReportFilter(), CurveReportDefaultSuffix(), {});
-    if (fileName.isEmpty()) return;
+    const QString fileName = Prompter().SaveFileName(this, QStringLiteral("报表"), CurveReportFilter(),
+                                                     CurveReportDefaultSuffix(), {});
+    if (fileName.isEmpty())
+        return;
     chart->EnsureBuilt();
     QString error;
     bool saved = false;
     {
         TWaitCursor wait;
         saved = WriteCurveReport(
-            fileName, CurveReportCells(chart->Content(), chart->xAxis->label(), chart->yAxis->label()), &error);
+            fileName, CurveReportCells(chart->Content(), chart->xAxis->label(), chart->yAxis->label()),
+            &error);
     }
-    if (!saved) ShowError(this, QStringLiteral("报表未能保存到 %1\n%2").arg(fileName, error));
+    if (!saved)
+        ShowError(this, QStringLiteral("报表未能保存到 %1\n%2").arg(fileName, error));
 }
 
 // ------------------------------------------------------------------------------------ help
 
-void TTARNMainForm::actNewVersionExecute() { VisitWebSite(); }
-void TTARNMainForm::actHelpTopicsExecute() { ShowHelpTopics(); }
-void TTARNMainForm::actVisitWebExecute() { VisitWebSite(); }
-void TTARNMainForm::actSendMailExecute() { SendMail(); }
-void TTARNMainForm::actAboutExecute() { ShowAboutBox(ApplicationTitle, this); }
+void TTARNMainForm::actNewVersionExecute() {
+    VisitWebSite();
+}
+void TTARNMainForm::actHelpTopicsExecute() {
+    ShowHelpTopics();
+}
+void TTARNMainForm::actVisitWebExecute() {
+    VisitWebSite();
+}
+void TTARNMainForm::actSendMailExecute() {
+    SendMail();
+}
+void TTARNMainForm::actAboutExecute() {
+    ShowAboutBox(ApplicationTitle, this);
+}
 
 // ------------------------------------------------------------------------------------ tips
 
@@ -133,16 +154,20 @@ void TTARNMainForm::StartTips() {
 }
 
 void TTARNMainForm::btnNextTipClick() {
-    if (TTipPanel* panel = TipPanelOf(*this)) panel->NextTip();
+    if (TTipPanel* panel = TipPanelOf(*this))
+        panel->NextTip();
 }
 
 void TTARNMainForm::btnPrevTipClick() {
-    if (TTipPanel* panel = TipPanelOf(*this)) panel->PreviousTip();
+    if (TTipPanel* panel = TipPanelOf(*this))
+        panel->PreviousTip();
 }
 
 // ------------------------------------------------------------------------------------ desktop services
 
-void TTARNMainForm::RegisterDocumentType() { RegisterDocumentFileType(ApplicationTitle); }
+void TTARNMainForm::RegisterDocumentType() {
+    RegisterDocumentFileType(ApplicationTitle);
+}
 
 void TTARNMainForm::RequestAddInInfo() {
     auto* exchange = findChild<TAddInInfoExchange*>();

@@ -17,25 +17,24 @@
 namespace tarn {
 
 namespace {
-QTableWidgetItem* ResultCell(const QString& text)
-{
+QTableWidgetItem* ResultCell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
 
-QString ReturnPeriodText(double T) { return FormatDecimals(T, 0, T >= 100 ? 0 : 1); }
+QString ReturnPeriodText(double T) {
+    return FormatDecimals(T, 0, T >= 100 ? 0 : 1);
+}
 } // namespace
 
-const QList<double>& TTARNMainForm::ResultFrequencies()
-{
+const QList<double>& TTARNMainForm::ResultFrequencies() {
     static const QList<double> percents = {0.01, 0.02, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50};
     return percents;
 }
 
-void TTARNMainForm::BuildResultsPanel()
-{
+void TTARNMainForm::BuildResultsPanel() {
     dockResults = new QDockWidget(QStringLiteral("设计值成果"), this);
     dockResults->setObjectName(QStringLiteral("dockResults"));
     dockResults->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -47,7 +46,8 @@ void TTARNMainForm::BuildResultsPanel()
     layout->addWidget(lblResultsCaption);
     tblResults = new QTableWidget(int(ResultFrequencies().size()), 3, panel);
     tblResults->setObjectName(QStringLiteral("tblResults"));
-    tblResults->setHorizontalHeaderLabels({QStringLiteral("P(%)"), QStringLiteral("T(年)"), QStringLiteral("设计值")});
+    tblResults->setHorizontalHeaderLabels(
+        {QStringLiteral("P(%)"), QStringLiteral("T(年)"), QStringLiteral("设计值")});
     tblResults->verticalHeader()->setVisible(false);
     tblResults->verticalHeader()->setDefaultSectionSize(20);
     tblResults->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -68,8 +68,7 @@ void TTARNMainForm::BuildResultsPanel()
     dockResults->hide();
 }
 
-void TTARNMainForm::ShowDesignValues(const TCustomMatchLineSeries& curve)
-{
+void TTARNMainForm::ShowDesignValues(const TCustomMatchLineSeries& curve) {
     lblResultsCaption->setText(CurveLegendText(curve));
     int row = 0;
     for (double percent : ResultFrequencies()) {
@@ -77,7 +76,8 @@ void TTARNMainForm::ShowDesignValues(const TCustomMatchLineSeries& curve)
         QString value;
         try {
             const double Xp = curve.P2Xp(P, curve.Ex(), curve.Cv(), curve.Cs_Cv());
-            value = std::isfinite(Xp) && std::abs(Xp) < 1e30 ? QString::number(Xp, 'f', 2) : QStringLiteral("-");
+            value =
+                std::isfinite(Xp) && std::abs(Xp) < 1e30 ? QString::number(Xp, 'f', 2) : QStringLiteral("-");
         } catch (const std::exception&) {
             value = QStringLiteral("-"); // the curve has no value there
         }
@@ -90,8 +90,7 @@ void TTARNMainForm::ShowDesignValues(const TCustomMatchLineSeries& curve)
 }
 
 void TTARNMainForm::ShowFitResult(const TCustomMatchLineSeries& curve, bool stopped, double objective,
-                                  long long evaluations, double milliseconds)
-{
+                                  long long evaluations, double milliseconds) {
     const QString how = stopped ? QStringLiteral("优化已停止") : QStringLiteral("优化完成");
     statusBar()->showMessage(QStringLiteral("%1：目标函数 %2，计算 %3 次，用时 %4 秒。%5")
                                  .arg(how, FormatSignificant(objective, 7))
@@ -101,12 +100,11 @@ void TTARNMainForm::ShowFitResult(const TCustomMatchLineSeries& curve, bool stop
     ShowDesignValues(curve);
 }
 
-QString TTARNMainForm::ReadoutText(const TCursorReadout& readout)
-{
+QString TTARNMainForm::ReadoutText(const TCursorReadout& readout) {
     if (!readout.Inside)
         return {};
-    QString text = QStringLiteral("P = %1%   T = %2年").arg(FormatSignificant(readout.P * 100, 4),
-                                                             FormatSignificant(readout.T, 4));
+    QString text = QStringLiteral("P = %1%   T = %2年")
+                       .arg(FormatSignificant(readout.P * 100, 4), FormatSignificant(readout.T, 4));
     if (readout.HasXp)
         text += QStringLiteral("   设计值 = %1").arg(FormatSignificant(readout.Xp, 6));
     if (readout.HasPoint)

@@ -35,23 +35,21 @@ const char* const RibbonStyle = R"(
 QTabBar::tab { padding: 3px 12px; }
 )";
 
-QAction* MakeAction(QObject* owner, const QString& text, const QIcon& icon = {}, const QString& hint = {})
-{
+QAction* MakeAction(QObject* owner, const QString& text, const QIcon& icon = {}, const QString& hint = {}) {
     auto* action = new QAction(icon, text, owner);
     if (!hint.isEmpty())
         action->setToolTip(hint);
     return action;
 }
 
-QLabel* Separator(const QString& text, QWidget* parent)
-{
+QLabel* Separator(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("background:#dde8f5; color:#15428b; font-weight:bold; padding:2px 4px;"));
+    label->setStyleSheet(
+        QStringLiteral("background:#dde8f5; color:#15428b; font-weight:bold; padding:2px 4px;"));
     return label;
 }
 
-QSpinBox* IntBox(int minimum, int maximum, int value, QWidget* parent)
-{
+QSpinBox* IntBox(int minimum, int maximum, int value, QWidget* parent) {
     auto* box = new QSpinBox(parent);
     box->setRange(minimum, maximum);
     box->setValue(value);
@@ -59,8 +57,7 @@ QSpinBox* IntBox(int minimum, int maximum, int value, QWidget* parent)
     return box;
 }
 
-QLineEdit* ResultBox(QWidget* parent)
-{
+QLineEdit* ResultBox(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
     edit->setMinimumWidth(90);
@@ -69,22 +66,23 @@ QLineEdit* ResultBox(QWidget* parent)
 
 } // namespace
 
-void TTARNMainForm::BuildRibbon()
-{
+void TTARNMainForm::BuildRibbon() {
     QStyle* s = style();
     ribbon = new TRibbon(this);
     ribbon->setStyleSheet(QString::fromUtf8(RibbonStyle));
     setMenuWidget(ribbon);
 
     auto wire = [this](QAction* action, void (TTARNMainForm::*slot)()) {
-        connect(action, &QAction::triggered, this, [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
     };
 
     // ---------------------------------------------------------------- tab 0 "主菜单"
     TRibbonTab* main = ribbon->AddTab(QStringLiteral("主菜单"));
     TRibbonGroup* series = main->AddGroup(QStringLiteral("系列"));
-    actAddSourceSeries = MakeAction(this, QStringLiteral("添加 原始系列(&A)"), s->standardIcon(QStyle::SP_FileDialogNewFolder),
-                                    QStringLiteral("添加原始系列"));
+    actAddSourceSeries =
+        MakeAction(this, QStringLiteral("添加 原始系列(&A)"), s->standardIcon(QStyle::SP_FileDialogNewFolder),
+                   QStringLiteral("添加原始系列"));
     wire(actAddSourceSeries, &TTARNMainForm::actAddSourceSeriesExecute);
     series->AddLargeButton(actAddSourceSeries);
 
@@ -111,21 +109,26 @@ void TTARNMainForm::BuildRibbon()
     auto* addButton = new QToolButton(addPanel);
     addButton->setDefaultAction(actAddMatchLine);
     addForm->addRow(QString(), addButton);
-    actAddMatchLineFromParams = MakeAction(this, QStringLiteral("从参数添加频率曲线"), s->standardIcon(QStyle::SP_FileIcon));
+    actAddMatchLineFromParams =
+        MakeAction(this, QStringLiteral("从参数添加频率曲线"), s->standardIcon(QStyle::SP_FileIcon));
     wire(actAddMatchLineFromParams, &TTARNMainForm::actAddMatchLineFromParamsExecute);
     series->AddSplitButton(actAddMatchLineFromParams, addPanel, false);
 
     mnuAddFromSource = new QMenu(this);
-    connect(mnuAddFromSource, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuAddFromSourcePopup(); }); });
-    series->AddMenuButton(QStringLiteral("从原始系列添加曲线"), mnuAddFromSource)->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+    connect(mnuAddFromSource, &QMenu::aboutToShow, this,
+            [this] { RunCommand([this] { mnuAddFromSourcePopup(); }); });
+    series->AddMenuButton(QStringLiteral("从原始系列添加曲线"), mnuAddFromSource)
+        ->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
 
     series->NewColumn();
-    actDelete = MakeAction(this, QStringLiteral("删除(&D)"), s->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("删除当前选择系列"));
+    actDelete = MakeAction(this, QStringLiteral("删除(&D)"), s->standardIcon(QStyle::SP_TrashIcon),
+                           QStringLiteral("删除当前选择系列"));
     wire(actDelete, &TTARNMainForm::actDeleteExecute);
     series->AddSmallButton(actDelete);
     mnuShowHide = new QMenu(this);
     connect(mnuShowHide, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuShowHidePopup(); }); });
-    series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)
+        ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     TRibbonGroup* results = main->AddGroup(QStringLiteral("成果"));
     actNew = MakeAction(this, QStringLiteral("新建(&N)"), s->standardIcon(QStyle::SP_FileIcon));
@@ -146,7 +149,8 @@ void TTARNMainForm::BuildRibbon()
     actSavePicture = saveMenu->addAction(QStringLiteral("保存为图片"));
     wire(actSavePicture, &TTARNMainForm::actSavePictureExecute);
     results->AddSplitButton(actSave, saveMenu);
-    actPrint = MakeAction(this, QStringLiteral("打印(&P)"), s->standardIcon(QStyle::SP_FileDialogContentsView));
+    actPrint =
+        MakeAction(this, QStringLiteral("打印(&P)"), s->standardIcon(QStyle::SP_FileDialogContentsView));
     wire(actPrint, &TTARNMainForm::actPrintExecute);
     results->AddLargeButton(actPrint);
     // Commands that are part of the ribbon but never shown.
@@ -161,16 +165,20 @@ void TTARNMainForm::BuildRibbon()
         hidden->setVisible(false);
 
     grpNotice = main->AddGroup(QStringLiteral("提示"));
-    actNewVersion = MakeAction(this, QStringLiteral("有新版本(&U)"), s->standardIcon(QStyle::SP_BrowserReload));
+    actNewVersion =
+        MakeAction(this, QStringLiteral("有新版本(&U)"), s->standardIcon(QStyle::SP_BrowserReload));
     wire(actNewVersion, &TTARNMainForm::actNewVersionExecute);
     grpNotice->AddLargeButton(actNewVersion);
     grpNotice->setVisible(false);
 
     // ---------------------------------------------------------------- tab 1 "帮助"
     TRibbonGroup* help = ribbon->AddTab(QStringLiteral("帮助"))->AddGroup(QStringLiteral("帮助"));
-    actHelpTopics = MakeAction(this, QStringLiteral("帮助主题(&I)"), s->standardIcon(QStyle::SP_DialogHelpButton));
-    actVisitWeb = MakeAction(this, QStringLiteral("访问开发网站(&W)"), s->standardIcon(QStyle::SP_DriveNetIcon));
-    actSendMail = MakeAction(this, QStringLiteral("发送邮件(&M)"), s->standardIcon(QStyle::SP_MessageBoxInformation));
+    actHelpTopics =
+        MakeAction(this, QStringLiteral("帮助主题(&I)"), s->standardIcon(QStyle::SP_DialogHelpButton));
+    actVisitWeb =
+        MakeAction(this, QStringLiteral("访问开发网站(&W)"), s->standardIcon(QStyle::SP_DriveNetIcon));
+    actSendMail =
+        MakeAction(this, QStringLiteral("发送邮件(&M)"), s->standardIcon(QStyle::SP_MessageBoxInformation));
     actAbout = MakeAction(this, QStringLiteral("关于(&A)"), s->standardIcon(QStyle::SP_TitleBarMenuButton));
     wire(actHelpTopics, &TTARNMainForm::actHelpTopicsExecute);
     wire(actVisitWeb, &TTARNMainForm::actVisitWebExecute);
@@ -190,10 +198,13 @@ void TTARNMainForm::BuildRibbon()
     params->AddControl(QStringLiteral("Cv"), spCv);
     params->AddControl(QStringLiteral("Cs/Cv"), spCs_Cv);
     for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { RunCommand([this] { spParamsChange(); }); });
-    actCrossLookup = MakeAction(this, QStringLiteral("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
+        connect(box, &QDoubleSpinBox::valueChanged, this,
+                [this] { RunCommand([this] { spParamsChange(); }); });
+    actCrossLookup =
+        MakeAction(this, QStringLiteral("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
     actCrossLookup->setCheckable(true);
-    connect(actCrossLookup, &QAction::toggled, this, [this](bool down) { RunCommand([=, this] { actCrossLookupToggle(down); }); });
+    connect(actCrossLookup, &QAction::toggled, this,
+            [this](bool down) { RunCommand([=, this] { actCrossLookupToggle(down); }); });
     params->AddLargeButton(actCrossLookup);
 
     grpCrossLookup = curveTab->AddGroup(QStringLiteral("互查"));
@@ -261,8 +272,9 @@ void TTARNMainForm::BuildRibbon()
     cbbAlgorithm = new QComboBox(optPanel);
     cbbAlgorithm->addItems({"TSimpleSolver", "THarmonySearchSolver", "TmHarmonySearchSolver", "TsPSOSolver",
                             "TSimplexSolver", "TDESolver", "TNSDESolver", "TSaNSDESolver", "TRISOSolver",
-                            "TNGSOSolver", "TSaNSDE2Solver", "TSaNSDE3Solver", "TSa2NSDESolver", "TmSaNSDESolver",
-                            "TQPSOSolver", "TSRESSolver", "TTPASolver", "TSWikiSolver", "TCODEQSolver"});
+                            "TNGSOSolver", "TSaNSDE2Solver", "TSaNSDE3Solver", "TSa2NSDESolver",
+                            "TmSaNSDESolver", "TQPSOSolver", "TSRESSolver", "TTPASolver", "TSWikiSolver",
+                            "TCODEQSolver"});
     rowAlgorithm = new QWidget(optPanel);
     auto* algLayout = new QHBoxLayout(rowAlgorithm);
     algLayout->setContentsMargins(0, 0, 0, 0);
@@ -294,15 +306,16 @@ void TTARNMainForm::BuildRibbon()
     TRibbonGroup* format = editTab->AddGroup(QStringLiteral("格式"));
     cbSeriesColor = new TColorBox;
     cbSeriesColor->setText(QStringLiteral("颜色"));
-    connect(cbSeriesColor, &TColorBox::ColorChanged, this, [this] { RunCommand([this] { cbSeriesColorChange(); }); });
+    connect(cbSeriesColor, &TColorBox::ColorChanged, this,
+            [this] { RunCommand([this] { cbSeriesColorChange(); }); });
     format->AddControl(QString(), cbSeriesColor);
     TRibbonGroup* title = editTab->AddGroup(QStringLiteral("标题"));
     cbbTitle = new QComboBox;
     cbbTitle->setEditable(true);
     cbbTitle->setFixedWidth(186);
     cbbTitle->addItems({QStringLiteral("流量(m³/s)"), QStringLiteral("雨量(mm)"), QStringLiteral("洪量(m³)"),
-                        QStringLiteral("洪量(万m³)"), QStringLiteral("频率(%)"), QStringLiteral("站原始数据系列"),
-                        QStringLiteral("水文频率分析曲线图")});
+                        QStringLiteral("洪量(万m³)"), QStringLiteral("频率(%)"),
+                        QStringLiteral("站原始数据系列"), QStringLiteral("水文频率分析曲线图")});
     cbbTitle->setCurrentIndex(-1);
     connect(cbbTitle, &QComboBox::editTextChanged, this,
             [this](const QString& text) { RunCommand([&] { cbbTitleChange(text); }); });
@@ -312,8 +325,7 @@ void TTARNMainForm::BuildRibbon()
         addAction(a);
 }
 
-void TTARNMainForm::BuildDocking()
-{
+void TTARNMainForm::BuildDocking() {
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->setDocumentMode(true);
@@ -344,8 +356,7 @@ void TTARNMainForm::BuildDocking()
     setCentralWidget(tabs);
 }
 
-void TTARNMainForm::BuildStatusBar()
-{
+void TTARNMainForm::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setCursor(Qt::PointingHandCursor);
 

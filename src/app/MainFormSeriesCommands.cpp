@@ -11,9 +11,9 @@
 #include "app/ColorBox.h"
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
+#include "base/LoggingService.h"
 #include "chart/ChartColors.h"
 #include "document/Settings.h"
-#include "base/LoggingService.h"
 #include "series/SeriesMoments.h"
 
 namespace tarn {
@@ -24,8 +24,7 @@ const char* const AskSourceSeriesTemplate =
     R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"添加原始系列数据","MatchLineType":"mltP3"})";
 
 // The caption of a series in the lists: its title without surrounding blanks, else its name.
-QString ListCaption(const TChartSeries& series)
-{
+QString ListCaption(const TChartSeries& series) {
     const QString title = QString::fromStdString(series.Title()).trimmed();
     return title.isEmpty() ? QString::fromStdString(series.Name()) : title;
 }
@@ -33,10 +32,9 @@ QString ListCaption(const TChartSeries& series)
 // Clicking a check item of "显示/隐藏" toggles it and leaves the menu open, so several series can be
 // shown or hidden in one go.
 class TKeepMenuOpen : public QObject {
-public:
+  public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* menu = qobject_cast<QMenu*>(watched);
             QAction* action = menu ? menu->activeAction() : nullptr;
@@ -51,8 +49,7 @@ public:
 
 } // namespace
 
-void TTARNMainForm::actAddSourceSeriesExecute()
-{
+void TTARNMainForm::actAddSourceSeriesExecute() {
     nlohmann::ordered_json so = nlohmann::ordered_json::parse(AskSourceSeriesTemplate);
     so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
     if (TdlgAskSourceSeries::Execute(so, this) != 1)
@@ -67,9 +64,9 @@ void TTARNMainForm::actAddSourceSeriesExecute()
         const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
         const bool logs = type == mltLogP3;
         const TColor color = UnusedCurveColor(chart->Content());
-        TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(
-            type, so.value(logs ? "LnEx" : "Ex", 0.0), so.value(logs ? "LnCv" : "Cv", 0.0),
-            so.value(logs ? "LnCs_Cv" : "Cs_Cv", 0.0));
+        TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(type, so.value(logs ? "LnEx" : "Ex", 0.0),
+                                                                  so.value(logs ? "LnCv" : "Cv", 0.0),
+                                                                  so.value(logs ? "LnCs_Cv" : "Cs_Cv", 0.0));
         curve->SetRefSourcePointSeries(points);
         // A curve has a colour of its own, so that it stands apart from its points.
         curve->SetColor(color);
@@ -77,8 +74,7 @@ void TTARNMainForm::actAddSourceSeriesExecute()
     RebuildDataTab();
 }
 
-void TTARNMainForm::actAddMatchLineFromParamsExecute()
-{
+void TTARNMainForm::actAddMatchLineFromParamsExecute() {
     nlohmann::ordered_json so = nlohmann::ordered_json::parse(R"({"P_std":[]})");
     so["Ex"] = spAddEx->value();
     so["Cv"] = spAddCv->value();
@@ -87,14 +83,13 @@ void TTARNMainForm::actAddMatchLineFromParamsExecute()
     actAddMatchLineExecute();
 }
 
-void TTARNMainForm::actAddMatchLineExecute()
-{
+void TTARNMainForm::actAddMatchLineExecute() {
     const TColor color = UnusedCurveColor(chart->Content());
-    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value())->SetColor(color);
+    chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value())
+        ->SetColor(color);
 }
 
-void TTARNMainForm::mnuAddFromSourcePopup()
-{
+void TTARNMainForm::mnuAddFromSourcePopup() {
     mnuAddFromSource->clear();
     for (TSourcePointSeries* points : chart->Content().SourceSeries()) {
         QAction* item = mnuAddFromSource->addAction(ListCaption(*points));
@@ -121,8 +116,7 @@ void TTARNMainForm::mnuAddFromSourcePopup()
     }
 }
 
-void TTARNMainForm::actDeleteExecute()
-{
+void TTARNMainForm::actDeleteExecute() {
     if (!AskYesNo(this, QStringLiteral("是否删除当前选择系列?")))
         return;
     TChartSeries* series = chart->SelectedSeries();
@@ -136,8 +130,7 @@ void TTARNMainForm::actDeleteExecute()
         RebuildDataTab();
 }
 
-void TTARNMainForm::actHideExecute()
-{
+void TTARNMainForm::actHideExecute() {
     if (!AskYesNo(this, QStringLiteral("是否隐藏当前选择系列?")))
         return;
     TChartSeries* series = chart->SelectedSeries();
@@ -146,8 +139,7 @@ void TTARNMainForm::actHideExecute()
         series->SetVisible(false);
 }
 
-void TTARNMainForm::mnuShowHidePopup()
-{
+void TTARNMainForm::mnuShowHidePopup() {
     if (!mnuShowHide->property("keepsOpen").toBool()) {
         mnuShowHide->installEventFilter(new TKeepMenuOpen(mnuShowHide));
         mnuShowHide->setProperty("keepsOpen", true);
@@ -168,8 +160,7 @@ void TTARNMainForm::mnuShowHidePopup()
     }
 }
 
-void TTARNMainForm::cbSeriesColorChange()
-{
+void TTARNMainForm::cbSeriesColorChange() {
     const QColor color = cbSeriesColor->Color();
     const TChartSelection selection = chart->Selection();
     if (selection.Kind == TChartSelection::skSeries) {
@@ -183,8 +174,7 @@ void TTARNMainForm::cbSeriesColorChange()
     }
 }
 
-void TTARNMainForm::cbbTitleChange(const QString& text)
-{
+void TTARNMainForm::cbbTitleChange(const QString& text) {
     const TChartSelection selection = chart->Selection();
     if (selection.Kind == TChartSelection::skSeries) {
         if (TChartSeries* series = chart->SelectedSeries())

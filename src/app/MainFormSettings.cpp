@@ -7,8 +7,7 @@
 
 namespace tarn {
 
-void TTARNMainForm::LoadTipsFromSettings()
-{
+void TTARNMainForm::LoadTipsFromSettings() {
     TTarnSettings& settings = Settings();
     _tips = settings.Tips();
     grpNotice->setVisible(settings.HasNewerVersion());
@@ -17,8 +16,7 @@ void TTARNMainForm::LoadTipsFromSettings()
     StartTips();
 }
 
-void TTARNMainForm::LoadTitlesFromSettings()
-{
+void TTARNMainForm::LoadTitlesFromSettings() {
     TTarnSettings& settings = Settings();
     if (!settings.HasTitles())
         return;
@@ -34,8 +32,7 @@ void TTARNMainForm::LoadTitlesFromSettings()
     cbbTitle->setEditText(text);
 }
 
-void TTARNMainForm::SaveSettingsAtClose()
-{
+void TTARNMainForm::SaveSettingsAtClose() {
     // Only settings that were read can be written back: the program never makes the file up.
     if (Settings().Loaded())
         Settings().Save();

@@ -7,8 +7,7 @@
 namespace tarn {
 
 TNumberBox::TNumberBox(double minimum, double maximum, double step, QWidget* parent)
-    : QDoubleSpinBox(parent)
-{
+    : QDoubleSpinBox(parent) {
     setDecimals(10);
     setRange(minimum, maximum);
     setSingleStep(step);
@@ -18,15 +17,13 @@ TNumberBox::TNumberBox(double minimum, double maximum, double step, QWidget* par
     setMinimumWidth(90);
 }
 
-QString TNumberBox::textFromValue(double value) const
-{
+QString TNumberBox::textFromValue(double value) const {
     // The digits that matter for a parameter (1825.97, not 1825.9678571): the value itself keeps
     // every digit, and reading the shown text back gives it unchanged (valueFromText).
     return FormatSignificant(value, 6);
 }
 
-double TNumberBox::valueFromText(const QString& text) const
-{
+double TNumberBox::valueFromText(const QString& text) const {
     // The text as shown for the present value means that value, not its rounded form: leaving the
     // box must not round the curve's parameter.
     if (text.trimmed() == textFromValue(value()))
@@ -34,11 +31,10 @@ double TNumberBox::valueFromText(const QString& text) const
     return QLocale::c().toDouble(text.trimmed());
 }
 
-QValidator::State TNumberBox::validate(QString& text, int&) const
-{
+QValidator::State TNumberBox::validate(QString& text, int&) const {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+") || t.endsWith(QLatin1Char('e'))
-        || t.endsWith(QLatin1Char('E')))
+    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+") || t.endsWith(QLatin1Char('e')) ||
+        t.endsWith(QLatin1Char('E')))
         return QValidator::Intermediate;
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);

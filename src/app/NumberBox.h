@@ -8,7 +8,7 @@ namespace tarn {
 
 class TNumberBox : public QDoubleSpinBox {
     Q_OBJECT
-public:
+  public:
     TNumberBox(double minimum, double maximum, double step, QWidget* parent = nullptr);
 
     QString textFromValue(double value) const override;

@@ -7,8 +7,7 @@
 namespace tarn {
 
 TPasteTable::TPasteTable(int columns, int firstDataRow, QWidget* parent)
-    : QTableWidget(firstDataRow + SpareRows, columns, parent), FFirstDataRow(firstDataRow)
-{
+    : QTableWidget(firstDataRow + SpareRows, columns, parent), FFirstDataRow(firstDataRow) {
     // Typing in the last rows opens new ones, so a long record never runs out of sheet.
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!item->text().trimmed().isEmpty())
@@ -16,14 +15,12 @@ TPasteTable::TPasteTable(int columns, int firstDataRow, QWidget* parent)
     });
 }
 
-QString TPasteTable::CellText(int row, int column) const
-{
+QString TPasteTable::CellText(int row, int column) const {
     const QTableWidgetItem* cell = item(row, column);
     return cell ? cell->text() : QString();
 }
 
-void TPasteTable::SetCellText(int row, int column, const QString& text)
-{
+void TPasteTable::SetCellText(int row, int column, const QString& text) {
     EnsureRows(row + 1);
     if (QTableWidgetItem* cell = item(row, column))
         cell->setText(text);
@@ -31,8 +28,7 @@ void TPasteTable::SetCellText(int row, int column, const QString& text)
         setItem(row, column, new QTableWidgetItem(text));
 }
 
-int TPasteTable::LastUsedRow() const
-{
+int TPasteTable::LastUsedRow() const {
     for (int row = rowCount() - 1; row >= FFirstDataRow; --row)
         for (int column = 0; column < columnCount(); ++column)
             if (!CellText(row, column).trimmed().isEmpty())
@@ -40,14 +36,12 @@ int TPasteTable::LastUsedRow() const
     return FFirstDataRow - 1;
 }
 
-void TPasteTable::EnsureRows(int count)
-{
+void TPasteTable::EnsureRows(int count) {
     if (rowCount() < count)
         setRowCount(count);
 }
 
-void TPasteTable::PasteText(const QString& clip)
-{
+void TPasteTable::PasteText(const QString& clip) {
     QString text = clip;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -65,17 +59,17 @@ void TPasteTable::PasteText(const QString& clip)
     }
 }
 
-void TPasteTable::PasteFromClipboard() { PasteText(QApplication::clipboard()->text()); }
+void TPasteTable::PasteFromClipboard() {
+    PasteText(QApplication::clipboard()->text());
+}
 
-void TPasteTable::ClearSelectedCells()
-{
+void TPasteTable::ClearSelectedCells() {
     for (QTableWidgetItem* cell : selectedItems())
         if (cell->row() >= FFirstDataRow)
             cell->setText(QString());
 }
 
-void TPasteTable::keyPressEvent(QKeyEvent* event)
-{
+void TPasteTable::keyPressEvent(QKeyEvent* event) {
     // An open cell editor takes its own keys; these reach the sheet only when no cell is being edited.
     if (event->matches(QKeySequence::Paste)) {
         PasteFromClipboard();

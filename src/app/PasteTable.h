@@ -8,7 +8,7 @@ namespace tarn {
 
 class TPasteTable : public QTableWidget {
     Q_OBJECT
-public:
+  public:
     // `firstDataRow` rows at the top hold headings and are neither pasted into nor cleared.
     TPasteTable(int columns, int firstDataRow, QWidget* parent = nullptr);
 
@@ -26,10 +26,10 @@ public:
     // Empty rows kept below the last used row.
     static constexpr int SpareRows = 20;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void EnsureRows(int rowCount);
     int FFirstDataRow;
 };

@@ -18,94 +18,126 @@ namespace {
 constexpr int MaxDepth = 32;
 
 QByteArray ShortestDouble(double v) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QByteArray(buf, int(r.ptr - buf));
 }
 
 class TUnserializer {
-public:
+  public:
     explicit TUnserializer(const QByteArray& data) : d(data) {}
 
     bool ReadAll(QVariant& out) { return Read(out, 0) && pos == d.size(); }
 
-private:
+  private:
     const QByteArray& d;
     qsizetype pos = 0;
 
     bool Expect(char c) {
-        if (pos < d.size() && d[pos] == c) { ++pos; return true; }
+        if (pos < d.size() && d[pos] == c) {
+            ++pos;
+            return true;
+        }
         return false;
     }
     // Text up to (not including) `stop`, which is consumed.
     bool Until(char stop, QByteArray& text) {
         const qsizetype end = d.indexOf(stop, pos);
-        if (end < 0) return false;
+        if (end < 0)
+            return false;
         text = d.mid(pos, end - pos);
         pos = end + 1;
         return true;
     }
     static bool ToInteger(const QByteArray& t, qlonglong& v) {
-        if (t.isEmpty()) return false;
+        if (t.isEmpty())
+            return false;
         const auto r = std::from_chars(t.constData() + (t[0] == '+' ? 1 : 0), t.constData() + t.size(), v);
         return r.ec == std::errc() && r.ptr == t.constData() + t.size();
     }
     bool Read(QVariant& out, int depth) {
-        if (depth > MaxDepth || pos + 1 >= d.size()) return false;
+        if (depth > MaxDepth || pos + 1 >= d.size())
+            return false;
         const char kind = d[pos++];
-        if (kind == 'N') { out = QVariant(); return Expect(';'); }
-        if (!Expect(':')) return false;
+        if (kind == 'N') {
+            out = QVariant();
+            return Expect(';');
+        }
+        if (!Expect(':'))
+            return false;
         QByteArray t;
         switch (kind) {
         case 'b':
-            if (!Until(';', t) || (t != "0" && t != "1")) return false;
+            if (!Until(';', t) || (t != "0" && t != "1"))
+                return false;
             out = t == "1";
             return true;
         case 'i': {
             qlonglong v;
-            if (!Until(';', t) || !ToInteger(t, v)) return false;
+            if (!Until(';', t) || !ToInteger(t, v))
+                return false;
             out = v;
             return true;
         }
         case 'd': {
-            if (!Until(';', t)) return false;
-            if (t == "INF") { out = HUGE_VAL; return true; }
-            if (t == "-INF") { out = -HUGE_VAL; return true; }
-            if (t == "NAN") { out = std::nan(""); return true; }
+            if (!Until(';', t))
+                return false;
+            if (t == "INF") {
+                out = HUGE_VAL;
+                return true;
+            }
+            if (t == "-INF") {
+                out = -HUGE_VAL;
+                return true;
+            }
+            if (t == "NAN") {
+                out = std::nan("");
+                return true;
+            }
             double v;
             const char* first = t.constData() + (t.startsWith('+') ? 1 : 0);
             const auto r = std::from_chars(first, t.constData() + t.size(), v);
-            if (t.isEmpty() || r.ec != std::errc() || r.ptr != t.constData() + t.size()) return false;
+            if (t.isEmpty() || r.ec != std::errc() || r.ptr != t.constData() + t.size())
+                return false;
             out = v;
             return true;
         }
         case 's': {
             qlonglong n;
-            if (!Until(':', t) || !ToInteger(t, n) || n < 0 || !Expect('"') || n > d.size() - pos) return false;
+            if (!Until(':', t) || !ToInteger(t, n) || n < 0 || !Expect('"') || n > d.size() - pos)
+                return false;
             const QByteArray bytes = d.mid(pos, n);
             pos += n;
-            if (!Expect('"') || !Expect(';')) return false;
+            if (!Expect('"') || !Expect(';'))
+                return false;
             out = QString::fromUtf8(bytes);
             return true;
         }
         case 'a': {
             qlonglong n;
-            if (!Until(':', t) || !ToInteger(t, n) || n < 0 || !Expect('{')) return false;
+            if (!Until(':', t) || !ToInteger(t, n) || n < 0 || !Expect('{'))
+                return false;
             QVariantList list;
             QVariantMap map;
             bool sequential = true;
             for (qlonglong i = 0; i < n; ++i) {
                 QVariant key, value;
-                if (!Read(key, depth + 1) || !Read(value, depth + 1)) return false;
+                if (!Read(key, depth + 1) || !Read(value, depth + 1))
+                    return false;
                 const QMetaType::Type kt = QMetaType::Type(key.typeId());
-                if (kt != QMetaType::LongLong && kt != QMetaType::QString) return false;
-                if (kt != QMetaType::LongLong || key.toLongLong() != i) sequential = false;
+                if (kt != QMetaType::LongLong && kt != QMetaType::QString)
+                    return false;
+                if (kt != QMetaType::LongLong || key.toLongLong() != i)
+                    sequential = false;
                 list.append(value);
                 map.insert(key.toString(), value);
             }
-            if (!Expect('}')) return false;
+            if (!Expect('}'))
+                return false;
             out = sequential ? QVariant(list) : QVariant(map);
             return true;
         }
@@ -129,7 +161,8 @@ QMap<QString, QByteArray> AnswerFields(const QByteArray& body) {
 
 bool DecodeBase64(const QByteArray& text, QByteArray& bytes) {
     const auto r = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!r) return false;
+    if (!r)
+        return false;
     bytes = *r;
     return true;
 }
@@ -170,14 +203,18 @@ TPhpRpcReply ParseAnswer(const QByteArray& body) {
 QByteArray PhpSerialize(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: return "N;";
-    case QMetaType::Bool: return value.toBool() ? "b:1;" : "b:0;";
+    case QMetaType::Nullptr:
+        return "N;";
+    case QMetaType::Bool:
+        return value.toBool() ? "b:1;" : "b:0;";
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return "i:" + QByteArray::number(value.toLongLong()) + ';';
+    case QMetaType::ULongLong:
+        return "i:" + QByteArray::number(value.toLongLong()) + ';';
     case QMetaType::Double:
-    case QMetaType::Float: return "d:" + ShortestDouble(value.toDouble()) + ';';
+    case QMetaType::Float:
+        return "d:" + ShortestDouble(value.toDouble()) + ';';
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = value.toList();
@@ -202,19 +239,23 @@ QByteArray PhpSerialize(const QVariant& value) {
 
 bool PhpUnserialize(const QByteArray& data, QVariant& value) {
     QVariant v;
-    if (!TUnserializer(data).ReadAll(v)) return false;
+    if (!TUnserializer(data).ReadAll(v))
+        return false;
     value = v;
     return true;
 }
 
 QString PhpResultText(const QVariant& result) {
     switch (result.typeId()) {
-    case QMetaType::UnknownType: return {};
-    case QMetaType::Double: return QString::fromLatin1(ShortestDouble(result.toDouble()));
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::Double:
+        return QString::fromLatin1(ShortestDouble(result.toDouble()));
     case QMetaType::QVariantList:
     case QMetaType::QVariantMap:
         return QString::fromUtf8(QJsonDocument::fromVariant(result).toJson(QJsonDocument::Compact));
-    default: return result.toString();
+    default:
+        return result.toString();
     }
 }
 
@@ -232,7 +273,8 @@ TPhpRpcClient::~TPhpRpcClient() {
 void TPhpRpcClient::Invoke(const QString& function, const QVariantList& arguments, THandler handler) {
     const QString scheme = FUrl.scheme().toLower();
     if (!FUrl.isValid() || FUrl.host().isEmpty() || (scheme != "http" && scheme != "https")) {
-        QTimer::singleShot(0, this, [handler] { handler(Failure(QStringLiteral("PHPRPC: not an http(s) address"))); });
+        QTimer::singleShot(0, this,
+                           [handler] { handler(Failure(QStringLiteral("PHPRPC: not an http(s) address"))); });
         return;
     }
     const QByteArray args = PhpSerialize(arguments).toBase64();
@@ -255,8 +297,10 @@ void TPhpRpcClient::Invoke(const QString& function, const QVariantList& argument
     });
     connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, handler] {
         reply->deleteLater();
-        if (*tooLarge) return handler(Failure(QStringLiteral("PHPRPC: the answer is too large")));
-        if (reply->error() != QNetworkReply::NoError) return handler(Failure(reply->errorString()));
+        if (*tooLarge)
+            return handler(Failure(QStringLiteral("PHPRPC: the answer is too large")));
+        if (reply->error() != QNetworkReply::NoError)
+            return handler(Failure(reply->errorString()));
         handler(ParseAnswer(reply->readAll()));
     });
 }

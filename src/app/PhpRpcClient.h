@@ -15,10 +15,10 @@ namespace tarn {
 
 struct TPhpRpcReply {
     bool Ok = false;
-    int ErrNo = 0;    // the server's phprpc_errno, or -1 for a transport or protocol failure
-    QString Error;    // why the call failed; empty when Ok
-    QVariant Result;  // the unserialised result: null, bool, qlonglong, double, QString, list or map
-    QString Output;   // what the remote function printed
+    int ErrNo = 0;   // the server's phprpc_errno, or -1 for a transport or protocol failure
+    QString Error;   // why the call failed; empty when Ok
+    QVariant Result; // the unserialised result: null, bool, qlonglong, double, QString, list or map
+    QString Output;  // what the remote function printed
 };
 
 // PHP serialisation of the values we send: null, bool, integers, doubles, strings and lists.
@@ -32,7 +32,7 @@ QString PhpResultText(const QVariant& result);
 
 class TPhpRpcClient : public QObject {
     Q_OBJECT
-public:
+  public:
     using THandler = std::function<void(const TPhpRpcReply&)>;
 
     // Answers larger than this are cut off and reported as failures.
@@ -49,7 +49,7 @@ public:
     // asynchronously).
     void Invoke(const QString& function, const QVariantList& arguments, THandler handler);
 
-private:
+  private:
     QUrl FUrl;
     int FTimeoutMs = 30000;
     QNetworkAccessManager* FManager;

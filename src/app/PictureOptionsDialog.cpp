@@ -18,16 +18,14 @@ namespace tarn {
 
 TPictureOptionsDialog::TPictureOptionsDialog(const TPictureOptions& options, bool raster, const QSize& screen,
                                              QWidget* parent)
-    : QDialog(parent)
-    , FRaster(raster)
-    , FScreen(screen)
-{
+    : QDialog(parent), FRaster(raster), FScreen(screen) {
     setWindowTitle(QStringLiteral("图片选项"));
     auto* layout = new QVBoxLayout(this);
 
     auto* sizeBox = new QGroupBox(QStringLiteral("图片大小"), this);
     auto* grid = new QGridLayout(sizeBox);
-    rbScreenSize = new QRadioButton(QStringLiteral("屏幕大小 (%1 × %2 像素)").arg(screen.width()).arg(screen.height()), sizeBox);
+    rbScreenSize = new QRadioButton(
+        QStringLiteral("屏幕大小 (%1 × %2 像素)").arg(screen.width()).arg(screen.height()), sizeBox);
     rbWidth = new QRadioButton(QStringLiteral("宽度"), sizeBox);
     spWidthMm = new QDoubleSpinBox(sizeBox);
     spWidthMm->setRange(20, 1000);
@@ -79,16 +77,14 @@ TPictureOptionsDialog::TPictureOptionsDialog(const TPictureOptions& options, boo
     UpdatePixels();
 }
 
-void TPictureOptionsDialog::UpdatePixels()
-{
+void TPictureOptionsDialog::UpdatePixels() {
     const QSize size = PictureSize(FScreen, Options());
     lblPixels->setText(QStringLiteral("%1 × %2 像素").arg(size.width()).arg(size.height()));
     spWidthMm->setEnabled(rbWidth->isChecked());
     cbbDpi->setEnabled(rbWidth->isChecked());
 }
 
-TPictureOptions TPictureOptionsDialog::Options() const
-{
+TPictureOptions TPictureOptionsDialog::Options() const {
     TPictureOptions options;
     options.PrintStyle = chkPrintStyle->isChecked();
     options.ShowLink = chkShowLink->isChecked();

@@ -16,8 +16,9 @@ namespace tarn {
 
 class TPictureOptionsDialog : public QDialog {
     Q_OBJECT
-public:
-    TPictureOptionsDialog(const TPictureOptions& options, bool raster, const QSize& screen, QWidget* parent = nullptr);
+  public:
+    TPictureOptionsDialog(const TPictureOptions& options, bool raster, const QSize& screen,
+                          QWidget* parent = nullptr);
 
     TPictureOptions Options() const;
 
@@ -29,7 +30,7 @@ public:
     QCheckBox* chkShowLink = nullptr;
     QLabel* lblPixels = nullptr;
 
-private:
+  private:
     void UpdatePixels();
     bool FRaster;
     QSize FScreen;

@@ -8,32 +8,37 @@
 namespace tarn {
 
 namespace {
-std::unique_ptr<IPrompter>& Current()
-{
+std::unique_ptr<IPrompter>& Current() {
     static std::unique_ptr<IPrompter> prompter = std::make_unique<TDialogPrompter>();
     return prompter;
 }
 
 // Qt's own button texts are English unless a translation is installed; the whole interface
 // speaks Chinese, so the few standard buttons we use are named here.
-QString ButtonText(QMessageBox::StandardButton button)
-{
+QString ButtonText(QMessageBox::StandardButton button) {
     switch (button) {
-    case QMessageBox::Ok: return QStringLiteral("确定");
-    case QMessageBox::Cancel: return QStringLiteral("取消");
-    case QMessageBox::Yes: return QStringLiteral("是(&Y)");
-    case QMessageBox::No: return QStringLiteral("否(&N)");
-    case QMessageBox::Save: return QStringLiteral("保存(&S)");
-    case QMessageBox::Discard: return QStringLiteral("不保存(&D)");
-    default: return {};
+    case QMessageBox::Ok:
+        return QStringLiteral("确定");
+    case QMessageBox::Cancel:
+        return QStringLiteral("取消");
+    case QMessageBox::Yes:
+        return QStringLiteral("是(&Y)");
+    case QMessageBox::No:
+        return QStringLiteral("否(&N)");
+    case QMessageBox::Save:
+        return QStringLiteral("保存(&S)");
+    case QMessageBox::Discard:
+        return QStringLiteral("不保存(&D)");
+    default:
+        return {};
     }
 }
 } // namespace
 
-QMessageBox::StandardButton TDialogPrompter::Message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton TDialogPrompter::Message(QWidget* parent, QMessageBox::Icon icon,
+                                                     const QString& text,
                                                      QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton defaultButton)
-{
+                                                     QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, ApplicationTitle, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     for (QAbstractButton* b : box.buttons()) {
@@ -44,14 +49,12 @@ QMessageBox::StandardButton TDialogPrompter::Message(QWidget* parent, QMessageBo
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QString TDialogPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& filter)
-{
+QString TDialogPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 QString TDialogPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                      const QString& defaultSuffix, const QString& suggestedName)
-{
+                                      const QString& defaultSuffix, const QString& suggestedName) {
     QFileDialog dialog(parent, caption, suggestedName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -66,8 +69,7 @@ QString TDialogPrompter::SaveFileName(QWidget* parent, const QString& caption, c
 
 namespace {
 // The suffix of the first "*.ext" pattern of a filter ("PNG 图片 (*.png)" -> "png").
-QString FilterSuffix(const QString& filter)
-{
+QString FilterSuffix(const QString& filter) {
     const int star = int(filter.indexOf(QStringLiteral("*.")));
     if (star < 0)
         return {};
@@ -78,9 +80,9 @@ QString FilterSuffix(const QString& filter)
 }
 } // namespace
 
-QString TDialogPrompter::SaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& filter,
-                                                const QString& suggestedName, QString* selectedFilter)
-{
+QString TDialogPrompter::SaveFileNameWithFilter(QWidget* parent, const QString& caption,
+                                                const QString& filter, const QString& suggestedName,
+                                                QString* selectedFilter) {
     QFileDialog dialog(parent, caption, suggestedName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -98,8 +100,8 @@ QString TDialogPrompter::SaveFileNameWithFilter(QWidget* parent, const QString& 
     return dialog.selectedFiles().constFirst();
 }
 
-bool TDialogPrompter::PictureOptions(QWidget* parent, TPictureOptions& options, bool raster, const QSize& screen)
-{
+bool TDialogPrompter::PictureOptions(QWidget* parent, TPictureOptions& options, bool raster,
+                                     const QSize& screen) {
     TPictureOptionsDialog dialog(options, raster, screen, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -107,27 +109,25 @@ bool TDialogPrompter::PictureOptions(QWidget* parent, TPictureOptions& options, 
     return true;
 }
 
-IPrompter& Prompter() { return *Current(); }
+IPrompter& Prompter() {
+    return *Current();
+}
 
-std::unique_ptr<IPrompter> SetPrompter(std::unique_ptr<IPrompter> prompter)
-{
+std::unique_ptr<IPrompter> SetPrompter(std::unique_ptr<IPrompter> prompter) {
     std::unique_ptr<IPrompter> previous = std::move(Current());
     Current() = std::move(prompter);
     return previous;
 }
 
-void ShowWarning(QWidget* parent, const QString& text)
-{
+void ShowWarning(QWidget* parent, const QString& text) {
     Prompter().Message(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowError(QWidget* parent, const QString& text)
-{
+void ShowError(QWidget* parent, const QString& text) {
     Prompter().Message(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskYesNo(QWidget* parent, const QString& text)
-{
+bool AskYesNo(QWidget* parent, const QString& text) {
     return Prompter().Message(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes;
 }

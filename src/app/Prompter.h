@@ -16,7 +16,7 @@ namespace tarn {
 inline const QString ApplicationTitle = QStringLiteral("Tarn 水文频率分析");
 
 class IPrompter {
-public:
+  public:
     virtual ~IPrompter() = default;
     // A message box with the application title as caption; returns the button pressed.
     virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
@@ -29,15 +29,13 @@ public:
     // A save dialog that also reports the filter the user chose (the type of file wanted); the
     // suffix added to a bare name follows that filter.
     virtual QString SaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& filter,
-                                           const QString& suggestedName, QString* selectedFilter)
-    {
+                                           const QString& suggestedName, QString* selectedFilter) {
         (void)selectedFilter;
         return SaveFileName(parent, caption, filter, QString(), suggestedName);
     }
     // Size and look of a picture about to be written; false when the user cancelled. `raster` offers
     // the size; `screen` is the chart's size on the screen.
-    virtual bool PictureOptions(QWidget* parent, TPictureOptions& options, bool raster, const QSize& screen)
-    {
+    virtual bool PictureOptions(QWidget* parent, TPictureOptions& options, bool raster, const QSize& screen) {
         (void)parent, (void)options, (void)raster, (void)screen;
         return true;
     }
@@ -45,7 +43,7 @@ public:
 
 // Modal Qt dialogs.
 class TDialogPrompter : public IPrompter {
-public:
+  public:
     QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;

@@ -23,33 +23,35 @@ namespace tarn {
 
 namespace {
 
-TdlgQueryMatchLine::TShowModalHook& ShowModalHook()
-{
+TdlgQueryMatchLine::TShowModalHook& ShowModalHook() {
     static TdlgQueryMatchLine::TShowModalHook hook;
     return hook;
 }
 
 // The sheet's default content: headings, then the frequencies most asked for, in per cent.
-const char* const Headings[TdlgQueryMatchLine::SheetColumns] = {"频率(%)*", "->设计值", "设计值*", "->频率(%)"};
-const char* const DefaultFrequencies[] = {"1", "2", "5", "10", "20", "25", "50", "75", "80", "90", "95", "98", "99"};
+const char* const Headings[TdlgQueryMatchLine::SheetColumns] = {"频率(%)*", "->设计值", "设计值*",
+                                                                "->频率(%)"};
+const char* const DefaultFrequencies[] = {"1",  "2",  "5",  "10", "20", "25", "50",
+                                          "75", "80", "90", "95", "98", "99"};
 
 // A cell's number: the whole text, blanks around it ignored, as a finite real in the C locale.
-bool ParseCell(const QString& text, double& value)
-{
+bool ParseCell(const QString& text, double& value) {
     bool ok = false;
     value = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(value);
 }
 
-QString ShortestText(double value) { return QString::fromStdString(FormatGeneral(value)); }
+QString ShortestText(double value) {
+    return QString::fromStdString(FormatGeneral(value));
+}
 
-bool IsInputColumn(int column) { return column == 0 || column == 2; }
+bool IsInputColumn(int column) {
+    return column == 0 || column == 2;
+}
 
 } // namespace
 
-TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent)
-    : QDialog(parent)
-{
+TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgQueryMatchLine"));
     QFont tahoma = font();
     tahoma.setFamily(QStringLiteral("Tahoma"));
@@ -116,8 +118,7 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TdlgQueryMatchLine::LoadDefaultSheet()
-{
+void TdlgQueryMatchLine::LoadDefaultSheet() {
     FSheet->clearContents();
     for (int c = 0; c < SheetColumns; ++c) {
         SetCellText(0, c, QString::fromUtf8(Headings[c]));
@@ -130,14 +131,12 @@ void TdlgQueryMatchLine::LoadDefaultSheet()
         SetCellText(row++, 0, QString::fromLatin1(f));
 }
 
-QString TdlgQueryMatchLine::CellText(int row, int column) const
-{
+QString TdlgQueryMatchLine::CellText(int row, int column) const {
     const QTableWidgetItem* item = FSheet->item(row, column);
     return item ? item->text() : QString();
 }
 
-void TdlgQueryMatchLine::SetCellText(int row, int column, const QString& text)
-{
+void TdlgQueryMatchLine::SetCellText(int row, int column, const QString& text) {
     QTableWidgetItem* item = FSheet->item(row, column);
     if (!item) {
         item = new QTableWidgetItem;
@@ -149,8 +148,7 @@ void TdlgQueryMatchLine::SetCellText(int row, int column, const QString& text)
     item->setText(text);
 }
 
-void TdlgQueryMatchLine::SetRefProperties(nlohmann::ordered_json& _prop)
-{
+void TdlgQueryMatchLine::SetRefProperties(nlohmann::ordered_json& _prop) {
     _so = &_prop;
     auto real = [&](const char* key) {
         const auto it = _prop.find(key);
@@ -160,29 +158,30 @@ void TdlgQueryMatchLine::SetRefProperties(nlohmann::ordered_json& _prop)
     FCv = real("Cv");
     FCs_Cv = real("Cs_Cv");
     const auto type = _prop.find("MatchLineType");
-    const int ordinal = type != _prop.end() && type->is_string() ? StrToMatchLineType(type->get<std::string>()) : -1;
+    const int ordinal =
+        type != _prop.end() && type->is_string() ? StrToMatchLineType(type->get<std::string>()) : -1;
     FMatchLineType = ordinal >= 0 ? TMatchLineType(ordinal) : mltP3;
     edEx->setText(ShortestText(FEx));
     edCv->setText(ShortestText(FCv));
     edCs_Cv->setText(ShortestText(FCs_Cv));
 }
 
-int TdlgQueryMatchLine::FilledRows(int column) const
-{
+int TdlgQueryMatchLine::FilledRows(int column) const {
     int n = 0;
     while (n + 1 < FSheet->rowCount() && !CellText(n + 1, column).trimmed().isEmpty())
         ++n;
     return n;
 }
 
-void TdlgQueryMatchLine::Calculate()
-{
+void TdlgQueryMatchLine::Calculate() {
     // A cell that is not a number is named below the sheet (row and text) and its result left empty;
     // the other rows are calculated all the same.
     QStringList unread;
     auto refuse = [&](int row, int column, int output) {
-        unread << QStringLiteral("第%1行“%2”列的“%3”").arg(row).arg(QString::fromUtf8(Headings[column]).remove(QLatin1Char('*')),
-                                                            CellText(row, column).trimmed().left(30));
+        unread << QStringLiteral("第%1行“%2”列的“%3”")
+                      .arg(row)
+                      .arg(QString::fromUtf8(Headings[column]).remove(QLatin1Char('*')),
+                           CellText(row, column).trimmed().left(30));
         SetCellText(row, output, QString());
     };
     const int n = FilledRows(0);
@@ -213,31 +212,34 @@ void TdlgQueryMatchLine::Calculate()
             SetCellText(i, 3, QString());
         }
     }
-    lblReport->setText(unread.isEmpty() ? QString()
-                                        : QStringLiteral("以下单元格不是数字，未计算：%1").arg(unread.join(QStringLiteral("；"))));
+    lblReport->setText(
+        unread.isEmpty()
+            ? QString()
+            : QStringLiteral("以下单元格不是数字，未计算：%1").arg(unread.join(QStringLiteral("；"))));
     lblReport->setVisible(!unread.isEmpty());
     FModified = false;
 }
 
-QString TdlgQueryMatchLine::Report() const { return lblReport->text(); }
+QString TdlgQueryMatchLine::Report() const {
+    return lblReport->text();
+}
 
-int TdlgQueryMatchLine::ShowModal()
-{
+int TdlgQueryMatchLine::ShowModal() {
     if (ShowModalHook())
         return ShowModalHook()(*this);
     return exec();
 }
 
-void TdlgQueryMatchLine::SetShowModalHook(TShowModalHook hook) { ShowModalHook() = std::move(hook); }
+void TdlgQueryMatchLine::SetShowModalHook(TShowModalHook hook) {
+    ShowModalHook() = std::move(hook);
+}
 
-void TdlgQueryMatchLine::showEvent(QShowEvent* event)
-{
+void TdlgQueryMatchLine::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FSheet->setFocus();
 }
 
-bool TdlgQueryMatchLine::eventFilter(QObject* watched, QEvent* event)
-{
+bool TdlgQueryMatchLine::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FSheet && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Paste)) {
@@ -252,8 +254,7 @@ bool TdlgQueryMatchLine::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TdlgQueryMatchLine::PasteFromClipboard()
-{
+void TdlgQueryMatchLine::PasteFromClipboard() {
     // A block copied from a spreadsheet: rows separated by line breaks, cells by tabs. It lands at the
     // current cell; cells that fall outside the sheet or on headings and results are skipped.
     QString text = QApplication::clipboard()->text();
@@ -274,8 +275,7 @@ void TdlgQueryMatchLine::PasteFromClipboard()
     }
 }
 
-void TdlgQueryMatchLine::ClearSelectedCells()
-{
+void TdlgQueryMatchLine::ClearSelectedCells() {
     for (QTableWidgetItem* item : FSheet->selectedItems())
         if (item->row() >= 1 && IsInputColumn(item->column()))
             item->setText(QString());

@@ -21,7 +21,7 @@ namespace tarn {
 
 class TdlgQueryMatchLine : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int SheetColumns = 4;
     static constexpr int SheetRows = 200;
 
@@ -59,11 +59,11 @@ public:
     using TShowModalHook = std::function<int(TdlgQueryMatchLine& dialog)>;
     static void SetShowModalHook(TShowModalHook hook);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Rows 1 .. n before the first blank cell of the column (blanks around the text ignored).
     int FilledRows(int column) const;
     void PasteFromClipboard();

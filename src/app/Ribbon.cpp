@@ -21,10 +21,7 @@ constexpr int SmallIconSize = 16;
 
 // ------------------------------------------------------------------------------------ group
 
-TRibbonGroup::TRibbonGroup(const QString& caption, QWidget* parent)
-    : QFrame(parent)
-    , FCaptionText(caption)
-{
+TRibbonGroup::TRibbonGroup(const QString& caption, QWidget* parent) : QFrame(parent), FCaptionText(caption) {
     setFrameShape(QFrame::StyledPanel);
     setObjectName(QStringLiteral("ribbonGroup"));
     auto* outer = new QVBoxLayout(this);
@@ -43,8 +40,7 @@ TRibbonGroup::TRibbonGroup(const QString& caption, QWidget* parent)
     outer->addLayout(FCaptionRow);
 }
 
-QToolButton* TRibbonGroup::MakeButton(QAction* action, bool large)
-{
+QToolButton* TRibbonGroup::MakeButton(QAction* action, bool large) {
     auto* button = new QToolButton(this);
     button->setDefaultAction(action);
     button->setAutoRaise(true);
@@ -60,24 +56,21 @@ QToolButton* TRibbonGroup::MakeButton(QAction* action, bool large)
     return button;
 }
 
-void TRibbonGroup::NewColumn()
-{
+void TRibbonGroup::NewColumn() {
     if (FRow > 0) {
         ++FColumn;
         FRow = 0;
     }
 }
 
-void TRibbonGroup::PlaceSmall(QWidget* item)
-{
+void TRibbonGroup::PlaceSmall(QWidget* item) {
     if (FRow >= SmallRows)
         NewColumn();
     FItems->addWidget(item, FRow, FColumn);
     ++FRow;
 }
 
-QToolButton* TRibbonGroup::AddLargeButton(QAction* action)
-{
+QToolButton* TRibbonGroup::AddLargeButton(QAction* action) {
     NewColumn();
     QToolButton* button = MakeButton(action, true);
     FItems->addWidget(button, 0, FColumn, SmallRows, 1);
@@ -85,23 +78,20 @@ QToolButton* TRibbonGroup::AddLargeButton(QAction* action)
     return button;
 }
 
-QToolButton* TRibbonGroup::AddSmallButton(QAction* action)
-{
+QToolButton* TRibbonGroup::AddSmallButton(QAction* action) {
     QToolButton* button = MakeButton(action, false);
     PlaceSmall(button);
     return button;
 }
 
-QToolButton* TRibbonGroup::AddSplitButton(QAction* action, QMenu* dropDown, bool large)
-{
+QToolButton* TRibbonGroup::AddSplitButton(QAction* action, QMenu* dropDown, bool large) {
     QToolButton* button = large ? AddLargeButton(action) : AddSmallButton(action);
     button->setMenu(dropDown);
     button->setPopupMode(QToolButton::MenuButtonPopup);
     return button;
 }
 
-QToolButton* TRibbonGroup::AddSplitButton(QAction* action, QWidget* panel, bool large)
-{
+QToolButton* TRibbonGroup::AddSplitButton(QAction* action, QWidget* panel, bool large) {
     // A widget action keeps the menu open while the user works in the panel.
     auto* menu = new QMenu(this);
     auto* holder = new QWidgetAction(menu);
@@ -110,8 +100,7 @@ QToolButton* TRibbonGroup::AddSplitButton(QAction* action, QWidget* panel, bool 
     return AddSplitButton(action, menu, large);
 }
 
-QToolButton* TRibbonGroup::AddMenuButton(const QString& text, QMenu* menu, bool large)
-{
+QToolButton* TRibbonGroup::AddMenuButton(const QString& text, QMenu* menu, bool large) {
     auto* action = new QAction(text, this);
     action->setMenu(menu);
     QToolButton* button = large ? AddLargeButton(action) : AddSmallButton(action);
@@ -119,8 +108,7 @@ QToolButton* TRibbonGroup::AddMenuButton(const QString& text, QMenu* menu, bool 
     return button;
 }
 
-QWidget* TRibbonGroup::AddControl(const QString& label, QWidget* control)
-{
+QWidget* TRibbonGroup::AddControl(const QString& label, QWidget* control) {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(2, 0, 2, 0);
@@ -136,8 +124,7 @@ QWidget* TRibbonGroup::AddControl(const QString& label, QWidget* control)
     return row;
 }
 
-QToolButton* TRibbonGroup::SetCaptionButton(QAction* action)
-{
+QToolButton* TRibbonGroup::SetCaptionButton(QAction* action) {
     auto* button = new QToolButton(this);
     button->setDefaultAction(action);
     button->setAutoRaise(true);
@@ -149,26 +136,21 @@ QToolButton* TRibbonGroup::SetCaptionButton(QAction* action)
 
 // ------------------------------------------------------------------------------------ tab
 
-TRibbonTab::TRibbonTab(const QString& caption, QWidget* parent)
-    : QWidget(parent)
-    , FCaption(caption)
-{
+TRibbonTab::TRibbonTab(const QString& caption, QWidget* parent) : QWidget(parent), FCaption(caption) {
     FLayout = new QHBoxLayout(this);
     FLayout->setContentsMargins(2, 2, 2, 2);
     FLayout->setSpacing(3);
     FLayout->addStretch(1);
 }
 
-TRibbonGroup* TRibbonTab::AddGroup(const QString& caption)
-{
+TRibbonGroup* TRibbonTab::AddGroup(const QString& caption) {
     auto* group = new TRibbonGroup(caption, this);
     FLayout->insertWidget(FLayout->count() - 1, group);
     FGroups.append(group);
     return group;
 }
 
-TRibbonGroup* TRibbonTab::Group(const QString& caption) const
-{
+TRibbonGroup* TRibbonTab::Group(const QString& caption) const {
     for (TRibbonGroup* g : FGroups)
         if (g->Caption() == caption)
             return g;
@@ -177,9 +159,7 @@ TRibbonGroup* TRibbonTab::Group(const QString& caption) const
 
 // ------------------------------------------------------------------------------------ ribbon
 
-TRibbon::TRibbon(QWidget* parent)
-    : QWidget(parent)
-{
+TRibbon::TRibbon(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -199,8 +179,7 @@ TRibbon::TRibbon(QWidget* parent)
     });
 }
 
-TRibbonTab* TRibbon::AddTab(const QString& caption)
-{
+TRibbonTab* TRibbon::AddTab(const QString& caption) {
     auto* tab = new TRibbonTab(caption, FPages);
     FTabs.append(tab);
     FPages->addWidget(tab);
@@ -208,52 +187,52 @@ TRibbonTab* TRibbon::AddTab(const QString& caption)
     return tab;
 }
 
-TRibbonTab* TRibbon::Tab(const QString& caption) const
-{
+TRibbonTab* TRibbon::Tab(const QString& caption) const {
     for (TRibbonTab* t : FTabs)
         if (t->Caption() == caption)
             return t;
     return nullptr;
 }
 
-int TRibbon::CurrentTab() const { return FTabBar->currentIndex(); }
+int TRibbon::CurrentTab() const {
+    return FTabBar->currentIndex();
+}
 
-void TRibbon::SetCurrentTab(int index)
-{
+void TRibbon::SetCurrentTab(int index) {
     if (index >= 0 && index < TabCount() && IsTabVisible(index))
         FTabBar->setCurrentIndex(index);
 }
 
-bool TRibbon::IsTabVisible(int index) const { return FTabBar->isTabVisible(index); }
+bool TRibbon::IsTabVisible(int index) const {
+    return FTabBar->isTabVisible(index);
+}
 
-void TRibbon::AddContext(const QString& name, const QColor& color) { FContexts.append({name, color, false}); }
+void TRibbon::AddContext(const QString& name, const QColor& color) {
+    FContexts.append({name, color, false});
+}
 
-void TRibbon::AttachTabToContext(int tabIndex, const QString& context)
-{
+void TRibbon::AttachTabToContext(int tabIndex, const QString& context) {
     if (TRibbonTab* tab = Tab(tabIndex)) {
         tab->SetContext(context);
         UpdateTabBar();
     }
 }
 
-bool TRibbon::IsContextVisible(const QString& name) const
-{
+bool TRibbon::IsContextVisible(const QString& name) const {
     for (const TContext& c : FContexts)
         if (c.Name == name)
             return c.Visible;
     return false;
 }
 
-void TRibbon::SetContextVisible(const QString& name, bool visible)
-{
+void TRibbon::SetContextVisible(const QString& name, bool visible) {
     for (TContext& c : FContexts)
         if (c.Name == name)
             c.Visible = visible;
     UpdateTabBar();
 }
 
-void TRibbon::ActivateContext(const QString& name)
-{
+void TRibbon::ActivateContext(const QString& name) {
     SetContextVisible(name, true);
     for (int i = 0; i < TabCount(); ++i)
         if (FTabs[i]->Context() == name) {
@@ -262,8 +241,7 @@ void TRibbon::ActivateContext(const QString& name)
         }
 }
 
-void TRibbon::UpdateTabBar()
-{
+void TRibbon::UpdateTabBar() {
     QList<bool> visible;
     for (int i = 0; i < TabCount(); ++i) {
         const QString context = FTabs[i]->Context();

@@ -22,7 +22,7 @@ namespace tarn {
 // (small buttons, labelled controls) stack three to a column.
 class TRibbonGroup : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit TRibbonGroup(const QString& caption, QWidget* parent = nullptr);
 
     QString Caption() const { return FCaptionText; }
@@ -45,7 +45,7 @@ public:
     void SetCollapsible(bool value) { FCollapsible = value; }
     bool Collapsible() const { return FCollapsible; }
 
-private:
+  private:
     void PlaceSmall(QWidget* item);
     QToolButton* MakeButton(QAction* action, bool large);
 
@@ -60,7 +60,7 @@ private:
 // One page of the ribbon.
 class TRibbonTab : public QWidget {
     Q_OBJECT
-public:
+  public:
     TRibbonTab(const QString& caption, QWidget* parent = nullptr);
 
     QString Caption() const { return FCaption; }
@@ -72,7 +72,7 @@ public:
     QString Context() const { return FContext; }
     void SetContext(const QString& context) { FContext = context; }
 
-private:
+  private:
     QString FCaption;
     QString FContext;
     QHBoxLayout* FLayout;
@@ -81,7 +81,7 @@ private:
 
 class TRibbon : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TRibbon(QWidget* parent = nullptr);
 
     TRibbonTab* AddTab(const QString& caption);
@@ -103,10 +103,10 @@ public:
     // Shows the context and selects its first tab.
     void ActivateContext(const QString& name);
 
-signals:
+  signals:
     void CurrentTabChanged(int index);
 
-private:
+  private:
     void UpdateTabBar();
 
     QTabBar* FTabBar;

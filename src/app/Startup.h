@@ -8,7 +8,7 @@ namespace tarn {
 // The application object: an exception that escapes an event handler ends that handler silently
 // instead of the program.
 class TTarnApplication : public QApplication {
-public:
+  public:
     TTarnApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

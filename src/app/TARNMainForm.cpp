@@ -18,8 +18,8 @@
 #include "app/ColorBox.h"
 #include "app/MainFormOptimise.h"
 #include "app/NumberBox.h"
-#include "app/Ribbon.h"
 #include "app/Prompter.h"
+#include "app/Ribbon.h"
 #include "chart/ChartColors.h"
 
 namespace tarn {
@@ -27,8 +27,7 @@ namespace tarn {
 const QString TTARNMainForm::ContextCurve = QStringLiteral("频率曲线");
 const QString TTARNMainForm::ContextSeries = QStringLiteral("图表系列");
 
-void TTARNMainForm::RunCommand(const std::function<void()>& command)
-{
+void TTARNMainForm::RunCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (...) {
@@ -36,9 +35,7 @@ void TTARNMainForm::RunCommand(const std::function<void()>& command)
     }
 }
 
-TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent)
-{
+TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TARNMainForm"));
     BuildRibbon();
     BuildDocking();
@@ -51,8 +48,7 @@ TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent)
     StartUp(arguments);
 }
 
-TTARNMainForm::~TTARNMainForm()
-{
+TTARNMainForm::~TTARNMainForm() {
     // Whatever listens to the selection must not be told about it while the window goes away.
     if (chart) {
         chart->disconnect(this);
@@ -60,8 +56,7 @@ TTARNMainForm::~TTARNMainForm()
     }
 }
 
-void TTARNMainForm::StartUp(const QStringList& arguments)
-{
+void TTARNMainForm::StartUp(const QStringList& arguments) {
     // 2. tab 0 active
     ribbon->SetCurrentTab(0);
 
@@ -88,12 +83,14 @@ void TTARNMainForm::StartUp(const QStringList& arguments)
     actHide->setEnabled(false);
 
     // 6. the chart (built with the docking area) reports its selections here
-    connect(chart, &TTarnChart::SelectionChanged, this,
-            [this](const TChartSelection& selection) { RunCommand([&] { ChartSelectionChanged(selection); }); });
+    connect(chart, &TTarnChart::SelectionChanged, this, [this](const TChartSelection& selection) {
+        RunCommand([&] { ChartSelectionChanged(selection); });
+    });
     connect(chart, &TTarnChart::CursorMoved, this,
             [this](const TCursorReadout& readout) { lblReadout->setText(ReadoutText(readout)); });
     // Every change of the content is a change of the document.
-    FContentListener = chart->Content().AddListener([this](const TChartChange&) { SetDocumentModified(true); });
+    FContentListener =
+        chart->Content().AddListener([this](const TChartChange&) { SetDocumentModified(true); });
 
     // 7. contextual tabs
     ribbon->AddContext(ContextCurve, QColor(0xC0, 0x60, 0x00));
@@ -121,8 +118,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments)
     FMatchLineType = mltP3;
 }
 
-void TTARNMainForm::closeEvent(QCloseEvent* event)
-{
+void TTARNMainForm::closeEvent(QCloseEvent* event) {
     // Unsaved work is never thrown away without asking.
     bool mayClose = true;
     RunCommand([&] { mayClose = MaybeSave(); });
@@ -139,15 +135,13 @@ void TTARNMainForm::closeEvent(QCloseEvent* event)
 
 // ------------------------------------------------------------------------------------ curve type
 
-void TTARNMainForm::cbbMatchLineTypeChange(int index)
-{
+void TTARNMainForm::cbbMatchLineTypeChange(int index) {
     FMatchLineType = index >= 0 && index < MatchLineTypeCount ? TMatchLineType(index) : mltP3;
 }
 
 // ------------------------------------------------------------------------------------ selection
 
-void TTARNMainForm::ShowCurveParams(const TCustomMatchLineSeries& curve)
-{
+void TTARNMainForm::ShowCurveParams(const TCustomMatchLineSeries& curve) {
     FSeriesParams2Control = true;
     // The boxes widen to show the curve as it is (a log-Pearson III curve of values below 1 has a
     // negative Cv, a fitted or typed Cs/Cv may lie below 2): clamping the shown value would hand the
@@ -155,19 +149,20 @@ void TTARNMainForm::ShowCurveParams(const TCustomMatchLineSeries& curve)
     const std::pair<QDoubleSpinBox*, double> shown[] = {{spCv, curve.Cv()}, {spCs_Cv, curve.Cs_Cv()}};
     const double defaults[2][2] = {{0, 10}, {2, 10}};
     for (int k = 0; k < 2; ++k)
-        shown[k].first->setRange(std::min(defaults[k][0], shown[k].second), std::max(defaults[k][1], shown[k].second));
+        shown[k].first->setRange(std::min(defaults[k][0], shown[k].second),
+                                 std::max(defaults[k][1], shown[k].second));
     spEx->setValue(curve.Ex());
     spCv->setValue(curve.Cv());
     spCs_Cv->setValue(curve.Cs_Cv());
     FSeriesParams2Control = false;
 }
 
-void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection)
-{
+void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
     _currentMatchLine = nullptr;
     TChartSeries* series = selection.Kind == TChartSelection::skSeries ? chart->SelectedSeries() : nullptr;
-    auto* curve = series && series->Kind() == TSeriesKind::MatchLine ? static_cast<TCustomMatchLineSeries*>(series)
-                                                                      : nullptr;
+    auto* curve = series && series->Kind() == TSeriesKind::MatchLine
+                      ? static_cast<TCustomMatchLineSeries*>(series)
+                      : nullptr;
     const bool isPoints = series && series->Kind() == TSeriesKind::SourcePoints;
 
     actDelete->setEnabled(curve || isPoints);
@@ -193,7 +188,8 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection)
     } else if (selection.Kind == TChartSelection::skNone) {
         ribbon->SetContextVisible(ContextCurve, false);
         ribbon->SetContextVisible(ContextSeries, false);
-    } else if (isPoints || selection.Kind == TChartSelection::skTitle || selection.Kind == TChartSelection::skAxisTitle) {
+    } else if (isPoints || selection.Kind == TChartSelection::skTitle ||
+               selection.Kind == TChartSelection::skAxisTitle) {
         ribbon->SetContextVisible(ContextCurve, false);
         ribbon->ActivateContext(ContextSeries);
     } else {
@@ -217,8 +213,7 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection)
 
 // ------------------------------------------------------------------------------------ parameters
 
-void TTARNMainForm::spParamsChange()
-{
+void TTARNMainForm::spParamsChange() {
     if (!_currentMatchLine || FSeriesParams2Control)
         return;
     _currentMatchLine->SetParams(spEx->value(), spCv->value(), spCs_Cv->value());

@@ -36,7 +36,7 @@ class TColorBox;
 
 class TTARNMainForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Builds the window and runs the start-up sequence; `arguments` are the program's command-line
     // arguments without the program name (the first may name a document to open).
     explicit TTARNMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
@@ -71,8 +71,8 @@ public:
 
     // After a fit (finished or stopped): the status bar says how it went and the results panel shows
     // the curve's design values at the standard frequencies.
-    void ShowFitResult(const TCustomMatchLineSeries& curve, bool stopped, double objective, long long evaluations,
-                       double milliseconds);
+    void ShowFitResult(const TCustomMatchLineSeries& curve, bool stopped, double objective,
+                       long long evaluations, double milliseconds);
     // The design values of the curve in the results panel (shown if hidden).
     void ShowDesignValues(const TCustomMatchLineSeries& curve);
     // The frequencies of the results panel, per cent.
@@ -82,8 +82,8 @@ public:
 
     // ---- the ribbon and its commands (public so that tests and command files reach them)
     TRibbon* ribbon = nullptr;
-    TRibbonGroup* grpNotice = nullptr;       // "提示"
-    TRibbonGroup* grpCrossLookup = nullptr;  // "互查"
+    TRibbonGroup* grpNotice = nullptr;      // "提示"
+    TRibbonGroup* grpCrossLookup = nullptr; // "互查"
 
     // tab "主菜单"
     QAction* actAddSourceSeries = nullptr;
@@ -92,21 +92,21 @@ public:
     QDoubleSpinBox* spAddEx = nullptr;
     QDoubleSpinBox* spAddCv = nullptr;
     QDoubleSpinBox* spAddCs_Cv = nullptr;
-    QAction* actAddMatchLine = nullptr;      // "添加" in the drop-down panel
-    QMenu* mnuAddFromSource = nullptr;       // "从原始系列添加曲线"
+    QAction* actAddMatchLine = nullptr; // "添加" in the drop-down panel
+    QMenu* mnuAddFromSource = nullptr;  // "从原始系列添加曲线"
     QAction* actDelete = nullptr;
-    QMenu* mnuShowHide = nullptr;            // "显示/隐藏"
+    QMenu* mnuShowHide = nullptr; // "显示/隐藏"
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;
     QAction* actSave = nullptr;
     QAction* actSaveAs = nullptr;
     QAction* actSavePicture = nullptr;
     QAction* actPrint = nullptr;
-    QAction* actReport = nullptr;            // never shown
-    QAction* actDxf = nullptr;               // never shown
-    QAction* actSelfTest = nullptr;          // never shown
-    QAction* actBatchFrequency = nullptr;    // never shown
-    QAction* actFiveCurves = nullptr;        // never shown
+    QAction* actReport = nullptr;         // never shown
+    QAction* actDxf = nullptr;            // never shown
+    QAction* actSelfTest = nullptr;       // never shown
+    QAction* actBatchFrequency = nullptr; // never shown
+    QAction* actFiveCurves = nullptr;     // never shown
     QAction* actNewVersion = nullptr;
     // tab "帮助"
     QAction* actHelpTopics = nullptr;
@@ -117,13 +117,13 @@ public:
     QDoubleSpinBox* spEx = nullptr;
     QDoubleSpinBox* spCv = nullptr;
     QDoubleSpinBox* spCs_Cv = nullptr;
-    QAction* actCrossLookup = nullptr;       // toggle "互查(&S)"
-    QDoubleSpinBox* spXp = nullptr;          // "设计值"
-    QSpinBox* spT = nullptr;                 // "重现期"
-    QLineEdit* edXp2T = nullptr;             // "->重现期"
-    QLineEdit* edT2Xp = nullptr;             // "->设计值"
-    QAction* actBatchLookup = nullptr;       // caption button "多值批量互查"
-    QAction* actOptimize = nullptr;          // "开始优化(&G)"
+    QAction* actCrossLookup = nullptr; // toggle "互查(&S)"
+    QDoubleSpinBox* spXp = nullptr;    // "设计值"
+    QSpinBox* spT = nullptr;           // "重现期"
+    QLineEdit* edXp2T = nullptr;       // "->重现期"
+    QLineEdit* edT2Xp = nullptr;       // "->设计值"
+    QAction* actBatchLookup = nullptr; // caption button "多值批量互查"
+    QAction* actOptimize = nullptr;    // "开始优化(&G)"
     QDoubleSpinBox* spMinEx = nullptr;
     QDoubleSpinBox* spMaxEx = nullptr;
     QDoubleSpinBox* spMinCv = nullptr;
@@ -141,29 +141,29 @@ public:
     QWidget* rowElite = nullptr;
     // tab "编辑"
     QAction* actHide = nullptr;
-    TColorBox* cbSeriesColor = nullptr;      // "颜色"
-    QComboBox* cbbTitle = nullptr;           // "标题"
+    TColorBox* cbSeriesColor = nullptr; // "颜色"
+    QComboBox* cbbTitle = nullptr;      // "标题"
 
     // ---- docking area and status bar
     QTabWidget* tabs = nullptr;
     QWidget* pageChart = nullptr;
     QWidget* pageData = nullptr;
-    QTabWidget* dataLevels = nullptr;        // one tab per point series
-    QWidget* pageBatchLookup = nullptr;      // never shown
-    QWidget* pnlProgress = nullptr;          // "优化进度"
+    QTabWidget* dataLevels = nullptr;   // one tab per point series
+    QWidget* pageBatchLookup = nullptr; // never shown
+    QWidget* pnlProgress = nullptr;     // "优化进度"
     QProgressBar* progressBar = nullptr;
     QLabel* lblVersion = nullptr;
     QToolButton* btnPrevTip = nullptr;
     QToolButton* btnNextTip = nullptr;
     QLabel* lblTip = nullptr;
-    QLabel* lblReadout = nullptr;            // P, T and the design value under the mouse
-    QDockWidget* dockResults = nullptr;      // "设计值成果": design values after a fit
+    QLabel* lblReadout = nullptr;       // P, T and the design value under the mouse
+    QDockWidget* dockResults = nullptr; // "设计值成果": design values after a fit
     QLabel* lblResultsCaption = nullptr;
     QTableWidget* tblResults = nullptr;
 
     static constexpr double Version = 2.0;
-    static const QString ContextCurve;   // "频率曲线"
-    static const QString ContextSeries;  // "图表系列"
+    static const QString ContextCurve;  // "频率曲线"
+    static const QString ContextSeries; // "图表系列"
 
     // The selection handler of the chart.
     void ChartSelectionChanged(const TChartSelection& selection);
@@ -176,7 +176,7 @@ public:
     // handler of the application does.
     static void RunCommand(const std::function<void()>& command);
 
-public slots:
+  public slots:
     // documents
     void actNewExecute();
     void actOpenExecute();
@@ -220,10 +220,10 @@ public slots:
     // and after a fit), widening the Cv and Cs/Cv boxes where the curve lies outside their usual range.
     void ShowCurveParams(const TCustomMatchLineSeries& curve);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildRibbon();
     void BuildDocking();
     void BuildStatusBar();

@@ -15,10 +15,9 @@ namespace {
 
 // Ctrl+C on the view itself: the item view would copy only the current cell.
 class TBlockCopyFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->matches(QKeySequence::Copy)) {
@@ -34,8 +33,7 @@ public:
 
 } // namespace
 
-QString SelectedCellsText(const QAbstractItemView* view)
-{
+QString SelectedCellsText(const QAbstractItemView* view) {
     if (!view || !view->selectionModel() || !view->model())
         return {};
     QModelIndexList cells = view->selectionModel()->selectedIndexes();
@@ -64,8 +62,7 @@ QString SelectedCellsText(const QAbstractItemView* view)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-bool CopySelectedCells(const QAbstractItemView* view)
-{
+bool CopySelectedCells(const QAbstractItemView* view) {
     const QString text = SelectedCellsText(view);
     if (text.isEmpty())
         return false;
@@ -73,8 +70,7 @@ bool CopySelectedCells(const QAbstractItemView* view)
     return true;
 }
 
-void EnableBlockCopy(QAbstractItemView* view)
-{
+void EnableBlockCopy(QAbstractItemView* view) {
     if (!view)
         return;
     view->installEventFilter(new TBlockCopyFilter(view));

@@ -16,7 +16,7 @@ namespace tarn {
 
 class TTipPanel : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int RotationIntervalMs = 10000;
 
     // Drives `label` (owned by the status bar): its text, colour, pointer and clicks.
@@ -46,14 +46,14 @@ public:
     // colours and anything else give `defaultColor`.
     static QColor TipFontColor(qint64 fontcolor, const QColor& defaultColor);
 
-signals:
+  signals:
     // A tip was put on the panel (by any of the commands or the rotation).
     void TipShown(int index);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Step(int delta);
 
     QPointer<QLabel> FLabel;

@@ -4,11 +4,10 @@
 #include "app/Prompter.h"
 #include "app/Startup.h"
 #include "app/TARNMainForm.h"
-#include "document/Settings.h"
 #include "base/ProcessMessages.h"
+#include "document/Settings.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     tarn::TTarnApplication app(argc, argv);
     QCoreApplication::setApplicationName(tarn::ApplicationTitle);
     tarn::InstallQtTranslations(app);

@@ -9,19 +9,19 @@
 namespace tarn {
 
 class ERefusal : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
 // Input that cannot be read or makes no sense: a cell, a line, survey rows, a file.
 class EInputError : public ERefusal {
-public:
+  public:
     using ERefusal::ERefusal;
 };
 
 // Settings that cannot be run: search ranges, a solver's population or elite count, an option.
 class ESettingError : public ERefusal {
-public:
+  public:
     using ERefusal::ERefusal;
 };
 

@@ -45,12 +45,24 @@ void WriteLog(std::string_view level, std::string_view Msg) noexcept {
 
 } // namespace
 
-void TLogWrapper::Debug(std::string_view Msg) { WriteLog("Debug", Msg); }
-void TLogWrapper::Error(std::string_view Msg) { WriteLog("Error", Msg); }
-void TLogWrapper::Fatal(std::string_view Msg) { WriteLog("Fatal", Msg); }
-void TLogWrapper::Info(std::string_view Msg) { WriteLog("Info", Msg); }
-void TLogWrapper::Trace(std::string_view Msg) { WriteLog("Trace", Msg); }
-void TLogWrapper::Warn(std::string_view Msg) { WriteLog("Warn", Msg); }
+void TLogWrapper::Debug(std::string_view Msg) {
+    WriteLog("Debug", Msg);
+}
+void TLogWrapper::Error(std::string_view Msg) {
+    WriteLog("Error", Msg);
+}
+void TLogWrapper::Fatal(std::string_view Msg) {
+    WriteLog("Fatal", Msg);
+}
+void TLogWrapper::Info(std::string_view Msg) {
+    WriteLog("Info", Msg);
+}
+void TLogWrapper::Trace(std::string_view Msg) {
+    WriteLog("Trace", Msg);
+}
+void TLogWrapper::Warn(std::string_view Msg) {
+    WriteLog("Warn", Msg);
+}
 
 void SetLogSink(TLogSink sink) {
     std::lock_guard lock(sinkMutex());
@@ -58,7 +70,9 @@ void SetLogSink(TLogSink sink) {
     sinkSlot() = std::move(sink);
 }
 
-bool LogEnabled() { return sinkInstalled().load(std::memory_order_relaxed); }
+bool LogEnabled() {
+    return sinkInstalled().load(std::memory_order_relaxed);
+}
 
 TLogSink StderrLogSink() {
     return [](const std::string& line) { std::cerr << line << '\n'; };
@@ -69,6 +83,8 @@ ILoggerPtr GetLogger() {
     return logger;
 }
 
-void LogDebug(std::string_view AText) { GetLogger()->Debug(AText); }
+void LogDebug(std::string_view AText) {
+    GetLogger()->Debug(AText);
+}
 
 } // namespace tarn

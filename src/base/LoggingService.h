@@ -11,7 +11,7 @@
 namespace tarn {
 
 class ILogger {
-public:
+  public:
     virtual ~ILogger() = default;
     virtual void Debug(std::string_view Msg) = 0;
     virtual void Error(std::string_view Msg) = 0;
@@ -23,7 +23,7 @@ public:
 using ILoggerPtr = std::shared_ptr<ILogger>;
 
 class TLogWrapper : public ILogger {
-public:
+  public:
     void Debug(std::string_view Msg) override;
     void Error(std::string_view Msg) override;
     void Fatal(std::string_view Msg) override;
@@ -48,7 +48,8 @@ void LogDebug(std::string_view AText);
 bool LogEnabled();
 // LogDebug(makeText()), calling makeText only when a sink is installed.
 template <class F> void LogDebugLazy(F&& makeText) {
-    if (LogEnabled()) LogDebug(makeText());
+    if (LogEnabled())
+        LogDebug(makeText());
 }
 
 } // namespace tarn

@@ -11,7 +11,9 @@ TProcessMessagesHook& hookSlot() {
 }
 } // namespace
 
-void SetProcessMessagesHook(TProcessMessagesHook hook) { hookSlot() = std::move(hook); }
+void SetProcessMessagesHook(TProcessMessagesHook hook) {
+    hookSlot() = std::move(hook);
+}
 
 void ProcessPendingMessages() {
     // A copy, so that a hook replacing itself while it runs stays alive until it returns.

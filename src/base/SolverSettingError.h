@@ -10,11 +10,11 @@
 namespace tarn {
 
 class ESolverSettingError : public ESettingError {
-public:
+  public:
     enum TSetting { ssPopulationSize, ssEliteCount };
 
-    ESolverSettingError(const std::string& message, std::string solverName, TSetting setting, int given, int minimum,
-                        int maximum = INT_MAX)
+    ESolverSettingError(const std::string& message, std::string solverName, TSetting setting, int given,
+                        int minimum, int maximum = INT_MAX)
         : ESettingError(message), SolverName(std::move(solverName)), Setting(setting), Given(given),
           Minimum(minimum), Maximum(maximum) {}
 
@@ -22,7 +22,7 @@ public:
     TSetting Setting;
     int Given;
     int Minimum;
-    int Maximum;  // INT_MAX when the setting has no upper limit
+    int Maximum; // INT_MAX when the setting has no upper limit
 };
 
 } // namespace tarn

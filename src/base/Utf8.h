@@ -42,7 +42,8 @@ inline bool IsValidUtf8(std::string_view s) {
     std::uint32_t cp = 0;
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t len = DecodeUtf8(s, i, cp);
-        if (len == 0) return false;
+        if (len == 0)
+            return false;
         i += len;
     }
     return true;

@@ -7,21 +7,18 @@
 
 namespace tarn {
 
-QColor ToQColor(TColor color)
-{
+QColor ToQColor(TColor color) {
     if (!IsRGBColor(color))
         return QGuiApplication::palette().color(QPalette::WindowText);
     return QColor(ColorRed(color), ColorGreen(color), ColorBlue(color));
 }
 
-TColor FromQColor(const QColor& color)
-{
+TColor FromQColor(const QColor& color) {
     const QColor rgb = color.toRgb();
     return RGBColor(std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue()));
 }
 
-TColor UnusedCurveColor(const TTarnChartContent& content)
-{
+TColor UnusedCurveColor(const TTarnChartContent& content) {
     // Dark, saturated colours that stay apart on screen and in print.
     static const TColor palette[] = {RGBColor(0, 60, 200),  RGBColor(200, 100, 0), RGBColor(0, 130, 60),
                                      RGBColor(140, 0, 140), RGBColor(0, 130, 130), RGBColor(200, 0, 100),

@@ -4,20 +4,23 @@
 
 namespace tarn {
 
-QString CurveTypeNotation(TMatchLineType type)
-{
+QString CurveTypeNotation(TMatchLineType type) {
     switch (type) {
-    case mltNormal: return QStringLiteral("正态");
-    case mltLogNormal: return QStringLiteral("对数正态");
-    case mltP3: return QStringLiteral("P-Ⅲ");
-    case mltLogP3: return QStringLiteral("对数P-Ⅲ");
-    case mltGumbel: return QStringLiteral("耿贝尔");
+    case mltNormal:
+        return QStringLiteral("正态");
+    case mltLogNormal:
+        return QStringLiteral("对数正态");
+    case mltP3:
+        return QStringLiteral("P-Ⅲ");
+    case mltLogP3:
+        return QStringLiteral("对数P-Ⅲ");
+    case mltGumbel:
+        return QStringLiteral("耿贝尔");
     }
     return QStringLiteral("?");
 }
 
-QString FormatDecimals(double value, int minDecimals, int maxDecimals)
-{
+QString FormatDecimals(double value, int minDecimals, int maxDecimals) {
     if (!std::isfinite(value))
         return QString::number(value);
     QString text = QString::number(value, 'f', maxDecimals);
@@ -35,8 +38,7 @@ QString FormatDecimals(double value, int minDecimals, int maxDecimals)
     return text;
 }
 
-QString FormatSignificant(double value, int digits)
-{
+QString FormatSignificant(double value, int digits) {
     if (!std::isfinite(value))
         return QString::number(value);
     const double magnitude = std::abs(value);
@@ -48,20 +50,19 @@ QString FormatSignificant(double value, int digits)
     return FormatDecimals(value, 0, std::min(15, std::max(0, digits - whole)));
 }
 
-QString CurveParamsLegendText(TMatchLineType type, double Ex, double Cv, double Cs_Cv)
-{
-    QString text = QStringLiteral("%1: x̄=%2, Cv=%3").arg(CurveTypeNotation(type), FormatSignificant(Ex),
-                                                        FormatDecimals(Cv, 2, 3));
+QString CurveParamsLegendText(TMatchLineType type, double Ex, double Cv, double Cs_Cv) {
+    QString text = QStringLiteral("%1: x̄=%2, Cv=%3")
+                       .arg(CurveTypeNotation(type), FormatSignificant(Ex), FormatDecimals(Cv, 2, 3));
     if (type == mltP3 || type == mltLogP3)
         text += QStringLiteral(", Cs=%1Cv").arg(FormatDecimals(Cs_Cv, 1, 2));
     return text;
 }
 
-QString CurveLegendText(const TCustomMatchLineSeries& curve)
-{
+QString CurveLegendText(const TCustomMatchLineSeries& curve) {
     const std::string& title = curve.Title();
-    const bool automatic = QString::fromStdString(title).trimmed().isEmpty()
-        || title == TCustomMatchLineSeries::ParamsTitle(curve.Ex(), curve.Cv(), curve.Cs_Cv());
+    const bool automatic =
+        QString::fromStdString(title).trimmed().isEmpty() ||
+        title == TCustomMatchLineSeries::ParamsTitle(curve.Ex(), curve.Cv(), curve.Cs_Cv());
     if (!automatic)
         return QString::fromStdString(title).trimmed();
     return CurveParamsLegendText(curve.GetMatchLineType(), curve.Ex(), curve.Cv(), curve.Cs_Cv());

@@ -5,28 +5,22 @@
 
 namespace tarn {
 
-QStringList TProbabilityTicker::FrequencyPriority()
-{
+QStringList TProbabilityTicker::FrequencyPriority() {
     // The middle and the usual design frequencies first, the crowded tails last.
-    return {"50", "1",  "99", "10", "90", "0.1", "99.9", "0.01", "99.99", "5",  "95", "20", "80", "2",
-            "98", "30", "70", "0.5", "99.5", "40", "60", "0.05", "99.95", "3", "97", "0.02", "4", "96"};
+    return {"50", "1",  "99", "10",  "90",   "0.1", "99.9", "0.01", "99.99", "5", "95", "20",   "80", "2",
+            "98", "30", "70", "0.5", "99.5", "40",  "60",   "0.05", "99.95", "3", "97", "0.02", "4",  "96"};
 }
 
 TProbabilityTicker::TProbabilityTicker(QCPAxis* axis, QStringList priority)
-    : FAxis(axis)
-    , FPriority(priority.isEmpty() ? FrequencyPriority() : std::move(priority))
-{
-}
+    : FAxis(axis), FPriority(priority.isEmpty() ? FrequencyPriority() : std::move(priority)) {}
 
-int TProbabilityTicker::Priority(const QString& text) const
-{
+int TProbabilityTicker::Priority(const QString& text) const {
     const int i = int(FPriority.indexOf(text));
     return i < 0 ? int(FPriority.size()) : i;
 }
 
 QVector<QString> TProbabilityTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale,
-                                                       QChar formatChar, int precision)
-{
+                                                       QChar formatChar, int precision) {
     QVector<QString> labels = QCPAxisTickerText::createLabelVector(ticks, locale, formatChar, precision);
     if (!FAxis)
         return labels;
@@ -39,7 +33,7 @@ QVector<QString> TProbabilityTicker::createLabelVector(const QVector<double>& ti
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return Priority(labels[a]) < Priority(labels[b]); });
-    QVector<QPair<double, double>> kept;  // pixel extents of the labels shown
+    QVector<QPair<double, double>> kept; // pixel extents of the labels shown
     QVector<QString> result(labels.size());
     for (int i : order) {
         const double centre = FAxis->coordToPixel(ticks[i]);

@@ -8,7 +8,7 @@
 namespace tarn {
 
 class TProbabilityTicker : public QCPAxisTickerText {
-public:
+  public:
     // `priority` lists the label texts in the order they are kept when space is short; texts not in
     // it come last. Empty: the frequency labels' own order.
     explicit TProbabilityTicker(QCPAxis* axis, QStringList priority = {});
@@ -16,11 +16,11 @@ public:
     // The texts of the frequency axis in the order they are kept.
     static QStringList FrequencyPriority();
 
-protected:
+  protected:
     QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar formatChar,
                                        int precision) override;
 
-private:
+  private:
     int Priority(const QString& text) const;
     QCPAxis* FAxis;
     QStringList FPriority;

@@ -22,43 +22,41 @@ namespace {
 
 const QColor PanelGradientStart(189, 209, 241);
 const QColor PanelGradientEnd(226, 239, 254);
-constexpr double ZoomStepPercent = 2.0;  // one wheel step
+constexpr double ZoomStepPercent = 2.0; // one wheel step
 constexpr int PointSize = 7;
 constexpr int SquareSize = 8;
 
 // A series without a colour of its own gets one from this list by its chart position, so that
 // a document written by another program still draws distinguishable series.
-QColor FallbackColor(int position)
-{
-    static const QColor colors[] = {QColor(0xD0, 0x20, 0x20), QColor(0x20, 0x80, 0x20), QColor(0x20, 0x40, 0xC0),
-                                    QColor(0xC0, 0x80, 0x00), QColor(0x80, 0x20, 0x80), QColor(0x00, 0x80, 0x80)};
+QColor FallbackColor(int position) {
+    static const QColor colors[] = {QColor(0xD0, 0x20, 0x20), QColor(0x20, 0x80, 0x20),
+                                    QColor(0x20, 0x40, 0xC0), QColor(0xC0, 0x80, 0x00),
+                                    QColor(0x80, 0x20, 0x80), QColor(0x00, 0x80, 0x80)};
     return colors[std::size_t(position) % std::size(colors)];
 }
 
-QColor SeriesQColor(const TChartSeries& series, int position)
-{
+QColor SeriesQColor(const TChartSeries& series, int position) {
     return series.Color() == clDefault || series.Color() == clNone ? FallbackColor(position)
-                                                                    : ToQColor(series.Color());
+                                                                   : ToQColor(series.Color());
 }
 
-QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Frequency labels beyond the 23 of the label series, for design work at the rare end (and their
 // mirror at the other): the axis spans 0.01 % to 99.99 %.
 const std::pair<double, const char*> ExtraFrequencyLabels[] = {
     {0.0001, "0.01"}, {0.0002, "0.02"}, {0.0005, "0.05"}, {0.9995, "99.95"}, {0.9999, "99.99"}};
 
-QString ReturnPeriodText(double T)
-{
+QString ReturnPeriodText(double T) {
     return T >= 100 ? QString::number(T, 'f', 0) : QString::number(T, 'f', 1);
 }
 
 } // namespace
 
 TTarnChart::TTarnChart(QWidget* parent)
-    : QCustomPlot(parent)
-    , FContent(std::make_unique<TTarnChartContent>())
-{
+    : QCustomPlot(parent), FContent(std::make_unique<TTarnChartContent>()) {
     setObjectName(QStringLiteral("chart"));
     setFocusPolicy(Qt::ClickFocus);
     SetUpAppearance();
@@ -87,8 +85,8 @@ TTarnChart::TTarnChart(QWidget* parent)
     SetLink(QStringLiteral("Tarn 水文频率分析"), QUrl());
 
     FListenerId = FContent->AddListener([this](const TChartChange& change) {
-        if (change.Kind == TChartChangeKind::SeriesRemoved && change.Series == FSelectedSeries
-            && FSelection.Kind == TChartSelection::skSeries) {
+        if (change.Kind == TChartChangeKind::SeriesRemoved && change.Series == FSelectedSeries &&
+            FSelection.Kind == TChartSelection::skSeries) {
             // A selection must never outlive its series: whoever holds it is told it is gone.
             FSelection = {};
             FSelectedSeries = nullptr;
@@ -96,20 +94,19 @@ TTarnChart::TTarnChart(QWidget* parent)
         }
         if (!FDirty) {
             FDirty = true;
-            QMetaObject::invokeMethod(this, [this] { EnsureBuilt(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { EnsureBuilt(); }, Qt::QueuedConnection);
         }
     });
     _DrawP3Axis();
     Rebuild();
 }
 
-TTarnChart::~TTarnChart()
-{
+TTarnChart::~TTarnChart() {
     FContent->RemoveListener(FListenerId);
 }
 
-void TTarnChart::ApplyBackground()
-{
+void TTarnChart::ApplyBackground() {
     if (FPrintStyle) {
         setBackground(QBrush(Qt::white));
         return;
@@ -121,12 +118,12 @@ void TTarnChart::ApplyBackground()
     setBackground(QBrush(gradient));
 }
 
-void TTarnChart::SetUpAppearance()
-{
+void TTarnChart::SetUpAppearance() {
     ApplyBackground();
 
     plotLayout()->insertRow(0);
-    FTitle = new QCPTextElement(this, QStringLiteral("水文频率分析曲线图"), QFont(font().family(), 10, QFont::Bold));
+    FTitle = new QCPTextElement(this, QStringLiteral("水文频率分析曲线图"),
+                                QFont(font().family(), 10, QFont::Bold));
     FTitle->setSelectable(true);
     FTitle->setSelectedFont(QFont(font().family(), 10, QFont::Bold));
     FTitle->setSelectedTextColor(QColor(0x20, 0x40, 0xC0));
@@ -145,14 +142,12 @@ void TTarnChart::SetUpAppearance()
     yAxis2->setSelectableParts(QCPAxis::spNone);
 }
 
-const QList<int>& TTarnChart::ReturnPeriods()
-{
+const QList<int>& TTarnChart::ReturnPeriods() {
     static const QList<int> periods = {10000, 1000, 100, 50, 20, 10, 5, 2};
     return periods;
 }
 
-void TTarnChart::SetUpReturnPeriodAxis()
-{
+void TTarnChart::SetUpReturnPeriodAxis() {
     // The top axis scales the observed series and carries the return-period scale T = 1/P, so that
     // a design frequency can be read in years without converting.
     xAxis2->setVisible(true);
@@ -169,8 +164,7 @@ void TTarnChart::SetUpReturnPeriodAxis()
     xAxis2->setTicker(ticker);
 }
 
-void TTarnChart::SetUpLegend()
-{
+void TTarnChart::SetUpLegend() {
     legend->setVisible(true);
     QFont legendFont = font();
     legendFont.setBold(true);
@@ -182,15 +176,13 @@ void TTarnChart::SetUpLegend()
     axisRect()->insetLayout()->setInsetPlacement(0, QCPLayoutInset::ipFree);
 }
 
-void TTarnChart::updateLayout()
-{
+void TTarnChart::updateLayout() {
     QCustomPlot::updateLayout();
     PlaceLegend();
     QCustomPlot::updateLayout();
 }
 
-void TTarnChart::PlaceLegend()
-{
+void TTarnChart::PlaceLegend() {
     // The legend sits at 80 % of the width and 15 % of the height of the plotting area, moved left
     // as far as needed to stay whole inside it.
     // Positions are fractions of the inset layout's rectangle, which lies inside the plotting area.
@@ -199,49 +191,53 @@ void TTarnChart::PlaceLegend()
         return;
     // The size the first layout pass gave the legend (its size does not depend on where it sits);
     // the size hint alone leaves out part of its frame.
-    const QSize size = legend->outerRect().width() > 0 ? legend->outerRect().size() : legend->minimumOuterSizeHint();
+    const QSize size =
+        legend->outerRect().width() > 0 ? legend->outerRect().size() : legend->minimumOuterSizeHint();
     double left = 0.8;
     const double room = double(area.width() - size.width() - 4) / area.width();
     left = std::max(0.0, std::min(left, room));
     axisRect()->insetLayout()->setInsetRect(0, QRectF(left, 0.15, 0, 0));
 }
 
-void TTarnChart::_DrawP3Axis()
-{
+void TTarnChart::_DrawP3Axis() {
     if (TAxisLabelSeries* labels = FContent->AxisLabelSeries())
         labels->DrawP3Axis();
 }
 
-TSourcePointSeries* TTarnChart::AddSourceSeries(const nlohmann::ordered_json& description)
-{
+TSourcePointSeries* TTarnChart::AddSourceSeries(const nlohmann::ordered_json& description) {
     return FContent->AddSourceSeries(description);
 }
 
-TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(const nlohmann::ordered_json& description)
-{
+TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(const nlohmann::ordered_json& description) {
     return FContent->AddMatchLineSeries(description);
 }
 
-TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(TMatchLineType type, double Ex, double Cv, double Cs_Cv)
-{
+TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(TMatchLineType type, double Ex, double Cv,
+                                                       double Cs_Cv) {
     return FContent->AddMatchLineSeries(type, Ex, Cv, Cs_Cv);
 }
 
-QString TTarnChart::TitleText() const { return ToQString(FContent->Title()); }
-void TTarnChart::SetTitleText(const QString& text) { FContent->SetTitle(text.toStdString()); }
-QColor TTarnChart::TitleColor() const { return ToQColor(FContent->TitleFontColor()); }
-void TTarnChart::SetTitleColor(const QColor& color) { FContent->SetTitleFontColor(FromQColor(color)); }
+QString TTarnChart::TitleText() const {
+    return ToQString(FContent->Title());
+}
+void TTarnChart::SetTitleText(const QString& text) {
+    FContent->SetTitle(text.toStdString());
+}
+QColor TTarnChart::TitleColor() const {
+    return ToQColor(FContent->TitleFontColor());
+}
+void TTarnChart::SetTitleColor(const QColor& color) {
+    FContent->SetTitleFontColor(FromQColor(color));
+}
 
 // ------------------------------------------------------------------------------------ drawing
 
-void TTarnChart::EnsureBuilt()
-{
+void TTarnChart::EnsureBuilt() {
     if (FDirty)
         Rebuild();
 }
 
-void TTarnChart::Rebuild()
-{
+void TTarnChart::Rebuild() {
     FDirty = false;
     clearGraphs();
     FGraphs.assign(FContent->SeriesCount(), {});
@@ -272,11 +268,14 @@ void TTarnChart::Rebuild()
                 g->setSelectable(QCP::stWhole);
                 g->selectionDecorator()->setScatterStyle(
                     QCPScatterStyle(g == circles ? QCPScatterStyle::ssCircle : QCPScatterStyle::ssSquare,
-                                    QPen(QColor(0x20, 0x40, 0xC0), 2), QBrush(color), g == circles ? PointSize + 2 : SquareSize + 2),
+                                    QPen(QColor(0x20, 0x40, 0xC0), 2), QBrush(color),
+                                    g == circles ? PointSize + 2 : SquareSize + 2),
                     QCPScatterStyle::spAll);
             }
-            circles->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(color.darker(140)), QBrush(color), PointSize));
-            squares->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(color.darker(140)), QBrush(color), SquareSize));
+            circles->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(color.darker(140)),
+                                                     QBrush(color), PointSize));
+            squares->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(color.darker(140)),
+                                                     QBrush(color), SquareSize));
             for (std::size_t i = 0; i < points.Count(); ++i) {
                 QCPGraph* g = points.PointStyle(i) == TPointStyle::Rectangle ? squares : circles;
                 g->addData(points.XValues()[i], points.YValues()[i]);
@@ -305,8 +304,8 @@ void TTarnChart::Rebuild()
         if (graphs.isEmpty())
             continue;
         QString title = series.Kind() == TSeriesKind::MatchLine
-            ? CurveLegendText(static_cast<const TCustomMatchLineSeries&>(series))
-            : ToQString(series.Title()).trimmed();
+                            ? CurveLegendText(static_cast<const TCustomMatchLineSeries&>(series))
+                            : ToQString(series.Title()).trimmed();
         if (title.isEmpty())
             title = ToQString(series.Name());
         for (QCPGraph* g : graphs) {
@@ -341,10 +340,10 @@ void TTarnChart::Rebuild()
         emit SelectionChanged(FSelection);
 }
 
-void TTarnChart::FitAxes()
-{
+void TTarnChart::FitAxes() {
     // The probability axis covers at least 0.01 % to 99.99 % (and every label), the value axis 0.
-    double xMin = StdNormalInv(DrawingMinFrequency), xMax = StdNormalInv(DrawingMaxFrequency), yMin = 0, yMax = 0;
+    double xMin = StdNormalInv(DrawingMinFrequency), xMax = StdNormalInv(DrawingMaxFrequency), yMin = 0,
+           yMax = 0;
     if (const TAxisLabelSeries* labels = FContent->AxisLabelSeries())
         for (double x : labels->XValues()) {
             xMin = std::min(xMin, x);
@@ -372,18 +371,18 @@ void TTarnChart::FitAxes()
     SyncTopAxis();
 }
 
-void TTarnChart::SyncTopAxis() { xAxis2->setRange(xAxis->range()); }
+void TTarnChart::SyncTopAxis() {
+    xAxis2->setRange(xAxis->range());
+}
 
-QList<QCPGraph*> TTarnChart::GraphsOf(int position) const
-{
+QList<QCPGraph*> TTarnChart::GraphsOf(int position) const {
     const_cast<TTarnChart*>(this)->EnsureBuilt();
     if (position < 0 || std::size_t(position) >= FGraphs.size())
         return {};
     return FGraphs[std::size_t(position)];
 }
 
-int TTarnChart::PositionOf(const QCPAbstractPlottable* plottable) const
-{
+int TTarnChart::PositionOf(const QCPAbstractPlottable* plottable) const {
     for (std::size_t p = 0; p < FGraphs.size(); ++p)
         for (const QCPGraph* g : FGraphs[p])
             if (g == plottable)
@@ -393,8 +392,7 @@ int TTarnChart::PositionOf(const QCPAbstractPlottable* plottable) const
 
 // ------------------------------------------------------------------------------------ zoom
 
-void TTarnChart::ZoomPercent(double percent)
-{
+void TTarnChart::ZoomPercent(double percent) {
     if (percent <= 0)
         return;
     FZoomed = true;
@@ -404,16 +402,14 @@ void TTarnChart::ZoomPercent(double percent)
     replot();
 }
 
-void TTarnChart::UndoZoom()
-{
+void TTarnChart::UndoZoom() {
     FZoomed = false;
     EnsureBuilt();
     FitAxes();
     replot();
 }
 
-void TTarnChart::ZoomToRect(const QRect& rect)
-{
+void TTarnChart::ZoomToRect(const QRect& rect) {
     // Dragging towards the bottom right zooms into the rectangle; any other direction undoes the zoom.
     if (FDragStart.x() > FDragEnd.x() || FDragStart.y() > FDragEnd.y()) {
         UndoZoom();
@@ -430,8 +426,7 @@ void TTarnChart::ZoomToRect(const QRect& rect)
 
 // ------------------------------------------------------------------------------------ selection
 
-TChartSelection TTarnChart::SelectionFromPlot() const
-{
+TChartSelection TTarnChart::SelectionFromPlot() const {
     TChartSelection result;
     for (QCPAbstractPlottable* p : selectedPlottables()) {
         const int position = PositionOf(p);
@@ -454,53 +449,51 @@ TChartSelection TTarnChart::SelectionFromPlot() const
     return result;
 }
 
-void TTarnChart::OnUserSelection()
-{
+void TTarnChart::OnUserSelection() {
     FSelection = SelectionFromPlot();
     FSelectedSeries = FSelection.Kind == TChartSelection::skSeries
-        ? FContent->Series(std::size_t(FSelection.SeriesIndex)) : nullptr;
+                          ? FContent->Series(std::size_t(FSelection.SeriesIndex))
+                          : nullptr;
     // One click selects one thing: the whole series (both of its graphs) and nothing else.
     ApplySelectionToPlot();
     replot();
     emit SelectionChanged(FSelection);
 }
 
-void TTarnChart::ApplySelectionToPlot()
-{
+void TTarnChart::ApplySelectionToPlot() {
     for (std::size_t p = 0; p < FGraphs.size(); ++p) {
-        const bool on =
-            FSelectionShown && FSelection.Kind == TChartSelection::skSeries && int(p) == FSelection.SeriesIndex;
+        const bool on = FSelectionShown && FSelection.Kind == TChartSelection::skSeries &&
+                        int(p) == FSelection.SeriesIndex;
         for (QCPGraph* g : FGraphs[p])
             g->setSelection(on ? QCPDataSelection(g->data()->dataRange()) : QCPDataSelection());
     }
     FTitle->setSelected(FSelectionShown && FSelection.Kind == TChartSelection::skTitle);
     for (QCPAxis* axis : {xAxis, yAxis})
-        axis->setSelectedParts(FSelectionShown && FSelection.Kind == TChartSelection::skAxisTitle && FSelection.Axis == axis
+        axis->setSelectedParts(FSelectionShown && FSelection.Kind == TChartSelection::skAxisTitle &&
+                                       FSelection.Axis == axis
                                    ? QCPAxis::spAxisLabel
                                    : QCPAxis::spNone);
 }
 
-void TTarnChart::Select(const TChartSelection& selection)
-{
+void TTarnChart::Select(const TChartSelection& selection) {
     EnsureBuilt();
     FSelection = selection;
-    if (FSelection.Kind == TChartSelection::skSeries
-        && (FSelection.SeriesIndex < 1 || std::size_t(FSelection.SeriesIndex) >= FContent->SeriesCount()))
+    if (FSelection.Kind == TChartSelection::skSeries &&
+        (FSelection.SeriesIndex < 1 || std::size_t(FSelection.SeriesIndex) >= FContent->SeriesCount()))
         FSelection = {};
     FSelectedSeries = FSelection.Kind == TChartSelection::skSeries
-        ? FContent->Series(std::size_t(FSelection.SeriesIndex)) : nullptr;
+                          ? FContent->Series(std::size_t(FSelection.SeriesIndex))
+                          : nullptr;
     ApplySelectionToPlot();
     replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TTarnChart::ClearSelection()
-{
+void TTarnChart::ClearSelection() {
     Select({});
     emit SelectionChanged(FSelection);
 }
 
-TChartSeries* TTarnChart::SelectedSeries() const
-{
+TChartSeries* TTarnChart::SelectedSeries() const {
     if (FSelection.Kind != TChartSelection::skSeries || FContent->IndexOf(FSelectedSeries) < 1)
         return nullptr;
     return FSelectedSeries;
@@ -508,8 +501,7 @@ TChartSeries* TTarnChart::SelectedSeries() const
 
 // ------------------------------------------------------------------------------------ link
 
-void TTarnChart::SetLink(const QString& text, const QUrl& address)
-{
+void TTarnChart::SetLink(const QString& text, const QUrl& address) {
     FLinkAddress = address;
     FLink->setText(text);
     QFont f = font();
@@ -520,32 +512,33 @@ void TTarnChart::SetLink(const QString& text, const QUrl& address)
     replot(QCustomPlot::rpQueuedReplot);
 }
 
-bool TTarnChart::IsOverLink(const QPoint& pos) const
-{
+bool TTarnChart::IsOverLink(const QPoint& pos) const {
     if (FLinkAddress.isEmpty())
         return false;
     // The text ends at the anchor, right-bottom aligned.
     const QPointF anchor = FLink->position->pixelPosition();
     const QSizeF size = QFontMetricsF(FLink->font()).size(0, FLink->text());
     const QMarginsF pad = FLink->padding();
-    const QRectF box(anchor - QPointF(size.width() + pad.left() + pad.right(), size.height() + pad.top() + pad.bottom()),
-                     anchor);
+    const QRectF box(
+        anchor - QPointF(size.width() + pad.left() + pad.right(), size.height() + pad.top() + pad.bottom()),
+        anchor);
     return box.contains(pos);
 }
 
 // ------------------------------------------------------------------------------------ input
 
-void TTarnChart::wheelEvent(QWheelEvent* event)
-{
+void TTarnChart::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 120;
-    const int count = steps == 0 ? (event->angleDelta().y() > 0 ? 1 : event->angleDelta().y() < 0 ? -1 : 0) : steps;
+    const int count = steps == 0 ? (event->angleDelta().y() > 0   ? 1
+                                    : event->angleDelta().y() < 0 ? -1
+                                                                  : 0)
+                                 : steps;
     for (int i = 0; i < std::abs(count); ++i)
         ZoomPercent(count > 0 ? 100.0 + ZoomStepPercent : 100.0 - ZoomStepPercent);
     event->accept();
 }
 
-void TTarnChart::keyPressEvent(QKeyEvent* event)
-{
+void TTarnChart::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         ClearSelection();
         event->accept();
@@ -554,8 +547,7 @@ void TTarnChart::keyPressEvent(QKeyEvent* event)
     QCustomPlot::keyPressEvent(event);
 }
 
-void TTarnChart::mousePressEvent(QMouseEvent* event)
-{
+void TTarnChart::mousePressEvent(QMouseEvent* event) {
     EnsureBuilt();
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::MiddleButton) {
@@ -581,8 +573,7 @@ void TTarnChart::mousePressEvent(QMouseEvent* event)
     QCustomPlot::mousePressEvent(event);
 }
 
-void TTarnChart::mouseMoveEvent(QMouseEvent* event)
-{
+void TTarnChart::mouseMoveEvent(QMouseEvent* event) {
     if (FPanning) {
         const QPoint delta = event->pos() - FPanLast;
         FPanLast = event->pos();
@@ -604,8 +595,7 @@ void TTarnChart::mouseMoveEvent(QMouseEvent* event)
     QCustomPlot::mouseMoveEvent(event);
 }
 
-void TTarnChart::mouseReleaseEvent(QMouseEvent* event)
-{
+void TTarnChart::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
         FPanning = false;
         return;
@@ -614,8 +604,7 @@ void TTarnChart::mouseReleaseEvent(QMouseEvent* event)
     QCustomPlot::mouseReleaseEvent(event);
 }
 
-void TTarnChart::contextMenuEvent(QContextMenuEvent* event)
-{
+void TTarnChart::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("放大(&I)"), this, [this] { ZoomPercent(110); });
     menu.addAction(QStringLiteral("缩小(&O)"), this, [this] { ZoomPercent(100.0 / 1.1); });
@@ -628,23 +617,20 @@ void TTarnChart::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
-void TTarnChart::leaveEvent(QEvent* event)
-{
+void TTarnChart::leaveEvent(QEvent* event) {
     emit CursorMoved(TCursorReadout{});
     QCustomPlot::leaveEvent(event);
 }
 
 // ------------------------------------------------------------------------------------ look
 
-void TTarnChart::SetLegendWanted(bool wanted)
-{
+void TTarnChart::SetLegendWanted(bool wanted) {
     FLegendWanted = wanted;
     legend->setVisible(FLegendWanted && legend->itemCount() > 0);
     replot();
 }
 
-void TTarnChart::SetPrintStyle(bool printStyle, bool showLink)
-{
+void TTarnChart::SetPrintStyle(bool printStyle, bool showLink) {
     FPrintStyle = printStyle;
     FShowLink = showLink;
     ApplyBackground();
@@ -653,8 +639,7 @@ void TTarnChart::SetPrintStyle(bool printStyle, bool showLink)
     replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TTarnChart::SetSelectionShown(bool shown)
-{
+void TTarnChart::SetSelectionShown(bool shown) {
     FSelectionShown = shown;
     EnsureBuilt();
     ApplySelectionToPlot();
@@ -663,8 +648,7 @@ void TTarnChart::SetSelectionShown(bool shown)
 
 // ------------------------------------------------------------------------------------ points and cursor
 
-void TTarnChart::AddSurveyLabels(const TSourcePointSeries& points, const QColor& color)
-{
+void TTarnChart::AddSurveyLabels(const TSourcePointSeries& points, const QColor& color) {
     // Surveyed historical floods carry their year beside the square: the reader of a report needs
     // to know which flood is which.
     for (std::size_t i = 0; i < points.Count(); ++i) {
@@ -684,8 +668,7 @@ void TTarnChart::AddSurveyLabels(const TSourcePointSeries& points, const QColor&
     }
 }
 
-TPointHit TTarnChart::PointAt(const QPointF& pixel, double tolerance) const
-{
+TPointHit TTarnChart::PointAt(const QPointF& pixel, double tolerance) const {
     TPointHit best;
     double bestDistance = tolerance;
     for (std::size_t p = 1; p < FContent->SeriesCount() && p < FGraphs.size(); ++p) {
@@ -693,7 +676,8 @@ TPointHit TTarnChart::PointAt(const QPointF& pixel, double tolerance) const
         if (series.Kind() != TSeriesKind::SourcePoints || !series.Visible())
             continue;
         for (std::size_t i = 0; i < series.Count(); ++i) {
-            const QPointF at(xAxis2->coordToPixel(series.XValues()[i]), yAxis->coordToPixel(series.YValues()[i]));
+            const QPointF at(xAxis2->coordToPixel(series.XValues()[i]),
+                             yAxis->coordToPixel(series.YValues()[i]));
             const double distance = std::hypot(at.x() - pixel.x(), at.y() - pixel.y());
             if (distance <= bestDistance) {
                 bestDistance = distance;
@@ -704,8 +688,7 @@ TPointHit TTarnChart::PointAt(const QPointF& pixel, double tolerance) const
     return best;
 }
 
-QString TTarnChart::PointToolTip(const TPointHit& hit) const
-{
+QString TTarnChart::PointToolTip(const TPointHit& hit) const {
     if (!hit || std::size_t(hit.Position) >= FContent->SeriesCount())
         return {};
     const TChartSeries* series = FContent->Series(std::size_t(hit.Position));
@@ -718,14 +701,14 @@ QString TTarnChart::PointToolTip(const TPointHit& hit) const
     if (!points.Labels()[i].empty())
         text += QStringLiteral("%1\n").arg(ToQString(points.Labels()[i]));
     text += QStringLiteral("值: %1\nP: %2%\nT: %3年")
-                .arg(FormatSignificant(points.YValues()[i], 6), FormatDecimals(P * 100, 2, 4), ReturnPeriodText(1 / P));
+                .arg(FormatSignificant(points.YValues()[i], 6), FormatDecimals(P * 100, 2, 4),
+                     ReturnPeriodText(1 / P));
     if (points.PointStyle(i) == TPointStyle::Rectangle)
         text += QStringLiteral("\n历史特大洪水(第%1组)").arg(int(points.ExtreamGroupValues()[i]));
     return text;
 }
 
-TCursorReadout TTarnChart::ReadoutAt(const QPointF& pixel) const
-{
+TCursorReadout TTarnChart::ReadoutAt(const QPointF& pixel) const {
     TCursorReadout readout;
     if (!axisRect()->rect().contains(pixel.toPoint()))
         return readout;

@@ -20,17 +20,17 @@ namespace tarn {
 struct TChartSelection {
     enum TKind { skNone, skSeries, skTitle, skAxisTitle };
     TKind Kind = skNone;
-    int SeriesIndex = -1;      // chart position when Kind == skSeries
-    QCPAxis* Axis = nullptr;   // the axis whose title is selected when Kind == skAxisTitle
+    int SeriesIndex = -1;    // chart position when Kind == skSeries
+    QCPAxis* Axis = nullptr; // the axis whose title is selected when Kind == skAxisTitle
     bool operator==(const TChartSelection&) const = default;
 };
 
 // What the mouse points at on the plotting area, for the status bar.
 struct TCursorReadout {
-    bool Inside = false;   // the cursor is over the plotting area
-    double P = 0;          // exceedance frequency under the cursor, a fraction
-    double T = 0;          // its return period in years (1 / P)
-    bool HasXp = false;    // a curve is selected and has a design value at P
+    bool Inside = false; // the cursor is over the plotting area
+    double P = 0;        // exceedance frequency under the cursor, a fraction
+    double T = 0;        // its return period in years (1 / P)
+    bool HasXp = false;  // a curve is selected and has a design value at P
     double Xp = 0;
     bool HasPoint = false; // a point series is selected: its point nearest to the cursor
     QString PointLabel;
@@ -40,14 +40,14 @@ struct TCursorReadout {
 
 // One observed point on the chart.
 struct TPointHit {
-    int Position = -1;     // chart position of its series, -1 for none
-    int Index = -1;        // point index in the series
+    int Position = -1; // chart position of its series, -1 for none
+    int Index = -1;    // point index in the series
     explicit operator bool() const { return Position > 0 && Index >= 0; }
 };
 
 class TTarnChart : public QCustomPlot {
     Q_OBJECT
-public:
+  public:
     explicit TTarnChart(QWidget* parent = nullptr);
     ~TTarnChart() override;
 
@@ -120,7 +120,7 @@ public:
     void EnsureBuilt();
     bool IsZoomed() const { return FZoomed; }
 
-signals:
+  signals:
     // A new selection made by the user, including the empty one.
     void SelectionChanged(const tarn::TChartSelection& selection);
     // The link annotation was clicked (the chart opens http/https addresses itself).
@@ -128,7 +128,7 @@ signals:
     // The mouse moved over the chart (Inside false once it leaves the plotting area or the chart).
     void CursorMoved(const tarn::TCursorReadout& readout);
 
-protected:
+  protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -140,7 +140,7 @@ protected:
     // single pass only gives its new size after they were computed.
     void updateLayout() override;
 
-private:
+  private:
     void SetUpAppearance();
     void SetUpLegend();
     void SetUpReturnPeriodAxis();

@@ -14,19 +14,22 @@ namespace tarn::cli {
 namespace {
 
 bool IsOption(std::string_view arg) {
-    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2]));
+    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
+           std::isalpha(static_cast<unsigned char>(arg[2]));
 }
 
 const OptionSpec* FindSpec(std::span<const OptionSpec> specs, std::string_view name) {
     for (const auto& s : specs) {
-        if (s.Name == name) return &s;
+        if (s.Name == name)
+            return &s;
     }
     return nullptr;
 }
 
 std::string Lower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -38,7 +41,8 @@ bool ParsedOptions::Has(std::string_view name) const {
 
 const std::string& ParsedOptions::Required(std::string_view name) const {
     auto it = Values.find(name);
-    if (it == Values.end() || it->second.empty()) throw CliError("missing --" + std::string(name));
+    if (it == Values.end() || it->second.empty())
+        throw CliError("missing --" + std::string(name));
     return it->second.front();
 }
 
@@ -53,7 +57,8 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
     int i = first;
     while (i < argc) {
         std::string_view arg = argv[i];
-        if (!IsOption(arg)) throw CliError("unexpected argument '" + std::string(arg) + "'");
+        if (!IsOption(arg))
+            throw CliError("unexpected argument '" + std::string(arg) + "'");
         std::string_view name = arg.substr(2);
         std::vector<std::string> values;
         bool inlineValue = false;
@@ -63,22 +68,28 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
             inlineValue = true;
         }
         const OptionSpec* spec = FindSpec(specs, name);
-        if (!spec) throw CliError("unknown option --" + std::string(name));
-        if (result.Has(name)) throw CliError("--" + std::string(name) + " given twice");
+        if (!spec)
+            throw CliError("unknown option --" + std::string(name));
+        if (result.Has(name))
+            throw CliError("--" + std::string(name) + " given twice");
         ++i;
         switch (spec->Kind) {
         case OptionKind::Flag:
-            if (inlineValue) throw CliError("--" + std::string(name) + " takes no value");
+            if (inlineValue)
+                throw CliError("--" + std::string(name) + " takes no value");
             break;
         case OptionKind::Single:
             if (!inlineValue) {
-                if (i >= argc || IsOption(argv[i])) throw CliError("--" + std::string(name) + " needs a value");
+                if (i >= argc || IsOption(argv[i]))
+                    throw CliError("--" + std::string(name) + " needs a value");
                 values.emplace_back(argv[i++]);
             }
             break;
         case OptionKind::List:
-            while (i < argc && !IsOption(argv[i])) values.emplace_back(argv[i++]);
-            if (values.empty()) throw CliError("--" + std::string(name) + " needs at least one value");
+            while (i < argc && !IsOption(argv[i]))
+                values.emplace_back(argv[i++]);
+            if (values.empty())
+                throw CliError("--" + std::string(name) + " needs at least one value");
             break;
         }
         result.Values.emplace(std::string(name), std::move(values));
@@ -88,7 +99,8 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
 
 double ParseDouble(std::string_view text, std::string_view what) {
     std::string_view t = text;
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
     const std::string quoted = "'" + QuoteForMessage(text) + "'";
@@ -103,7 +115,8 @@ double ParseDouble(std::string_view text, std::string_view what) {
 
 int ParseInt(std::string_view text, std::string_view what) {
     std::string_view t = text;
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
     int value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
@@ -113,7 +126,8 @@ int ParseInt(std::string_view text, std::string_view what) {
 
 TMatchLineType ParseCurveType(std::string_view text) {
     const int ordinal = StrToMatchLineType(text);
-    if (ordinal >= 0) return static_cast<TMatchLineType>(ordinal);
+    if (ordinal >= 0)
+        return static_cast<TMatchLineType>(ordinal);
     static constexpr std::array<std::pair<std::string_view, TMatchLineType>, 5> kShortNames = {{
         {"normal", mltNormal},
         {"lognormal", mltLogNormal},
@@ -123,7 +137,8 @@ TMatchLineType ParseCurveType(std::string_view text) {
     }};
     const std::string lower = Lower(text);
     for (const auto& [name, type] : kShortNames) {
-        if (lower == name) return type;
+        if (lower == name)
+            return type;
     }
     throw CliError("unknown curve type '" + std::string(text) +
                    "' (normal, lognormal, p3, logp3, gumbel or an identifier such as mltP3)");
@@ -131,23 +146,27 @@ TMatchLineType ParseCurveType(std::string_view text) {
 
 std::string FormatFixed(double value, int decimals) {
     // Beyond 1e15 the decimals are noise and a fixed text of a huge value runs to hundreds of digits.
-    if (std::isfinite(value) && std::fabs(value) >= 1e15) return FormatGeneral(value, 10);
+    if (std::isfinite(value) && std::fabs(value) >= 1e15)
+        return FormatGeneral(value, 10);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     std::string s = buf;
-    if (s == "-0" || (s.starts_with("-0.") && s.find_first_not_of("0.", 1) == std::string::npos)) s.erase(0, 1);
+    if (s == "-0" || (s.starts_with("-0.") && s.find_first_not_of("0.", 1) == std::string::npos))
+        s.erase(0, 1);
     return s;
 }
 
 std::string FormatGeneral(double value, int digits) {
-    if (value == 0) value = 0;  // no "-0"
+    if (value == 0)
+        value = 0; // no "-0"
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, value);
     return buf;
 }
 
 nlohmann::ordered_json JsonNumber(double value) {
-    if (!std::isfinite(value)) return nullptr;
+    if (!std::isfinite(value))
+        return nullptr;
     return value;
 }
 

@@ -15,12 +15,12 @@ namespace tarn::cli {
 
 // Exit statuses of every subcommand.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // a computation failed (the rest of the output is still valid)
-inline constexpr int kExitUsage = 2;   // bad arguments; nothing was computed
+inline constexpr int kExitFailed = 1; // a computation failed (the rest of the output is still valid)
+inline constexpr int kExitUsage = 2;  // bad arguments; nothing was computed
 
 // Bad command-line arguments. The message is one line, without the program name.
 class CliError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -36,7 +36,7 @@ struct OptionSpec {
 // The options of one command line, by name. Values are kept as text; parse them with the helpers
 // below so errors name the option.
 class ParsedOptions {
-public:
+  public:
     bool Has(std::string_view name) const;
     // The value of a single option; throws CliError "missing --name" when absent.
     const std::string& Required(std::string_view name) const;

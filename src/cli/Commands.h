@@ -5,9 +5,10 @@
 
 namespace tarn::cli {
 
-int RunLookupCommand(int argc, char** argv); // Lookup.cpp: design values and exceedance frequencies of a curve
-int RunFreqCommand(int argc, char** argv);   // Freq.cpp
-int RunFitCommand(int argc, char** argv);    // Fit.cpp
-int RunShowCommand(int argc, char** argv);   // Show.cpp
+int RunLookupCommand(int argc,
+                     char** argv);         // Lookup.cpp: design values and exceedance frequencies of a curve
+int RunFreqCommand(int argc, char** argv); // Freq.cpp
+int RunFitCommand(int argc, char** argv);  // Fit.cpp
+int RunShowCommand(int argc, char** argv); // Show.cpp
 
 } // namespace tarn::cli

@@ -3,8 +3,8 @@
 // series' statistics; prints the fitted parameters and the design values at the 23 standard
 // frequencies.
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "base/QuoteText.h"
+#include "base/SolverSettingError.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/SeriesInput.h"
 #include "document/DocumentError.h"
 #include "document/FitDocument.h"
-#include "base/QuoteText.h"
 #include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
-#include "base/SolverSettingError.h"
 #include "solvers/RegisterSolvers.h"
 
 namespace tarn::cli {
@@ -68,7 +68,8 @@ constexpr OptionSpec kOptions[] = {
 nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiricalFrequencyResult& series) {
     nlohmann::ordered_json d;
     d["SeriesTitle"] = std::filesystem::path(input.File).stem().string();
-    for (const char* key : {"Q0", "P0", "W0", "L0", "G0"}) d[key] = nlohmann::ordered_json::array();
+    for (const char* key : {"Q0", "P0", "W0", "L0", "G0"})
+        d[key] = nlohmann::ordered_json::array();
     for (const auto& p : series.Points) {
         d["Q0"].push_back(p.Xp);
         d["P0"].push_back(p.P);
@@ -86,17 +87,21 @@ std::vector<double> NumberList(const std::string& text, std::size_t count, const
     std::size_t start = 0;
     for (;;) {
         const auto comma = text.find(',', start);
-        values.push_back(ParseDouble(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
-        if (comma == std::string::npos) break;
+        values.push_back(ParseDouble(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
+        if (comma == std::string::npos)
+            break;
         start = comma + 1;
     }
     if (values.size() != count)
-        throw CliError(what + ": expected " + std::to_string(count) + " comma-separated numbers, got '" + text + "'");
+        throw CliError(what + ": expected " + std::to_string(count) + " comma-separated numbers, got '" +
+                       text + "'");
     return values;
 }
 
 int IntInRange(const ParsedOptions& opts, const char* name, int fallback, int lo, int hi) {
-    if (!opts.Has(name)) return fallback;
+    if (!opts.Has(name))
+        return fallback;
     const int v = ParseInt(opts.Required(name), std::string("--") + name);
     if (v < lo || v > hi)
         throw CliError(std::string("--") + name + " must lie between " + std::to_string(lo) + " and " +
@@ -107,7 +112,8 @@ int IntInRange(const ParsedOptions& opts, const char* name, int fallback, int lo
 // Bounds as the range boxes of the optimise command hold them.
 std::array<double, 2> Range(const ParsedOptions& opts, const char* name, std::array<double, 2> fallback,
                             bool positive) {
-    if (!opts.Has(name)) return fallback;
+    if (!opts.Has(name))
+        return fallback;
     const auto v = NumberList(opts.Required(name), 2, std::string("--") + name);
     if (positive && !(v[0] > 0 && v[1] > 0))
         throw CliError(std::string("--") + name + ": both bounds must be positive");
@@ -138,20 +144,27 @@ int RunFitCommand(int argc, char** argv) {
     TFitDescription description;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("type")) choices.Type = ParseCurveType(opts.Required("type"));
+        if (opts.Has("type"))
+            choices.Type = ParseCurveType(opts.Required("type"));
         if (opts.Has("criterion")) {
             const std::string c = opts.Required("criterion");
-            if (c == "abs" || c == "1") choices.Criterion = odtK1;
-            else if (c == "ols" || c == "2") choices.Criterion = odtK2;
-            else if (c == "wls" || c == "3") choices.Criterion = odtK2_;
-            else throw CliError("--criterion: '" + QuoteForMessage(c) + "' is not one of abs, ols, wls");
+            if (c == "abs" || c == "1")
+                choices.Criterion = odtK1;
+            else if (c == "ols" || c == "2")
+                choices.Criterion = odtK2;
+            else if (c == "wls" || c == "3")
+                choices.Criterion = odtK2_;
+            else
+                throw CliError("--criterion: '" + QuoteForMessage(c) + "' is not one of abs, ols, wls");
         }
-        if (opts.Has("solver")) choices.SolverName = opts.Required("solver");
+        if (opts.Has("solver"))
+            choices.SolverName = opts.Required("solver");
         if (!ClassRegistry().Contains(choices.SolverName)) {
             std::string known;
-            for (const auto& n : ClassRegistry().ClassNames()) known += (known.empty() ? "" : ", ") + n;
-            throw CliError("--solver: unknown solver '" + QuoteForMessage(choices.SolverName) + "' (registered: " +
-                           known + ")");
+            for (const auto& n : ClassRegistry().ClassNames())
+                known += (known.empty() ? "" : ", ") + n;
+            throw CliError("--solver: unknown solver '" + QuoteForMessage(choices.SolverName) +
+                           "' (registered: " + known + ")");
         }
         choices.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
         choices.Generations = IntInRange(opts, "gens", 100, 1, 100000);
@@ -199,10 +212,11 @@ int RunFitCommand(int argc, char** argv) {
 
         ReadSeries(input);
         const TEmpiricalFrequencyResult series = ComputeFrequencies(input, choices.Type);
-        if (!outPath.empty()) sourceDescription = SourceDescription(input, series);
+        if (!outPath.empty())
+            sourceDescription = SourceDescription(input, series);
         try {
             description = DescribeFit(series, choices);
-            MakeFitProblem(description);  // ranges with no curve in them are refused before the run
+            MakeFitProblem(description); // ranges with no curve in them are refused before the run
         } catch (const EInvalidArgument& e) {
             throw CliError(e.what());
         } catch (const ERefusal& e) {
@@ -219,22 +233,23 @@ int RunFitCommand(int argc, char** argv) {
     TFitResult result;
     try {
         result = FitCurve(description);
-    } catch (const ESolverSettingError& e) {  // a solver refusing the settings, in the options' terms
+    } catch (const ESolverSettingError& e) { // a solver refusing the settings, in the options' terms
         std::string message;
         if (e.Setting == ESolverSettingError::ssPopulationSize)
-            message = "--pop " + std::to_string(e.Given) + ": " + e.SolverName + " needs a population of at least " +
-                      std::to_string(e.Minimum);
+            message = "--pop " + std::to_string(e.Given) + ": " + e.SolverName +
+                      " needs a population of at least " + std::to_string(e.Minimum);
         else if (e.Maximum >= e.Minimum)
             message = "--elite " + std::to_string(e.Given) + (eliteGiven ? "" : " (the default)") + ": " +
                       e.SolverName + " needs an elite count from " + std::to_string(e.Minimum) + " to " +
-                      std::to_string(e.Maximum) + ", below the population size " + std::to_string(e.Maximum + 1);
+                      std::to_string(e.Maximum) + ", below the population size " +
+                      std::to_string(e.Maximum + 1);
         else
             message = "--pop " + std::to_string(description.PopulationSize) + ": " + e.SolverName +
                       " needs a population of at least " + std::to_string(e.Minimum + 1) +
                       " to form its elite and normal teams";
         PrintError("fit", message);
         return kExitUsage;
-    } catch (const ERefusal& e) {  // the problem or a solver refusing the run for another reason
+    } catch (const ERefusal& e) { // the problem or a solver refusing the run for another reason
         PrintError("fit", e.what());
         return kExitUsage;
     } catch (const std::exception& e) {
@@ -272,11 +287,13 @@ int RunFitCommand(int argc, char** argv) {
         out["evaluations"] = result.Evaluations;
         out["elapsed_ms"] = JsonNumber(result.ElapsedMs);
         out["design"] = nlohmann::ordered_json::array();
-        for (const auto& d : design) out["design"].push_back({{"P", d.P}, {"Xp", JsonNumber(d.Xp)}});
+        for (const auto& d : design)
+            out["design"].push_back({{"P", d.P}, {"Xp", JsonNumber(d.Xp)}});
         std::cout << JsonText(out);
     } else {
         const char* criteria[] = {"ols", "abs", "ols", "wls"};
-        std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(), MatchLineTypeDisplayText(type).c_str());
+        std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(),
+                    MatchLineTypeDisplayText(type).c_str());
         std::printf("criterion    %s\n", criteria[criterion]);
         std::printf("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),
                     description.PopulationSize, description.Generations);
@@ -288,7 +305,8 @@ int RunFitCommand(int argc, char** argv) {
         std::printf("elapsed      %s ms\n\n", FormatFixed(result.ElapsedMs, 1).c_str());
         std::printf("%10s %12s %16s\n", "P(%)", "T(years)", "Xp");
         for (const auto& d : design)
-            std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(), FormatGeneral(1 / d.P, 6).c_str(),
+            std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(),
+                        FormatGeneral(1 / d.P, 6).c_str(),
                         std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str());
     }
     if (!outPath.empty()) {

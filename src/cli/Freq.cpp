@@ -21,7 +21,8 @@ constexpr std::string_view kUsage =
     "                 for further groups, largest values first\n"
     "  --type TYPE    the curve type the skewness is estimated for: normal (Cs = 0), gumbel\n"
     "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate)\n"
-    "  --json         {\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
+    "  --json         "
+    "{\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
     "                 \"LnEx\",\"LnCv\",\"LnCs\"} with P as a fraction; the ln statistics are null and\n"
     "                 \"LnUnavailable\" says why when a value is not positive\n"
     "\n"
@@ -44,7 +45,8 @@ void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason)
         else
             std::printf("%-6s %s\n", name, FormatGeneral(value, 10).c_str());
     }
-    if (!r.HasLnStats) std::printf("(no statistics of ln X: %s)\n", lnReason.c_str());
+    if (!r.HasLnStats)
+        std::printf("(no statistics of ln X: %s)\n", lnReason.c_str());
     std::printf("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
 }
 
@@ -60,7 +62,8 @@ void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) 
     out["LnEx"] = r.HasLnStats ? JsonNumber(r.LnEx) : nullptr;
     out["LnCv"] = r.HasLnStats ? JsonNumber(r.LnCv) : nullptr;
     out["LnCs"] = r.HasLnStats ? JsonNumber(r.LnCs) : nullptr;
-    if (!r.HasLnStats) out["LnUnavailable"] = lnReason;
+    if (!r.HasLnStats)
+        out["LnUnavailable"] = lnReason;
     std::cout << JsonText(out);
 }
 
@@ -78,7 +81,8 @@ int RunFreqCommand(int argc, char** argv) {
     TEmpiricalFrequencyResult result;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("type")) type = ParseCurveType(opts.Required("type"));
+        if (opts.Has("type"))
+            type = ParseCurveType(opts.Required("type"));
         json = opts.Has("json");
         ReadSeries(input);
         result = ComputeFrequencies(input, type);

@@ -15,7 +15,8 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli lookup --type TYPE --ex EX --cv CV --cs-cv R (--p P... | --xp X... | --period T...) [--json]\n"
+    "usage: tarn-cli lookup --type TYPE --ex EX --cv CV --cs-cv R (--p P... | --xp X... | --period T...) "
+    "[--json]\n"
     "\n"
     "  --type TYPE    normal, lognormal, p3, logp3, gumbel, or an identifier such as mltP3 (any case)\n"
     "  --ex, --cv     mean and coefficient of variation (of ln X for logp3)\n"
@@ -29,9 +30,9 @@ constexpr std::string_view kUsage =
     "2 bad arguments (including parameters no curve of the type has, P outside [1e-15, 1), T <= 1).\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"type", OptionKind::Single}, {"ex", OptionKind::Single},     {"cv", OptionKind::Single},
-    {"cs-cv", OptionKind::Single}, {"p", OptionKind::List},       {"xp", OptionKind::List},
-    {"period", OptionKind::List}, {"json", OptionKind::Flag},
+    {"type", OptionKind::Single},  {"ex", OptionKind::Single}, {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single}, {"p", OptionKind::List},    {"xp", OptionKind::List},
+    {"period", OptionKind::List},  {"json", OptionKind::Flag},
 };
 
 struct Query {
@@ -66,8 +67,10 @@ void Exceedance(const Curve& c, Query& q) {
 }
 
 std::string Cell(double v, bool fixed4) {
-    if (std::isnan(v)) return "-";
-    if (std::isinf(v)) return "inf";
+    if (std::isnan(v))
+        return "-";
+    if (std::isinf(v))
+        return "inf";
     return fixed4 ? FormatFixed(v, 4) : FormatGeneral(v, 10);
 }
 
@@ -76,7 +79,8 @@ void PrintTable(const std::vector<Query>& queries) {
     for (const auto& q : queries) {
         std::printf("%16s %14s %16s %18s", Cell(q.P, false).c_str(), Cell(q.P * 100, false).c_str(),
                     Cell(q.T, false).c_str(), Cell(q.Xp, true).c_str());
-        if (q.Error) std::printf("  error: %s", q.Error->c_str());
+        if (q.Error)
+            std::printf("  error: %s", q.Error->c_str());
         std::printf("\n");
     }
 }
@@ -88,7 +92,8 @@ void PrintJson(const std::vector<Query>& queries) {
         o["P"] = JsonNumber(q.P);
         o["T"] = JsonNumber(q.T);
         o["Xp"] = JsonNumber(q.Xp);
-        if (q.Error) o["error"] = *q.Error;
+        if (q.Error)
+            o["error"] = *q.Error;
         array.push_back(std::move(o));
     }
     std::cout << JsonText(array);
@@ -122,7 +127,8 @@ int RunLookupCommand(int argc, char** argv) {
         }
 
         const int kinds = int(opts.Has("p")) + int(opts.Has("xp")) + int(opts.Has("period"));
-        if (kinds != 1) throw CliError("give exactly one of --p, --xp and --period");
+        if (kinds != 1)
+            throw CliError("give exactly one of --p, --xp and --period");
         for (const auto& text : opts.List("p")) {
             Query q;
             q.P = ParseDouble(text, "--p");
@@ -139,7 +145,8 @@ int RunLookupCommand(int argc, char** argv) {
             q.T = ParseDouble(text, "--period");
             // P = 1/T is an exceedance probability, below 1: a return period is longer than a year.
             if (!(q.T > 1))
-                throw CliError("--period: '" + text + "' is not a return period: it must be longer than 1 year");
+                throw CliError("--period: '" + text +
+                               "' is not a return period: it must be longer than 1 year");
             q.P = 1 / q.T;
             try {
                 CheckExceedanceProbability(q.P);

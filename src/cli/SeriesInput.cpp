@@ -18,24 +18,29 @@ namespace tarn::cli {
 namespace {
 
 bool IsOptionText(std::string_view arg) {
-    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2]));
+    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
+           std::isalpha(static_cast<unsigned char>(arg[2]));
 }
 
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n\v\f";
     const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-std::string Quoted(std::string_view text) { return "'" + QuoteForMessage(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    return "'" + QuoteForMessage(text) + "'";
+}
 
 // Spreadsheets on Chinese systems save CSV in the legacy GB18030 (GBK) encoding; everything inside the
 // program is UTF-8, so such a file is converted on reading and its labels survive.
 std::string Gb18030ToUtf8(const std::string& file, std::string_view text) {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw CliError("cannot read " + Quoted(file) + ": it is not UTF-8 text and GB18030 conversion is unavailable");
+        throw CliError("cannot read " + Quoted(file) +
+                       ": it is not UTF-8 text and GB18030 conversion is unavailable");
     std::string out(text.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -70,8 +75,10 @@ std::vector<std::string> SplitFields(std::string_view line) {
     auto hasUnquoted = [&](char c) {
         bool inQuotes = false;
         for (char ch : line) {
-            if (ch == '"') inQuotes = !inQuotes;
-            else if (ch == c && !inQuotes) return true;
+            if (ch == '"')
+                inQuotes = !inQuotes;
+            else if (ch == c && !inQuotes)
+                return true;
         }
         return false;
     };
@@ -79,7 +86,8 @@ std::vector<std::string> SplitFields(std::string_view line) {
     std::vector<std::string> fields;
     std::size_t i = 0;
     for (;;) {
-        while (i < line.size() && line[i] != sep && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && line[i] != sep && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         std::string field;
         if (i < line.size() && line[i] == '"') {
             ++i;
@@ -97,15 +105,18 @@ std::vector<std::string> SplitFields(std::string_view line) {
                 }
             }
             const auto next = line.find(sep, i);
-            field += std::string(Trim(line.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
+            field += std::string(
+                Trim(line.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
             i = next;
         } else {
             const auto next = line.find(sep, i);
-            field = std::string(Trim(line.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
+            field = std::string(
+                Trim(line.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
             i = next;
         }
         fields.push_back(std::move(field));
-        if (i == std::string_view::npos) break;
+        if (i == std::string_view::npos)
+            break;
         ++i;
     }
     return fields;
@@ -115,26 +126,33 @@ std::vector<std::string> SplitFields(std::string_view line) {
 // A first line is a header only when none of its fields does, so a typo in the first value ("6OO")
 // is refused instead of being dropped as a header.
 bool LooksNumeric(std::string_view f) {
-    if (!f.empty() && (f.front() == '+' || f.front() == '-')) f.remove_prefix(1);
-    if (f.empty()) return false;
+    if (!f.empty() && (f.front() == '+' || f.front() == '-'))
+        f.remove_prefix(1);
+    if (f.empty())
+        return false;
     const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    if (digit(f.front()) || (f.size() >= 2 && f[0] == '.' && digit(f[1]))) return true;
+    if (digit(f.front()) || (f.size() >= 2 && f[0] == '.' && digit(f[1])))
+        return true;
     std::string lower;
-    for (char c : f.substr(0, 3)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : f.substr(0, 3))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower == "inf" || lower == "nan";
 }
 
 // Why a value field is not a number, or an empty text when it is one.
 std::string ValueProblem(const std::string& text) {
-    if (text.empty()) return "the value is missing";
+    if (text.empty())
+        return "the value is missing";
     std::string_view t = text;
-    if (t.front() == '+') t.remove_prefix(1);
+    if (t.front() == '+')
+        t.remove_prefix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec == std::errc::result_out_of_range && end == t.data() + t.size())
         return Quoted(text) + " is out of the range of numbers (magnitudes up to 1.8e308 can be read)";
     if (ec == std::errc() && end == t.data() + t.size()) {
-        if (!std::isfinite(v)) return Quoted(text) + " is not a finite number";
+        if (!std::isfinite(v))
+            return Quoted(text) + " is not a finite number";
         return {};
     }
     if (text.find(',') != std::string::npos)
@@ -149,7 +167,8 @@ ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--survey") {
-            if (i + 1 >= argc || IsOptionText(argv[i + 1])) throw CliError("--survey needs a value N:A");
+            if (i + 1 >= argc || IsOptionText(argv[i + 1]))
+                throw CliError("--survey needs a value N:A");
             input.Surveys.emplace_back(argv[++i]);
         } else if (arg.starts_with("--survey=")) {
             input.Surveys.emplace_back(arg.substr(9));
@@ -169,67 +188,81 @@ ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec
             throw CliError("unexpected argument '" + std::string(arg) + "'");
         }
     }
-    if (input.File.empty()) throw CliError("missing FILE.csv");
+    if (input.File.empty())
+        throw CliError("missing FILE.csv");
     return ParseOptions(static_cast<int>(rest.size()), rest.data(), 1, specs);
 }
 
 void ReadSeries(SeriesInput& input) {
     std::ifstream in(input.File, std::ios::binary);
-    if (!in) throw CliError("cannot read " + Quoted(input.File));
+    if (!in)
+        throw CliError("cannot read " + Quoted(input.File));
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (in.bad()) throw CliError("cannot read " + Quoted(input.File));
+    if (in.bad())
+        throw CliError("cannot read " + Quoted(input.File));
     std::string text = bytes.str();
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // UTF-8 byte order mark
-    if (!IsValidUtf8(text)) text = Gb18030ToUtf8(input.File, text);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3); // UTF-8 byte order mark
+    if (!IsValidUtf8(text))
+        text = Gb18030ToUtf8(input.File, text);
 
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;
     bool first = true;
-    std::size_t dataFields = 0;  // fields of the first data row; every data row must have as many
+    std::size_t dataFields = 0; // fields of the first data row; every data row must have as many
     int dataFieldsLine = 0;
     while (std::getline(lines, line)) {
         ++lineNo;
-        if (Trim(line).empty()) continue;
+        if (Trim(line).empty())
+            continue;
         const std::vector<std::string> f = SplitFields(line);
         const std::string where = input.File + ":" + std::to_string(lineNo) + ": ";
         if (first) {
             first = false;
             bool numeric = false;
-            for (const auto& field : f) numeric = numeric || LooksNumeric(field);
-            if (!numeric) continue;  // a header: no field looks like a number
+            for (const auto& field : f)
+                numeric = numeric || LooksNumeric(field);
+            if (!numeric)
+                continue; // a header: no field looks like a number
         }
-        if (f.size() > 2) throw CliError(where + "expected 'label,value' or a single value, found " +
-                                         std::to_string(f.size()) + " fields (quote values that contain "
-                                         "commas, or remove thousands separators)");
+        if (f.size() > 2)
+            throw CliError(where + "expected 'label,value' or a single value, found " +
+                           std::to_string(f.size()) +
+                           " fields (quote values that contain "
+                           "commas, or remove thousands separators)");
         if (dataFields == 0) {
             dataFields = f.size();
             dataFieldsLine = lineNo;
         } else if (f.size() != dataFields) {
-            throw CliError(where + "this row has " + std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") +
-                           " but the rows before it (from line " + std::to_string(dataFieldsLine) + ") have " +
-                           std::to_string(dataFields) +
+            throw CliError(where + "this row has " + std::to_string(f.size()) +
+                           (f.size() == 1 ? " field" : " fields") + " but the rows before it (from line " +
+                           std::to_string(dataFieldsLine) + ") have " + std::to_string(dataFields) +
                            ": every row needs the same columns (quote values that contain commas, or remove "
                            "thousands separators)");
         }
         TSheetRow row;
         row.Label = f.size() == 2 ? f[0] : "";
         row.Value = f.back();
-        if (const std::string problem = ValueProblem(row.Value); !problem.empty()) throw CliError(where + problem);
+        if (const std::string problem = ValueProblem(row.Value); !problem.empty())
+            throw CliError(where + problem);
         input.Rows.push_back(row);
         input.Lines.push_back(lineNo);
     }
-    if (input.Rows.empty()) throw CliError(input.File + ": no values");
+    if (input.Rows.empty())
+        throw CliError(input.File + ": no values");
 
     // Survey row k describes the k-th surveyed group counted from the largest value.
     for (std::size_t k = 0; k < input.Surveys.size(); ++k) {
         const std::string& s = input.Surveys[k];
         const auto colon = s.find(':');
-        if (colon == std::string::npos) throw CliError("--survey '" + s + "': expected N:A (period:count)");
+        if (colon == std::string::npos)
+            throw CliError("--survey '" + s + "': expected N:A (period:count)");
         const int year = ParseInt(s.substr(0, colon), "--survey '" + s + "' period");
         const int count = ParseInt(s.substr(colon + 1), "--survey '" + s + "' count");
-        if (k >= input.Rows.size()) input.Rows.push_back({});  // more groups than values: refused below
+        if (k >= input.Rows.size())
+            input.Rows.push_back({}); // more groups than values: refused below
         input.Rows[k].SurveyYear = std::to_string(year);
         input.Rows[k].SurveyCount = std::to_string(count);
     }
@@ -240,8 +273,10 @@ int LineOfRow(const SeriesInput& input, int row) {
 }
 
 std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyResult& result) {
-    if (result.HasLnStats) return {};
-    if (result.LnStatsRow <= 0) return result.LnStatsReason;
+    if (result.HasLnStats)
+        return {};
+    if (result.LnStatsRow <= 0)
+        return result.LnStatsReason;
     return input.File + ":" + std::to_string(LineOfRow(input, result.LnStatsRow)) + ": the value " +
            Quoted(input.Rows[std::size_t(result.LnStatsRow - 1)].Value) +
            " is not positive: the statistics of the logarithms need positive values";
@@ -260,12 +295,14 @@ TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLin
             throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " +
                            (colon == std::string::npos ? what : what.substr(colon + 2)));
         }
-        if (e.Problem == TSheetProblem::NoValues) throw CliError(input.File + ": no values for the surveyed groups");
+        if (e.Problem == TSheetProblem::NoValues)
+            throw CliError(input.File + ": no values for the surveyed groups");
         throw CliError(input.File + ":" + std::to_string(LineOfRow(input, e.Row)) + ": " + Quoted(e.Text) +
                        " is not a number");
     } catch (const EStatisticsError& e) {
         if (e.Problem == TStatisticsProblem::LogsUnavailable)
-            throw EMathError("a log-Pearson III curve needs the statistics of ln X, but " + LnStatsReason(input, result));
+            throw EMathError("a log-Pearson III curve needs the statistics of ln X, but " +
+                             LnStatsReason(input, result));
         throw;
     }
 }

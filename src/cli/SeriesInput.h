@@ -14,9 +14,9 @@ namespace tarn::cli {
 
 struct SeriesInput {
     std::string File;
-    std::vector<TSheetRow> Rows;   // as the entry sheet would hold them
-    std::vector<int> Lines;        // file line of each value row (1-based)
-    std::vector<std::string> Surveys;  // the --survey texts, in order
+    std::vector<TSheetRow> Rows;      // as the entry sheet would hold them
+    std::vector<int> Lines;           // file line of each value row (1-based)
+    std::vector<std::string> Surveys; // the --survey texts, in order
 };
 
 // Takes the file name and every --survey value out of the command line (argv[0] is the command) and

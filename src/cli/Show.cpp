@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/QuoteText.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
-#include "base/QuoteText.h"
 
 namespace tarn::cli {
 
@@ -29,7 +29,9 @@ constexpr std::string_view kUsage =
 
 constexpr OptionSpec kOptions[] = {{"json", OptionKind::Flag}};
 
-std::string Number(double v) { return FormatJsonReal(v); }
+std::string Number(double v) {
+    return FormatJsonReal(v);
+}
 
 std::string ColorText(TColor c) {
     char buf[40];
@@ -44,7 +46,9 @@ std::string ColorText(TColor c) {
 
 // Text from the document as the terminal may receive it: whole, but with control characters (a
 // title could clear the screen, a NUL would end it early) and bidirectional controls escaped.
-std::string Safe(const std::string& s) { return QuoteForMessage(s, std::string_view::npos); }
+std::string Safe(const std::string& s) {
+    return QuoteForMessage(s, std::string_view::npos);
+}
 
 // Within the quotes a quotation mark is escaped too, so the title cannot seem to end early.
 std::string Quoted(const std::string& s) {
@@ -58,8 +62,9 @@ std::string Quoted(const std::string& s) {
 }
 
 void PrintPoints(const TSourcePointSeries& s) {
-    std::printf("  Ex %s  Cv %s  Cs %s  LnEx %s  LnCv %s  LnCs %s\n", Number(s.Ex()).c_str(), Number(s.Cv()).c_str(),
-                Number(s.Cs()).c_str(), Number(s.LnEx()).c_str(), Number(s.LnCv()).c_str(), Number(s.LnCs()).c_str());
+    std::printf("  Ex %s  Cv %s  Cs %s  LnEx %s  LnCv %s  LnCs %s\n", Number(s.Ex()).c_str(),
+                Number(s.Cv()).c_str(), Number(s.Cs()).c_str(), Number(s.LnEx()).c_str(),
+                Number(s.LnCv()).c_str(), Number(s.LnCs()).c_str());
     std::printf("  %5s %18s %18s %10s %6s  %s\n", "#", "P", "value", "weight", "group", "label");
     for (std::size_t j = 0; j < s.Count(); ++j)
         std::printf("  %5zu %18s %18s %10s %6ld  %s\n", j + 1, Number(s.PValues()[j]).c_str(),
@@ -68,23 +73,28 @@ void PrintPoints(const TSourcePointSeries& s) {
 }
 
 void PrintContent(const TTarnChartContent& c) {
-    std::printf("title: %s (font colour %s)\n", Quoted(c.Title()).c_str(), ColorText(c.TitleFontColor()).c_str());
+    std::printf("title: %s (font colour %s)\n", Quoted(c.Title()).c_str(),
+                ColorText(c.TitleFontColor()).c_str());
     std::printf("series: %zu\n", c.SeriesCount() - 1);
     for (std::size_t pos = 1; pos < c.SeriesCount(); ++pos) {
         const TChartSeries* s = c.Series(pos);
         if (s->Kind() == TSeriesKind::SourcePoints) {
             const auto& pts = static_cast<const TSourcePointSeries&>(*s);
             std::printf("[%zu] points %s  name %s  colour %s  %zu point%s\n", pos, Quoted(s->Title()).c_str(),
-                        Safe(s->Name()).c_str(), ColorText(s->Color()).c_str(), s->Count(), s->Count() == 1 ? "" : "s");
+                        Safe(s->Name()).c_str(), ColorText(s->Color()).c_str(), s->Count(),
+                        s->Count() == 1 ? "" : "s");
             PrintPoints(pts);
         } else if (s->Kind() == TSeriesKind::MatchLine) {
             const auto& curve = static_cast<const TCustomMatchLineSeries&>(*s);
-            std::printf("[%zu] curve %s  colour %s\n", pos, Quoted(s->Title()).c_str(), ColorText(s->Color()).c_str());
-            std::printf("  type %s  Ex %s  Cv %s  Cs/Cv %s\n", MatchLineTypeToStr(curve.GetMatchLineType()).c_str(),
-                        Number(curve.Ex()).c_str(), Number(curve.Cv()).c_str(), Number(curve.Cs_Cv()).c_str());
+            std::printf("[%zu] curve %s  colour %s\n", pos, Quoted(s->Title()).c_str(),
+                        ColorText(s->Color()).c_str());
+            std::printf("  type %s  Ex %s  Cv %s  Cs/Cv %s\n",
+                        MatchLineTypeToStr(curve.GetMatchLineType()).c_str(), Number(curve.Ex()).c_str(),
+                        Number(curve.Cv()).c_str(), Number(curve.Cs_Cv()).c_str());
             const int ref = c.IndexOf(curve.RefSourcePointSeries());
             if (ref > 0)
-                std::printf("  refers to [%d] %s\n", ref, Quoted(curve.RefSourcePointSeries()->Title()).c_str());
+                std::printf("  refers to [%d] %s\n", ref,
+                            Quoted(curve.RefSourcePointSeries()->Title()).c_str());
             else
                 std::printf("  refers to no observed series\n");
         }
@@ -133,9 +143,9 @@ int RunShowCommand(int argc, char** argv) {
     }
     // The document opened, but a curve the kernels refuse was left out: say which and why.
     for (const TSkippedCurve& skipped : r.Skipped)
-        PrintError("show", "curve [" + std::to_string(skipped.Entry + 1) + "] \"" + QuoteForMessage(skipped.Title) +
-                               "\" (" + MatchLineTypeToStr(skipped.Type) + ") left out: " +
-                               QuoteForMessage(skipped.Reason, 500));
+        PrintError("show", "curve [" + std::to_string(skipped.Entry + 1) + "] \"" +
+                               QuoteForMessage(skipped.Title) + "\" (" + MatchLineTypeToStr(skipped.Type) +
+                               ") left out: " + QuoteForMessage(skipped.Reason, 500));
     if (json)
         std::cout << WriteJsonText(BuildDocument(content)) << "\n";
     else

@@ -20,12 +20,15 @@ constexpr Command kCommands[] = {
     {"lookup", tarn::cli::RunLookupCommand, "design values and exceedance frequencies of a frequency curve"},
     {"freq", tarn::cli::RunFreqCommand, "empirical frequencies and sample statistics of an observed series"},
     {"fit", tarn::cli::RunFitCommand, "fit a frequency curve to an observed series"},
-    {"show", tarn::cli::RunShowCommand, "print the series of a result document (.hfrq) as the desktop program opens it"},
+    {"show", tarn::cli::RunShowCommand,
+     "print the series of a result document (.hfrq) as the desktop program opens it"},
 };
 
 void PrintUsage(std::ostream& out) {
     out << "usage: tarn-cli <command> [options]\n\ncommands:\n";
-    for (const auto& c : kCommands) out << "  " << c.Name << std::string(10 - std::min<std::size_t>(9, c.Name.size()), ' ') << c.Summary << '\n';
+    for (const auto& c : kCommands)
+        out << "  " << c.Name << std::string(10 - std::min<std::size_t>(9, c.Name.size()), ' ') << c.Summary
+            << '\n';
     out << "\n'tarn-cli <command> --help' describes a command; --debug on any command line prints the\n"
            "program's trace lines on stderr.\n";
 }
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
         return tarn::cli::kExitOk;
     }
     for (const auto& c : kCommands) {
-        if (c.Name != name) continue;
+        if (c.Name != name)
+            continue;
         // Every command reports its own failures; this is the last guard, so that nothing the program
         // reads can make it abort instead of saying what went wrong.
         try {

@@ -5,7 +5,7 @@ namespace tarn {
 
 // A file that cannot be read or written, a damaged zlib stream, or a payload that is not JSON.
 class EDocumentError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

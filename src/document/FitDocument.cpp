@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "base/QuoteText.h"
 #include "document/DocumentError.h"
 #include "document/ResultDocument.h"
 #include "series/ChartContent.h"
-#include "base/QuoteText.h"
 
 namespace tarn {
 
@@ -13,7 +13,8 @@ void CheckFitDocumentPath(const std::filesystem::path& AFileName, const std::fil
     if (AFileName.empty())
         throw EDocumentError("no file name given for the document");
     // stat follows links, so a link to the input, a hard link and "./data.csv" all meet here.
-    struct stat out {}, in {};
+    struct stat out {
+    }, in{};
     if (!AInputFile.empty() && ::stat(AFileName.c_str(), &out) == 0 && ::stat(AInputFile.c_str(), &in) == 0 &&
         out.st_dev == in.st_dev && out.st_ino == in.st_ino)
         throw EDocumentError("\"" + QuoteForMessage(AFileName.native(), 256) +

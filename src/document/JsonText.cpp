@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/DocumentError.h"
 #include "base/QuoteText.h"
+#include "document/DocumentError.h"
 
 #include "base/Utf8.h"
 
@@ -27,15 +27,32 @@ void AppendHex4(std::string& out, unsigned unit) {
 
 void AppendCodePoint(std::string& out, std::uint32_t cp) {
     switch (cp) {
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '/': out += "\\/"; return;
-    default: break;
+    case '\b':
+        out += "\\b";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\f':
+        out += "\\f";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '"':
+        out += "\\\"";
+        return;
+    case '\\':
+        out += "\\\\";
+        return;
+    case '/':
+        out += "\\/";
+        return;
+    default:
+        break;
     }
     if (cp < 0x20 || (cp > 0x7F && cp < 0x10000)) {
         AppendHex4(out, cp);
@@ -95,14 +112,26 @@ void AppendValue(std::string& out, const json& v, int depth) {
         out += ']';
         break;
     }
-    case json::value_t::string: AppendString(out, v.get_ref<const std::string&>()); break;
-    case json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-    case json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-    case json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-    case json::value_t::number_float: out += FormatJsonReal(v.get<double>()); break;
+    case json::value_t::string:
+        AppendString(out, v.get_ref<const std::string&>());
+        break;
+    case json::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        break;
+    case json::value_t::number_integer:
+        out += std::to_string(v.get<std::int64_t>());
+        break;
+    case json::value_t::number_unsigned:
+        out += std::to_string(v.get<std::uint64_t>());
+        break;
+    case json::value_t::number_float:
+        out += FormatJsonReal(v.get<double>());
+        break;
     case json::value_t::null:
     case json::value_t::binary:
-    case json::value_t::discarded: out += "null"; break;
+    case json::value_t::discarded:
+        out += "null";
+        break;
     }
 }
 
@@ -126,7 +155,7 @@ std::string ShortParseMessage(std::string_view what) {
 // objects, took minutes. Here both cost linear time. A repeated key keeps its first place and takes
 // the last value, as the parser's own builder does.
 class TJsonBuilder {
-public:
+  public:
     explicit TJsonBuilder(std::size_t AMaxValues) : FMaxValues(AMaxValues) {}
 
     using string_t = json::string_t;
@@ -163,7 +192,8 @@ public:
                     break;
                 }
             if (at == members.size() && members.size() >= 16)
-                for (std::size_t i = 0; i < members.size(); ++i) top.Index.emplace(members[i].first, i);
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    top.Index.emplace(members[i].first, i);
         } else if (auto it = top.Index.find(k); it != top.Index.end()) {
             at = it->second;
         }
@@ -180,7 +210,7 @@ public:
         throw EDocumentError("the text is not valid JSON: " + ShortParseMessage(e.what()));
     }
 
-private:
+  private:
     struct Open_ {
         json* Value;
         std::unordered_map<std::string, std::size_t> Index; // key -> member, for large objects
@@ -250,7 +280,8 @@ std::string FormatJsonReal(double AValue) {
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     int exp10 = 0;
-    std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+' ? 1 : 0), text.data() + text.size(), exp10);
+    std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exp10);
     // exponent of the form 0.d1d2... x 10^e
     const int e = exp10 + 1;
     const int n = int(digits.size());

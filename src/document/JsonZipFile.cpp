@@ -9,11 +9,11 @@
 #include <cstring>
 #include <random>
 
+#include "base/LoggingService.h"
+#include "base/QuoteText.h"
 #include "document/DocumentError.h"
 #include "document/JsonText.h"
 #include "document/ZlibStream.h"
-#include "base/LoggingService.h"
-#include "base/QuoteText.h"
 
 namespace tarn {
 
@@ -48,7 +48,7 @@ std::filesystem::path SaveTarget(const std::filesystem::path& name) {
 }
 
 class FileHandle {
-public:
+  public:
     explicit FileHandle(int fd) : fd_(fd) {}
     ~FileHandle() {
         if (fd_ >= 0)
@@ -63,7 +63,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -131,7 +131,8 @@ void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_vie
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         // The name is cut so that a long file name still leaves room for the suffix.
-        temp = folder / ("." + target.filename().string().substr(0, 100) + ".tmp" + std::to_string(rd() % 1000000u));
+        temp = folder /
+               ("." + target.filename().string().substr(0, 100) + ".tmp" + std::to_string(rd() % 1000000u));
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (raw < 0 && errno != EEXIST)
             throw EDocumentError(ErrnoText("cannot create a file beside", target, errno));
@@ -184,7 +185,7 @@ nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, b
     nlohmann::ordered_json obj = ParseJsonText(ZDecompress(ReadWholeFile(AFileName, AShared)));
     if (!obj.is_object())
         throw EDocumentError("the file does not hold a JSON object");
-    LogDebugLazy([&] { return WriteJsonText(obj); });  // re-serialised only when someone listens
+    LogDebugLazy([&] { return WriteJsonText(obj); }); // re-serialised only when someone listens
     return obj;
 }
 

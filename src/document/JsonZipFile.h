@@ -28,8 +28,8 @@ void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_vie
 // Serialises the object as compact 7-bit text, compresses it and writes the file atomically.
 void SaveJsonZipFile(const nlohmann::ordered_json& AObject, const std::filesystem::path& AFileName);
 
-// Reads, decompresses and parses a file whose payload must be a JSON object, and traces its text. Raises EDocumentError
-// when the file cannot be read, is not a zlib stream, does not hold a JSON object, or exceeds
+// Reads, decompresses and parses a file whose payload must be a JSON object, and traces its text. Raises
+// EDocumentError when the file cannot be read, is not a zlib stream, does not hold a JSON object, or exceeds
 // MaxDocumentTextBytes as a file or as decompressed text.
 nlohmann::ordered_json LoadJsonZipFile(const std::filesystem::path& AFileName, bool AShared = false);
 

@@ -43,9 +43,13 @@ json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
 
 // ---------------------------------------------------------------- reading
 
-[[noreturn]] void Bad(const std::string& what) { throw EDocumentError(what); }
+[[noreturn]] void Bad(const std::string& what) {
+    throw EDocumentError(what);
+}
 
-std::string Where(std::size_t entry) { return "series entry " + std::to_string(entry + 1); }
+std::string Where(std::size_t entry) {
+    return "series entry " + std::to_string(entry + 1);
+}
 
 // A key that is absent (or null) reads as nothing; one of the wrong type makes the document unreadable.
 const json* Find(const json& obj, const char* key) {

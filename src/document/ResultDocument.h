@@ -27,10 +27,10 @@ void SaveFile(const TTarnChartContent& AContent, const std::filesystem::path& AF
 
 // A curve left out of a document because the kernels refuse its parameters.
 struct TSkippedCurve {
-    std::size_t Entry = 0;  // index in the "series" array
+    std::size_t Entry = 0; // index in the "series" array
     std::string Title;
     TMatchLineType Type = mltP3;
-    std::string Reason;     // the kernels' refusal, naming the parameter and the rule
+    std::string Reason; // the kernels' refusal, naming the parameter and the rule
 };
 
 // Fills AContent, which should be fresh (nothing but its axis-label series), from a parsed document.
@@ -52,9 +52,9 @@ enum class TOpenStatus {
 
 struct TOpenResult {
     TOpenStatus Status = TOpenStatus::Opened;
-    std::string Message; // the warning for the user when Failed
-    std::string Reason;  // what exactly was wrong, for diagnostics
-    std::vector<TSkippedCurve> Skipped;  // curves left out of an opened document (the file is untouched)
+    std::string Message;                // the warning for the user when Failed
+    std::string Reason;                 // what exactly was wrong, for diagnostics
+    std::vector<TSkippedCurve> Skipped; // curves left out of an opened document (the file is untouched)
 };
 
 // Reads the document into a fresh content and, only when that succeeded, swaps it into AContent

@@ -65,13 +65,25 @@ void TTarnSettings::Save() const {
     SaveAs(FFileName);
 }
 
-void TTarnSettings::SaveAs(const std::filesystem::path& AFileName) const { SaveJsonZipFile(FJson, AFileName); }
+void TTarnSettings::SaveAs(const std::filesystem::path& AFileName) const {
+    SaveJsonZipFile(FJson, AFileName);
+}
 
-std::string TTarnSettings::Version() const { return ScalarText(FJson, "version"); }
-std::string TTarnSettings::RemoteVersion() const { return ScalarText(FJson, "remoteversion"); }
-double TTarnSettings::VersionNumber() const { return VersionTextToNumber(Version()); }
-double TTarnSettings::RemoteVersionNumber() const { return VersionTextToNumber(RemoteVersion()); }
-bool TTarnSettings::HasNewerVersion() const { return RemoteVersionNumber() > VersionNumber(); }
+std::string TTarnSettings::Version() const {
+    return ScalarText(FJson, "version");
+}
+std::string TTarnSettings::RemoteVersion() const {
+    return ScalarText(FJson, "remoteversion");
+}
+double TTarnSettings::VersionNumber() const {
+    return VersionTextToNumber(Version());
+}
+double TTarnSettings::RemoteVersionNumber() const {
+    return VersionTextToNumber(RemoteVersion());
+}
+bool TTarnSettings::HasNewerVersion() const {
+    return RemoteVersionNumber() > VersionNumber();
+}
 
 json* TTarnSettings::Tips() {
     auto it = FJson.find("tips");

@@ -17,7 +17,7 @@ namespace tarn {
 extern const char* const SettingsFileName; // "Tarn.tcfg"
 
 class TTarnSettings {
-public:
+  public:
     // Reads the file under a shared lock, keeps its object and remembers the file for Save. False on
     // any failure (missing, unreadable, not a zlib stream, not a JSON object); the settings held so far
     // are then kept.
@@ -55,7 +55,7 @@ public:
     // answer never loses what the settings hold. True when the answer had all three.
     bool ApplyAddInInfo(const nlohmann::ordered_json& AAnswer);
 
-private:
+  private:
     std::filesystem::path FFileName;
     nlohmann::ordered_json FJson = nlohmann::ordered_json::object();
 };

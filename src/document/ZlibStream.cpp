@@ -21,9 +21,9 @@ std::string ZCompress(std::string_view AData) {
         throw EDocumentError("the text is too long to compress");
     uLongf size = compressBound(uLong(AData.size()));
     std::string out(size, '\0');
-    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                             reinterpret_cast<const Bytef*>(AData.data()), uLong(AData.size()),
-                             Z_DEFAULT_COMPRESSION);
+    const int rc =
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(AData.data()),
+                  uLong(AData.size()), Z_DEFAULT_COMPRESSION);
     if (rc != Z_OK)
         throw EDocumentError("compression failed");
     out.resize(size);

@@ -18,7 +18,7 @@ double Clamp(double v, const TFitBounds& r) {
 
 // Keeps the best candidate of the latest generation and counts the generations.
 class TBestKeeper : public IEvolutionObserver {
-public:
+  public:
     void populationUpdate(const IPopulationDataPtr& data) override {
         best = data->GetBestCandidate();
         ++generations;
@@ -29,9 +29,10 @@ public:
 
 // Ends the run when the caller's stop condition says so, or after the generations.
 class THookedTermination : public ITerminationCondition {
-public:
+  public:
     THookedTermination(int generations, std::function<bool()> stop)
-        : FGenerations(std::make_shared<TGenerationTerminationCondition>(generations)), FStop(std::move(stop)) {}
+        : FGenerations(std::make_shared<TGenerationTerminationCondition>(generations)),
+          FStop(std::move(stop)) {}
     bool ShouldTerminate(const IPopulationDataPtr& data) override {
         if (FStop && FStop()) {
             FStopped = true;
@@ -41,7 +42,7 @@ public:
     }
     bool Stopped() const { return FStopped; }
 
-private:
+  private:
     ITerminationConditionPtr FGenerations;
     std::function<bool()> FStop;
     bool FStopped = false;
@@ -49,15 +50,20 @@ private:
 
 } // namespace
 
-TFitBounds DefaultCvBounds() { return {0.001, 10}; }
-TFitBounds DefaultCs_CvBounds() { return {2, 10}; }
+TFitBounds DefaultCvBounds() {
+    return {0.001, 10};
+}
+TFitBounds DefaultCs_CvBounds() {
+    return {2, 10};
+}
 
 void OrientLogP3Ranges(double lnEx, TFitBounds& cv, TFitBounds& csCv) {
     if (RoundHalfEven(lnEx, 2) == 0)
-        throw EInvalidArgument("the mean of ln X is " + FormatGeneral(lnEx) +
-                               ", which is 0 at the 2 decimals Ex is fitted to: the Cv of ln X (divided by that "
-                               "mean) does not exist, so no log-Pearson III curve can be fitted; express the "
-                               "series in other units");
+        throw EInvalidArgument(
+            "the mean of ln X is " + FormatGeneral(lnEx) +
+            ", which is 0 at the 2 decimals Ex is fitted to: the Cv of ln X (divided by that "
+            "mean) does not exist, so no log-Pearson III curve can be fitted; express the "
+            "series in other units");
     const double sign = lnEx < 0 ? -1.0 : 1.0;
     for (TFitBounds* r : {&cv, &csCv}) {
         const double a = std::fabs(r->Min), b = std::fabs(r->Max);
@@ -68,7 +74,7 @@ void OrientLogP3Ranges(double lnEx, TFitBounds& cv, TFitBounds& csCv) {
 }
 
 TCurveParams StartFromStatistics(const TEmpiricalFrequencyResult& series, TMatchLineType type,
-                                     const TFitBounds& cv, const TFitBounds& csCv) {
+                                 const TFitBounds& cv, const TFitBounds& csCv) {
     const bool log = type == mltLogP3;
     TCurveParams start;
     start.Ex = log ? series.LnEx : series.Ex;
@@ -81,7 +87,8 @@ TCurveParams StartFromStatistics(const TEmpiricalFrequencyResult& series, TMatch
 
 TFitDescription DescribeFit(const TEmpiricalFrequencyResult& series, const TFitChoices& choices) {
     TFitDescription fit;
-    for (const TEmpiricalPoint& p : series.Points) fit.Points.push_back({p.P, p.Xp, p.Weight, p.Group});
+    for (const TEmpiricalPoint& p : series.Points)
+        fit.Points.push_back({p.P, p.Xp, p.Weight, p.Group});
     fit.Type = choices.Type;
     fit.Criterion = choices.Criterion;
     fit.Ex = choices.Ex.value_or(TFitBounds{0, 0, true});
@@ -89,7 +96,8 @@ TFitDescription DescribeFit(const TEmpiricalFrequencyResult& series, const TFitC
     fit.Cs_Cv = choices.Cs_Cv.value_or(DefaultCs_CvBounds());
     if (fit.Type == mltLogP3) {
         if (!series.HasLnStats)
-            throw EInvalidArgument("a log-Pearson III curve needs the statistics of ln X, but " + series.LnStatsReason);
+            throw EInvalidArgument("a log-Pearson III curve needs the statistics of ln X, but " +
+                                   series.LnStatsReason);
         OrientLogP3Ranges(series.LnEx, fit.Cv, fit.Cs_Cv);
     }
     fit.Start = choices.Start ? *choices.Start : StartFromStatistics(series, fit.Type, fit.Cv, fit.Cs_Cv);
@@ -107,12 +115,14 @@ TFitFrequencyCurveProblemPtr MakeFitProblem(const TFitDescription& fit) {
 }
 
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
-    if (fit.Seed) SeedRandom(*fit.Seed);
+    if (fit.Seed)
+        SeedRandom(*fit.Seed);
     TFitFrequencyCurveProblemPtr problem = MakeFitProblem(fit);
     ISolverPtr solver = ClassByName(fit.SolverName).Create(problem, nullptr);
     auto keeper = std::make_shared<TBestKeeper>();
     solver->addEvolutionObserver(keeper);
-    if (hooks.OnReady) hooks.OnReady(problem, solver);
+    if (hooks.OnReady)
+        hooks.OnReady(problem, solver);
 
     // The seed: the start brought into the search box (a start outside the ranges could otherwise
     // survive as the best and come back as the "fitted" result); fixed parameters take their value.
@@ -132,12 +142,14 @@ TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
     const auto clock = std::chrono::steady_clock::now();
     solver->evolvePopulation(fit.PopulationSize, fit.EliteCount, termination, seeds);
     TFitResult out;
-    out.ElapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clock).count();
+    out.ElapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clock).count();
     out.Evaluations = problem->EvaluationCount() - before;
     out.Generations = keeper->generations;
     out.Stopped = termination->Stopped();
     solver->removeEvolutionObserver(keeper);
-    if (!keeper->best) throw std::logic_error("the solver reported no generation");
+    if (!keeper->best)
+        throw std::logic_error("the solver reported no generation");
     const std::array<double, 3> p = problem->RoundedParams(keeper->best);
     out.Params = {p[0], p[1], p[2]};
     out.Objective = keeper->best->GetFitness();

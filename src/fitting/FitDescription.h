@@ -22,22 +22,22 @@ struct TFitDescription {
     std::vector<TFitPoint> Points;
     TMatchLineType Type = mltP3;
     TObjectDistanceType Criterion = odtK2;
-    TFitBounds Ex{0, 0, true};   // the range of the values (of their logarithms for log-Pearson III)
+    TFitBounds Ex{0, 0, true}; // the range of the values (of their logarithms for log-Pearson III)
     TFitBounds Cv{0.001, 10};
     TFitBounds Cs_Cv{2, 10};
-    TCurveParams Start;      // brought into the ranges by FitCurve; fixed parameters take their value
+    TCurveParams Start; // brought into the ranges by FitCurve; fixed parameters take their value
     std::string SolverName = "TNSDESolver";
     int PopulationSize = 30;
     int Generations = 100;
     int EliteCount = 10;
-    std::optional<std::uint64_t> Seed;  // seeds the random numbers before the run, for a repeatable fit
+    std::optional<std::uint64_t> Seed; // seeds the random numbers before the run, for a repeatable fit
 };
 
 // The user's choices on top of a series; what is left empty takes the application's default.
 struct TFitChoices {
     TMatchLineType Type = mltP3;
     TObjectDistanceType Criterion = odtK2;
-    std::optional<TFitBounds> Ex, Cv, Cs_Cv;  // Cv and Cs/Cv as magnitudes for log-Pearson III
+    std::optional<TFitBounds> Ex, Cv, Cs_Cv; // Cv and Cs/Cv as magnitudes for log-Pearson III
     std::optional<TCurveParams> Start;
     std::string SolverName = "TNSDESolver";
     int PopulationSize = 30;
@@ -60,7 +60,7 @@ void OrientLogP3Ranges(double lnEx, TFitBounds& cv, TFitBounds& csCv);
 // The start of a fit from a series: its statistics (those of the logarithms for log-Pearson III), Cs/Cv
 // as Cs/Cv of those statistics, each brought into its range.
 TCurveParams StartFromStatistics(const TEmpiricalFrequencyResult& series, TMatchLineType type,
-                                     const TFitBounds& cv, const TFitBounds& csCv);
+                                 const TFitBounds& cv, const TFitBounds& csCv);
 
 // The fit of a series under the user's choices: the points, the default ranges where none were chosen
 // (oriented for log-Pearson III), the start from the statistics unless one was chosen. Raises
@@ -73,12 +73,12 @@ TFitDescription DescribeFit(const TEmpiricalFrequencyResult& series, const TFitC
 TFitFrequencyCurveProblemPtr MakeFitProblem(const TFitDescription& fit);
 
 struct TFitResult {
-    TCurveParams Params;       // the best parameters found, rounded as the objective rounds them
-    double Objective = 0;          // the objective of the best candidate
-    std::int64_t Evaluations = 0;  // evaluations of the run
-    double ElapsedMs = 0;          // wall-clock time of the run
-    int Generations = 0;           // generations the solver reported
-    bool Stopped = false;          // the stop condition ended the run early
+    TCurveParams Params;          // the best parameters found, rounded as the objective rounds them
+    double Objective = 0;         // the objective of the best candidate
+    std::int64_t Evaluations = 0; // evaluations of the run
+    double ElapsedMs = 0;         // wall-clock time of the run
+    int Generations = 0;          // generations the solver reported
+    bool Stopped = false;         // the stop condition ended the run early
 };
 
 // What a caller may add to a run: observers attached once the problem and the solver exist (progress,

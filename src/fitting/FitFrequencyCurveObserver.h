@@ -13,10 +13,11 @@ class TTarnChartContent;
 class TCustomMatchLineSeries;
 
 class TFitFrequencyCurveChartViewer : public IEvolutionObserver {
-public:
+  public:
     // chartViewer: the chart content showing the curve (kept for reference, not used by the update).
     // The curve series is not owned: the caller keeps it alive, and in the chart, for the whole run.
-    TFitFrequencyCurveChartViewer(TTarnChartContent* chartViewer, TFitFrequencyCurveProblemPtr aFitFrequencyCurveProblem,
+    TFitFrequencyCurveChartViewer(TTarnChartContent* chartViewer,
+                                  TFitFrequencyCurveProblemPtr aFitFrequencyCurveProblem,
                                   TCustomMatchLineSeries* _fitFrequencyCurveMatchLine);
     ~TFitFrequencyCurveChartViewer() override;
     TFitFrequencyCurveChartViewer(const TFitFrequencyCurveChartViewer&) = delete;
@@ -27,7 +28,7 @@ public:
     // either step propagates and ends the run; the curve then keeps its previous parameters.
     void populationUpdate(const IPopulationDataPtr& data) override;
 
-private:
+  private:
     TTarnChartContent* _chartViewer;
     TFitFrequencyCurveProblemPtr _fitGumbelProblem;
     TCustomMatchLineSeries* _fitGumbelMatchLine;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -28,15 +28,19 @@ bool SameValue(double a, double b) {
     return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
 }
 
-bool IsZero(double a) { return std::fabs(a) <= 1e-12; }
+bool IsZero(double a) {
+    return std::fabs(a) <= 1e-12;
+}
 
 // The smallest mean a fit can give a curve whose mean must be positive: Ex is fitted to 2 decimals.
 constexpr double kSmallestMean = 0.01;
 
 template <class Json> const Json& Required(const Json& so, const char* key) {
     const auto it = so.find(key);
-    if (it == so.end() || it->is_null()) Refuse(std::string("the key \"") + key + "\" is missing");
-    if (!it->is_array()) Refuse(std::string("\"") + key + "\" must be an array of numbers");
+    if (it == so.end() || it->is_null())
+        Refuse(std::string("the key \"") + key + "\" is missing");
+    if (!it->is_array())
+        Refuse(std::string("\"") + key + "\" must be an array of numbers");
     return *it;
 }
 
@@ -49,19 +53,25 @@ template <class Json> double Number(const Json& v, const char* key, std::size_t 
 // The first `count` elements of an array; elements beyond its end read as 0.
 template <class Json> TDoubleVector Numbers(const Json& array, const char* key, std::size_t count) {
     TDoubleVector out(count, 0.0);
-    for (std::size_t i = 0; i < count && i < array.size(); ++i) out[i] = Number(array[i], key, i);
+    for (std::size_t i = 0; i < count && i < array.size(); ++i)
+        out[i] = Number(array[i], key, i);
     return out;
 }
 
 } // namespace
 
-TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::ordered_json& _so) { Construct(_so); }
+TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::ordered_json& _so) {
+    Construct(_so);
+}
 
-TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::json& _so) { Construct(_so); }
+TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::json& _so) {
+    Construct(_so);
+}
 
 TFitFrequencyCurveProblemPtr TFitFrequencyCurveProblem::CreateFromFile(const std::string& AJsonFile) {
     std::ifstream in(AJsonFile, std::ios::binary);
-    if (!in) throw EProblemDescriptionError("cannot read the problem description file \"" + AJsonFile + "\"");
+    if (!in)
+        throw EProblemDescriptionError("cannot read the problem description file \"" + AJsonFile + "\"");
     std::ostringstream text;
     text << in.rdbuf();
     nlohmann::ordered_json so;
@@ -74,7 +84,8 @@ TFitFrequencyCurveProblemPtr TFitFrequencyCurveProblem::CreateFromFile(const std
 }
 
 template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) {
-    if (!so.is_object()) Refuse("a JSON object is expected");
+    if (!so.is_object())
+        Refuse("a JSON object is expected");
     const Json& W0 = Required(so, "W0");
     const Json& P0 = Required(so, "P0");
     const Json& Q0 = Required(so, "Q0");
@@ -85,18 +96,22 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
     // Sizes and curve type.
     const std::size_t n = W0.size(), m = P0.size();
     const auto typeIt = so.find("MatchLineType");
-    if (typeIt == so.end() || !typeIt->is_string()) Refuse("the key \"MatchLineType\" is missing");
+    if (typeIt == so.end() || !typeIt->is_string())
+        Refuse("the key \"MatchLineType\" is missing");
     const int type = StrToMatchLineType(typeIt->template get<std::string>());
-    if (type < 0) Refuse("\"MatchLineType\" names no curve type: " + typeIt->template get<std::string>());
+    if (type < 0)
+        Refuse("\"MatchLineType\" names no curve type: " + typeIt->template get<std::string>());
     // Every point needs a weight; the distances read one per point.
-    if (n < m) Refuse("\"W0\" has fewer weights (" + std::to_string(n) + ") than \"P0\" has points (" +
-                      std::to_string(m) + ")");
+    if (n < m)
+        Refuse("\"W0\" has fewer weights (" + std::to_string(n) + ") than \"P0\" has points (" +
+               std::to_string(m) + ")");
 
     // The criterion; a missing key reads as 0, which is evaluated like 2.
     const auto odt = so.find("ObjectDistanceType");
     TObjectDistanceType criterion = odtK0;
     if (odt != so.end() && !odt->is_null()) {
-        if (!odt->is_number()) Refuse("\"ObjectDistanceType\" must be an integer: " + odt->dump());
+        if (!odt->is_number())
+            Refuse("\"ObjectDistanceType\" must be an integer: " + odt->dump());
         const double v = std::trunc(odt->template get<double>());
         criterion = v >= 0 && v <= 3 ? static_cast<TObjectDistanceType>(static_cast<int>(v)) : odtK2;
     }
@@ -114,10 +129,12 @@ template <class Json> void TFitFrequencyCurveProblem::Construct(const Json& so) 
          criterion, bounds);
 }
 
-TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const std::vector<TFitPoint>& points, TMatchLineType type,
-                                                     TObjectDistanceType criterion, const TFitBounds& ex,
-                                                     const TFitBounds& cv, const TFitBounds& csCv) {
-    if (type < 0 || type >= MatchLineTypeCount) Refuse("no curve type has the ordinal " + std::to_string(int(type)));
+TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const std::vector<TFitPoint>& points,
+                                                     TMatchLineType type, TObjectDistanceType criterion,
+                                                     const TFitBounds& ex, const TFitBounds& cv,
+                                                     const TFitBounds& csCv) {
+    if (type < 0 || type >= MatchLineTypeCount)
+        Refuse("no curve type has the ordinal " + std::to_string(int(type)));
     TDoubleVector W, P, Q;
     for (const TFitPoint& p : points) {
         W.push_back(p.Weight);
@@ -160,19 +177,22 @@ void TFitFrequencyCurveProblem::Init(TDoubleVector W, TDoubleVector P, TDoubleVe
         const double a = bounds[k].Min, b = bounds[k].Max;
         TEAParam& p = params[k];
         if (k == 0 && bounds[k].FromData) {
-            if (m == 0) Refuse("the automatic Ex range needs observed values, but \"P0\" is empty");
+            if (m == 0)
+                Refuse("the automatic Ex range needs observed values, but \"P0\" is empty");
             double lo, hi;
             MinMax(vecQ0, lo, hi);
             if (FMatchLineType == mltLogP3) {
                 if (!(lo > 0))
-                    Refuse("the automatic Ex range of a log-Pearson III curve needs positive observed values");
+                    Refuse(
+                        "the automatic Ex range of a log-Pearson III curve needs positive observed values");
                 lo = std::log(lo);
                 hi = std::log(hi);
             } else {
                 // The mean of these curves is positive, and Ex is fitted to 2 decimals: a value of 0 or
                 // below in the series (a normal fit may hold one) must not put a mean of 0 in the range.
                 if (hi < kSmallestMean)
-                    Refuse("the automatic Ex range needs observed values of at least " + FormatGeneral(kSmallestMean) +
+                    Refuse("the automatic Ex range needs observed values of at least " +
+                           FormatGeneral(kSmallestMean) +
                            " (Ex is fitted to 2 decimals): fit the series in smaller units");
                 lo = std::max(lo, kSmallestMean);
             }
@@ -187,7 +207,8 @@ void TFitFrequencyCurveProblem::Init(TDoubleVector W, TDoubleVector P, TDoubleVe
             p.RangeMinValue = a;
             p.RangeMaxValue = b;
         }
-        if (p.ParamType == eptRange && p.RangeMinValue > p.RangeMaxValue) std::swap(p.RangeMinValue, p.RangeMaxValue);
+        if (p.ParamType == eptRange && p.RangeMinValue > p.RangeMaxValue)
+            std::swap(p.RangeMinValue, p.RangeMaxValue);
     }
 
     // Parameters no curve of the type has would stop the first evaluation that meets them. Bounds are
@@ -200,16 +221,19 @@ void TFitFrequencyCurveProblem::Init(TDoubleVector W, TDoubleVector P, TDoubleVe
         const bool range = p.ParamType == eptRange;
         const double lo = RoundHalfEven(range ? p.RangeMinValue : p.DefaultValue, decimals);
         const double hi = RoundHalfEven(range ? p.RangeMaxValue : p.DefaultValue, decimals);
-        const std::string what = range ? "the range " + FormatGeneral(p.RangeMinValue) + " to " + FormatGeneral(p.RangeMaxValue)
-                                       : "the fixed value " + FormatGeneral(p.DefaultValue);
+        const std::string what =
+            range ? "the range " + FormatGeneral(p.RangeMinValue) + " to " + FormatGeneral(p.RangeMaxValue)
+                  : "the fixed value " + FormatGeneral(p.DefaultValue);
         if (FMatchLineType != mltLogP3) {
             if (!(hi > 0))
                 Refuse("\"" + std::string(keys[k]) + "\": " + what + " holds no positive value (at " +
                        std::to_string(decimals) + " decimals); a " + MatchLineTypeToStr(FMatchLineType) +
                        " curve needs a positive " + (k == 0 ? "mean" : "coefficient of variation"));
-            if (!(lo > 0)) p.RangeMinValue = smallest;
+            if (!(lo > 0))
+                p.RangeMinValue = smallest;
         } else if (k == 1 && !(lo > 0 || hi < 0)) {
-            Refuse("\"Cv\": " + what + " reaches 0 (at 3 decimals); the Cv of ln X of a log-Pearson III curve "
+            Refuse("\"Cv\": " + what +
+                   " reaches 0 (at 3 decimals); the Cv of ln X of a log-Pearson III curve "
                    "has the sign of the mean of ln X and cannot be 0");
         }
     }
@@ -235,7 +259,8 @@ void TFitFrequencyCurveProblem::_Map(const ISolutionPtr& solution, TEAParams& pa
     std::size_t k = 0;
     for (TEAParam& p : params) {
         if (p.ParamType == eptRange) {
-            if (k >= x.size()) throw std::invalid_argument("_Map: the solution has too few decision variables");
+            if (k >= x.size())
+                throw std::invalid_argument("_Map: the solution has too few decision variables");
             x[k++] = p.CurValue;
         } else if (p.ParamType == eptConst) {
             p.CurValue = p.DefaultValue;
@@ -248,7 +273,8 @@ void TFitFrequencyCurveProblem::_UnMap(const ISolutionPtr& solution, TEAParams& 
     std::size_t k = 0;
     for (TEAParam& p : params) {
         if (p.ParamType == eptRange) {
-            if (k >= x.size()) throw std::invalid_argument("_UnMap: the solution has too few decision variables");
+            if (k >= x.size())
+                throw std::invalid_argument("_UnMap: the solution has too few decision variables");
             p.CurValue = x[k++];
         } else if (p.ParamType == eptConst) {
             p.CurValue = p.DefaultValue;
@@ -258,20 +284,25 @@ void TFitFrequencyCurveProblem::_UnMap(const ISolutionPtr& solution, TEAParams& 
 
 void TFitFrequencyCurveProblem::_forecast(double Ex, double Cv, double Cs_Cv) {
     vecQ_forecast.resize(nP0);
-    for (int i = 0; i < nP0; ++i) vecQ_forecast[i] = MatchLineP2Xp(FMatchLineType, vecP0[i], Ex, Cv, Cs_Cv);
+    for (int i = 0; i < nP0; ++i)
+        vecQ_forecast[i] = MatchLineP2Xp(FMatchLineType, vecP0[i], Ex, Cv, Cs_Cv);
     FForecastStale = false;
 }
 
 const TDoubleVector& TFitFrequencyCurveProblem::GetForecast() {
-    if (FForecastStale) _forecast(vecData[0], vecData[1], vecData[2]);
+    if (FForecastStale)
+        _forecast(vecData[0], vecData[1], vecData[2]);
     return vecQ_forecast;
 }
 
 double TFitFrequencyCurveProblem::Distance() const {
     switch (objectDistanceType) {
-    case odtK1: return WeightedAbsDistance(vecQ0, vecQ_forecast, vecW0);
-    case odtK2_: return WeightedRelativeDistance(vecQ0, vecQ_forecast, vecW0);
-    default: return WeightedSquareDistance(vecQ0, vecQ_forecast, vecW0);
+    case odtK1:
+        return WeightedAbsDistance(vecQ0, vecQ_forecast, vecW0);
+    case odtK2_:
+        return WeightedRelativeDistance(vecQ0, vecQ_forecast, vecW0);
+    default:
+        return WeightedSquareDistance(vecQ0, vecQ_forecast, vecW0);
     }
 }
 
@@ -290,37 +321,47 @@ void TFitFrequencyCurveProblem::SetCaching(bool on) {
 
 const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
     const std::uint64_t key = std::bit_cast<std::uint64_t>(alpha);
-    if (auto it = FQuantiles.find(key); it != FQuantiles.end()) return &it->second;
-    if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles) FQuantiles.clear();
+    if (auto it = FQuantiles.find(key); it != FQuantiles.end())
+        return &it->second;
+    if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles)
+        FQuantiles.clear();
     TDoubleVector q(nP0);
     try {
         // The same call, with the same arguments, as the Pearson III design value makes for each point.
-        for (int i = 0; i < nP0; ++i) q[i] = GammaInv(alpha, 1 - vecP0[i]);
+        for (int i = 0; i < nP0; ++i)
+            q[i] = GammaInv(alpha, 1 - vecP0[i]);
         ++FQuantileVectorsComputed;
     } catch (const EMathError&) {
-        q.clear();  // this shape fails somewhere: leave it to the plain route, which fails the same way
+        q.clear(); // this shape fails somewhere: leave it to the plain route, which fails the same way
     }
     return &FQuantiles.emplace(key, std::move(q)).first->second;
 }
 
 bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {
-    if (FMatchLineType != mltP3 && FMatchLineType != mltLogP3) return false;
-    if (!std::isfinite(Ex) || !std::isfinite(Cv) || !std::isfinite(Cs_Cv)) return false;
+    if (FMatchLineType != mltP3 && FMatchLineType != mltLogP3)
+        return false;
+    if (!std::isfinite(Ex) || !std::isfinite(Cv) || !std::isfinite(Cs_Cv))
+        return false;
     // Parameters the Pearson III curve refuses are refused here too, exactly as the plain route does.
-    if (FMatchLineType == mltP3) CheckMatchLineParams(FMatchLineType, Ex, Cv, Cs_Cv);
+    if (FMatchLineType == mltP3)
+        CheckMatchLineParams(FMatchLineType, Ex, Cv, Cs_Cv);
     // The positive-skew Pearson III curve in the kernels' own moment form, Xp = A0 + Scale · quantile;
     // every other case (negative or near-zero skew) takes the plain route.
     const double Cs = Cs_Cv * Cv;
-    if (!(Cs >= SkewNormalThreshold)) return false;
+    if (!(Cs >= SkewNormalThreshold))
+        return false;
     const TPearson3Form form = Pearson3Form(Ex, Cv, Cs_Cv);
-    if (!std::isfinite(form.Alpha) || !std::isfinite(form.Scale) || !std::isfinite(form.A0)) return false;
+    if (!std::isfinite(form.Alpha) || !std::isfinite(form.Scale) || !std::isfinite(form.A0))
+        return false;
     const TDoubleVector* q = QuantilesFor(form.Alpha);
-    if (static_cast<int>(q->size()) != nP0) return false;
+    if (static_cast<int>(q->size()) != nP0)
+        return false;
     vecQ_forecast.resize(nP0);
     if (FMatchLineType == mltP3) {
         for (int i = 0; i < nP0; ++i) {
             const double x = form.ValueAt((*q)[i]);
-            if (!std::isfinite(form.Scale * (*q)[i]) || !std::isfinite(x)) return false;  // the plain route raises
+            if (!std::isfinite(form.Scale * (*q)[i]) || !std::isfinite(x))
+                return false; // the plain route raises
             vecQ_forecast[i] = x;
         }
     } else {
@@ -339,7 +380,8 @@ std::array<double, 3> TFitFrequencyCurveProblem::RoundedParams(const ISolutionPt
     _UnMap(solution, copy);
     const int decimals[3] = {2, 3, 2};
     std::array<double, 3> out{};
-    for (int k = 0; k < 3; ++k) out[k] = RoundHalfEven(copy[k].CurValue, decimals[k]);
+    for (int k = 0; k < 3; ++k)
+        out[k] = RoundHalfEven(copy[k].CurValue, decimals[k]);
     return out;
 }
 
@@ -367,7 +409,8 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
     FForecastStale = false;
     const double d = Distance();
     if (FCaching) {
-        if (FFitness.size() >= kMaxFitnessEntries) FFitness.clear();
+        if (FFitness.size() >= kMaxFitnessEntries)
+            FFitness.clear();
         FFitness.emplace(key, d);
     }
     solution->SetFitness(_adapt(d));

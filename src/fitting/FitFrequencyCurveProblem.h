@@ -30,7 +30,7 @@ namespace tarn {
 // A problem description that cannot be fitted: a key missing, arrays that do not fit together, a curve
 // type that names no curve, probabilities outside (0, 1). Raised by the constructors, before any run.
 class EProblemDescriptionError : public ESettingError {
-public:
+  public:
     using ESettingError::ESettingError;
 };
 
@@ -55,10 +55,11 @@ struct TFitBounds {
 };
 
 class TFitFrequencyCurveProblem : public TAbstractProblem {
-public:
+  public:
     // The typed form every caller uses.
-    TFitFrequencyCurveProblem(const std::vector<TFitPoint>& points, TMatchLineType type, TObjectDistanceType criterion,
-                              const TFitBounds& ex, const TFitBounds& cv, const TFitBounds& csCv);
+    TFitFrequencyCurveProblem(const std::vector<TFitPoint>& points, TMatchLineType type,
+                              TObjectDistanceType criterion, const TFitBounds& ex, const TFitBounds& cv,
+                              const TFitBounds& csCv);
     // The JSON description above, read by its own rules and then built as the typed form.
     explicit TFitFrequencyCurveProblem(const nlohmann::ordered_json& _so);
     explicit TFitFrequencyCurveProblem(const nlohmann::json& _so);
@@ -98,18 +99,18 @@ public:
 
     int nWeight = 0;
     int nP0 = 0;
-    TDoubleVector vecData;  // Ex, Cv, Cs/Cv of the last evaluation, after rounding
+    TDoubleVector vecData; // Ex, Cv, Cs/Cv of the last evaluation, after rounding
     TDoubleVector vecQ0;
     TDoubleVector vecW0;
     TDoubleVector vecP0;
     TObjectDistanceType objectDistanceType = odtK0;
-    TEAParams params;  // "Ex", "Cv", "Cs/Cv"
+    TEAParams params; // "Ex", "Cv", "Cs/Cv"
 
-private:
+  private:
     template <class Json> void Construct(const Json& so);
     double Distance() const;
-    void Init(TDoubleVector W, TDoubleVector P, TDoubleVector Q, TMatchLineType type, TObjectDistanceType criterion,
-              const TFitBounds (&bounds)[3]);
+    void Init(TDoubleVector W, TDoubleVector P, TDoubleVector Q, TMatchLineType type,
+              TObjectDistanceType criterion, const TFitBounds (&bounds)[3]);
     // Fills vecQ_forecast from the quantile cache; false when this triple needs the plain route.
     bool ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv);
     const TDoubleVector* QuantilesFor(double alpha);
@@ -126,7 +127,7 @@ private:
         std::size_t operator()(const TTripleKey& k) const noexcept;
     };
     bool FCaching = true;
-    std::unordered_map<std::uint64_t, TDoubleVector> FQuantiles;  // by the bits of the gamma shape
+    std::unordered_map<std::uint64_t, TDoubleVector> FQuantiles; // by the bits of the gamma shape
     std::unordered_map<TTripleKey, double, TTripleHash> FFitness;
     std::int64_t FQuantileVectorsComputed = 0;
     std::int64_t FFitnessMemoHits = 0;

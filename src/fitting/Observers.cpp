@@ -6,8 +6,7 @@
 namespace tarn {
 
 TGenerationProgressViewer::TGenerationProgressViewer(IProgressItemPtr progressBar, int nGen)
-    : _progressBar(std::move(progressBar))
-{
+    : _progressBar(std::move(progressBar)) {
     if (!_progressBar)
         throw std::invalid_argument("TGenerationProgressViewer: no progress item");
     _progressBar->SetRange(0, nGen);
@@ -16,8 +15,7 @@ TGenerationProgressViewer::TGenerationProgressViewer(IProgressItemPtr progressBa
     _progressBar->SetVisible(true);
 }
 
-TGenerationProgressViewer::~TGenerationProgressViewer()
-{
+TGenerationProgressViewer::~TGenerationProgressViewer() {
     // A destructor must not throw; an item that fails to hide has nothing more to say.
     try {
         _progressBar->SetVisible(false);
@@ -25,15 +23,14 @@ TGenerationProgressViewer::~TGenerationProgressViewer()
     }
 }
 
-void TGenerationProgressViewer::populationUpdate(const IPopulationDataPtr&) { _progressBar->StepIt(); }
-
-TStoppableTerminationCondition::TStoppableTerminationCondition(ITerminationConditionPtr inner)
-    : FInner(std::move(inner))
-{
+void TGenerationProgressViewer::populationUpdate(const IPopulationDataPtr&) {
+    _progressBar->StepIt();
 }
 
-bool TStoppableTerminationCondition::ShouldTerminate(const IPopulationDataPtr& populationData)
-{
+TStoppableTerminationCondition::TStoppableTerminationCondition(ITerminationConditionPtr inner)
+    : FInner(std::move(inner)) {}
+
+bool TStoppableTerminationCondition::ShouldTerminate(const IPopulationDataPtr& populationData) {
     if (FStopRequested)
         return true;
     return FInner && FInner->ShouldTerminate(populationData);

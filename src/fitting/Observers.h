@@ -13,7 +13,7 @@ namespace tarn {
 
 // A progress indicator as the progress observer uses it.
 class IProgressItem {
-public:
+  public:
     virtual ~IProgressItem() = default;
     virtual void SetRange(int minimum, int maximum) = 0;
     virtual void SetStep(int step) = 0;
@@ -31,7 +31,7 @@ using IProgressItemPtr = std::shared_ptr<IProgressItem>;
 // With G generations the loop reports G - 1 times (once when G <= 2) against a maximum of G, so the
 // item stops one step short of full just before it is hidden.
 class TGenerationProgressViewer : public IEvolutionObserver {
-public:
+  public:
     // Sets the item to minimum 0, maximum nGen, step 1, position 0 and shows it.
     TGenerationProgressViewer(IProgressItemPtr progressBar, int nGen);
     // Hides the item.
@@ -42,7 +42,7 @@ public:
     // One step; the snapshot is not read.
     void populationUpdate(const IPopulationDataPtr& data) override;
 
-private:
+  private:
     IProgressItemPtr _progressBar;
 };
 
@@ -50,14 +50,14 @@ private:
 // RequestStop, that is after the generation in progress, or when the wrapped condition says so.
 // The best candidate found so far has then already been reported to the observers.
 class TStoppableTerminationCondition : public ITerminationCondition {
-public:
+  public:
     explicit TStoppableTerminationCondition(ITerminationConditionPtr inner);
 
     bool ShouldTerminate(const IPopulationDataPtr& populationData) override;
     void RequestStop() { FStopRequested = true; }
     bool StopRequested() const { return FStopRequested; }
 
-private:
+  private:
     ITerminationConditionPtr FInner;
     std::atomic<bool> FStopRequested{false};
 };

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "optimisation/OptimizeImpl.h"
 #include "base/ProcessMessages.h"
+#include "optimisation/OptimizeImpl.h"
 #include "optimisation/SolutionCompare.h"
 
 namespace tarn {
@@ -27,7 +27,9 @@ ISolutionSetPtr TAbstractCandidateFactory::generateInitialPopulation(int Populat
 
 TDefaultCandidateFactory::TDefaultCandidateFactory(const IProblemPtr& problem) : problem(problem) {}
 
-ISolutionPtr TDefaultCandidateFactory::generateRandomCandidate() { return std::make_shared<TSolution>(problem); }
+ISolutionPtr TDefaultCandidateFactory::generateRandomCandidate() {
+    return std::make_shared<TSolution>(problem);
+}
 
 // ---------------------------------------------------------------- termination
 
@@ -41,17 +43,30 @@ bool TGenerationTerminationCondition::ShouldTerminate(const IPopulationDataPtr& 
 // ---------------------------------------------------------------- snapshot
 
 TPopulationData::TPopulationData(const ISolutionSetPtr& SolutionSet, const ISolutionPtr& AbestCandidate,
-                                 int ApopulationSize, int AeliteCount, int AgenerationNumber, int AelapsedTime)
+                                 int ApopulationSize, int AeliteCount, int AgenerationNumber,
+                                 int AelapsedTime)
     : _bestCandidate(AbestCandidate ? AbestCandidate->Clone() : nullptr), _elapsedTime(AelapsedTime),
       _eliteCount(AeliteCount), _generationNumber(AgenerationNumber), _populationSize(ApopulationSize),
       _solutionSet(SolutionSet ? SolutionSet->Clone() : std::make_shared<TSolutionSet>()) {}
 
-ISolutionPtr TPopulationData::GetBestCandidate() const { return _bestCandidate; }
-int TPopulationData::GetElapsedTime() const { return _elapsedTime; }
-int TPopulationData::GetEliteCount() const { return _eliteCount; }
-int TPopulationData::GetGenerationNumber() const { return _generationNumber; }
-int TPopulationData::GetPopulationSize() const { return _populationSize; }
-ISolutionSetPtr TPopulationData::GetSolutionSet() const { return _solutionSet; }
+ISolutionPtr TPopulationData::GetBestCandidate() const {
+    return _bestCandidate;
+}
+int TPopulationData::GetElapsedTime() const {
+    return _elapsedTime;
+}
+int TPopulationData::GetEliteCount() const {
+    return _eliteCount;
+}
+int TPopulationData::GetGenerationNumber() const {
+    return _generationNumber;
+}
+int TPopulationData::GetPopulationSize() const {
+    return _populationSize;
+}
+ISolutionSetPtr TPopulationData::GetSolutionSet() const {
+    return _solutionSet;
+}
 
 // ---------------------------------------------------------------- TAbstractSolver
 
@@ -59,7 +74,8 @@ TAbstractSolver::TAbstractSolver(const IProblemPtr& problem, const ICandidateFac
     : problem(problem) {
     if (!problem)
         throw std::invalid_argument("a solver needs a problem");
-    this->candidateFactory = candidateFactory ? candidateFactory : std::make_shared<TDefaultCandidateFactory>(problem);
+    this->candidateFactory =
+        candidateFactory ? candidateFactory : std::make_shared<TDefaultCandidateFactory>(problem);
     dominance = problem->GetSolutionComparer();
     FSolutionCompare = defaultSolutionCompare;
 }
@@ -133,7 +149,9 @@ ISolutionSetPtr TAbstractSolver::evaluatePopulation(const ISolutionSetPtr& pop) 
     return result;
 }
 
-void TAbstractSolver::evaluateSolution(const ISolutionPtr& s) { problem->Evaluate(s); }
+void TAbstractSolver::evaluateSolution(const ISolutionPtr& s) {
+    problem->Evaluate(s);
+}
 
 void TAbstractSolver::startRunClock() {
     _runStart = std::chrono::steady_clock::now();
@@ -146,7 +164,8 @@ IPopulationDataPtr TAbstractSolver::makePopulationData(const ISolutionSetPtr& ev
         _runStart = std::chrono::steady_clock::now();
     _runClockArmed = false;
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - _runStart).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - _runStart)
+            .count();
     const int elapsedMs = static_cast<int>(std::min<long long>(elapsed, 0x7fffffff));
     // TPopulationData clones both the set and the best candidate.
     return std::make_shared<TPopulationData>(evaluated, _gBestSolution, evaluated ? evaluated->GetSize() : 0,

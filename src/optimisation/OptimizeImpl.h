@@ -12,7 +12,7 @@
 namespace tarn {
 
 class TDecisionVariables : public IDecisionVariables {
-public:
+  public:
     // Sized to the problem's variable count; element i drawn uniformly from
     // [GetLowerLimit(i), GetUpperLimit(i)) with the shared generator.
     explicit TDecisionVariables(const IProblemPtr& problem);
@@ -25,13 +25,13 @@ public:
     TDoubleVector& GetVariables() override;
     const TDoubleVector& GetVariables() const override;
 
-protected:
+  protected:
     IProblemPtr FProblem;
     TDoubleVector FVariables;
 };
 
 class TSolution : public ISolution {
-public:
+  public:
     // Not evaluated, fitness 0, objective / constraint / external-data vectors sized to the problem's
     // counts (zeros), and a new random decision vector within the problem's bounds.
     explicit TSolution(const IProblemPtr& problem);
@@ -59,7 +59,7 @@ public:
     void SetOverallConstraintViolation(double Value) override;
     void SetCrowdingDistance(double Distance) override;
 
-protected:
+  protected:
     struct TCloneTag {};
     TSolution(const TSolution& source, TCloneTag);
 
@@ -79,7 +79,7 @@ protected:
 };
 
 class TSolutionSet : public ISolutionSet {
-public:
+  public:
     TSolutionSet() = default;
 
     ISolutionSetPtr Clone() const override;
@@ -92,7 +92,7 @@ public:
     void Sort(const TCompare& comparator) override;
     ISolutionSetPtr Union(const ISolutionSetPtr& SolutionSet = nullptr) const override;
 
-protected:
+  protected:
     void checkPosition(int position) const;
     std::vector<ISolutionPtr> solutionsList;
 };
@@ -100,7 +100,7 @@ protected:
 // Base of every problem: the getters return the fields, which a subclass fills in its constructor
 // (_lowerLimit and _upperLimit with _nDim entries each, lower <= upper).
 class TAbstractProblem : public IProblem {
-public:
+  public:
     TAbstractProblem() = default;
 
     // Does nothing; a problem overrides it.
@@ -115,7 +115,7 @@ public:
     ISolutionComparerPtr GetSolutionComparer() const override;
     double GetUpperLimit(int Index) const override;
 
-protected:
+  protected:
     TDoubleVector _lowerLimit;
     int _nCons = 0;
     int _nDim = 0;
@@ -126,38 +126,39 @@ protected:
 };
 
 class TAbstractCandidateFactory : public ICandidateFactory {
-public:
-    ISolutionSetPtr generateInitialPopulation(int PopulationSize, const ISolutionSetPtr& seedCandidates) override;
+  public:
+    ISolutionSetPtr generateInitialPopulation(int PopulationSize,
+                                              const ISolutionSetPtr& seedCandidates) override;
     ISolutionPtr generateRandomCandidate() override = 0;
 };
 
 // Fresh candidates are new TSolution objects: uniform within the problem's bounds.
 class TDefaultCandidateFactory : public TAbstractCandidateFactory {
-public:
+  public:
     explicit TDefaultCandidateFactory(const IProblemPtr& problem);
     ISolutionPtr generateRandomCandidate() override;
 
-protected:
+  protected:
     IProblemPtr problem;
 };
 
 // Stops once GetGenerationNumber() + 1 >= generationCount: with G generations the loop evaluates
 // G - 1 populations (one when G <= 2).
 class TGenerationTerminationCondition : public ITerminationCondition {
-public:
+  public:
     explicit TGenerationTerminationCondition(int generationCount);
     bool ShouldTerminate(const IPopulationDataPtr& populationData) override;
 
-protected:
+  protected:
     int _generationCount;
 };
 
 // An independent snapshot: holds a clone of every member and of the best candidate, so an observer
 // may keep it while the run goes on.
 class TPopulationData : public IPopulationData {
-public:
-    TPopulationData(const ISolutionSetPtr& SolutionSet, const ISolutionPtr& AbestCandidate, int ApopulationSize,
-                    int AeliteCount, int AgenerationNumber, int AelapsedTime);
+  public:
+    TPopulationData(const ISolutionSetPtr& SolutionSet, const ISolutionPtr& AbestCandidate,
+                    int ApopulationSize, int AeliteCount, int AgenerationNumber, int AelapsedTime);
 
     ISolutionPtr GetBestCandidate() const override;
     int GetElapsedTime() const override;
@@ -166,7 +167,7 @@ public:
     int GetPopulationSize() const override;
     ISolutionSetPtr GetSolutionSet() const override;
 
-protected:
+  protected:
     ISolutionPtr _bestCandidate;
     int _elapsedTime;
     int _eliteCount;
@@ -181,7 +182,7 @@ protected:
 // Everything runs on the calling thread; after each notification the process-wide message hook
 // (ProcessMessages.h) runs so that a window stays responsive between generations.
 class TAbstractSolver : public ISolver {
-public:
+  public:
     // A null candidateFactory gives a TDefaultCandidateFactory for the problem.
     TAbstractSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
     ~TAbstractSolver() override;
@@ -191,7 +192,8 @@ public:
     // Adding the same observer twice notifies it twice.
     void addEvolutionObserver(const IEvolutionObserverPtr& observer) override;
     // runEvolution with sorting.
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     // Calls every observer in order of addition, then processes pending messages (also when an
     // observer throws; the error then propagates).
@@ -205,7 +207,7 @@ public:
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
-protected:
+  protected:
     virtual ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) = 0;
     virtual void afterGeneration(const ISolutionSetPtr& population);
     virtual void beforeGeneration(const ISolutionSetPtr& evaluated);
@@ -221,7 +223,8 @@ protected:
     void findBestWorst(const ISolutionSetPtr& set, int& bestIndex, int& worstIndex);
     // The generation loop: evaluate, count, (sort), keep the best of member 0, notify, test the
     // condition, step. Returns the last evaluated population.
-    ISolutionSetPtr runEvolution(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr runEvolution(int PopulationSize, int EliteCount,
+                                 const ITerminationConditionPtr& conditions,
                                  const ISolutionSetPtr& seedCandidates, bool sort);
     // Restarts the run clock read by makePopulationData. runEvolution calls it; a solver with its own
     // loop may call it first thing (otherwise the clock starts at its first snapshot).
@@ -236,7 +239,7 @@ protected:
     int _currentGenerationIndex = 0;
     ISolutionPtr _gBestSolution;
 
-private:
+  private:
     ISolutionSetPtr runLoop(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
                             const ISolutionSetPtr& seedCandidates, bool sort,
                             const std::function<void(const IPopulationDataPtr&)>& report);

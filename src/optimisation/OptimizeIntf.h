@@ -69,7 +69,7 @@ using ISolverPtr = std::shared_ptr<ISolver>;
 using TCompare = std::function<int(const ISolutionPtr& Obj1, const ISolutionPtr& Obj2)>;
 
 class IDecisionVariables {
-public:
+  public:
     virtual ~IDecisionVariables() = default;
     // A new vector for the same problem with a copy of the values.
     virtual IDecisionVariablesPtr Clone() const = 0;
@@ -82,7 +82,7 @@ public:
 };
 
 class ISolution {
-public:
+  public:
     virtual ~ISolution() = default;
     virtual ISolutionPtr Clone() const = 0;
     virtual IDecisionVariablesPtr GetDecisionVariables() const = 0;
@@ -112,13 +112,13 @@ public:
 // A comparer object a problem may offer. No class of the product implements it; solvers keep what
 // GetSolutionComparer returns (a null pointer for every problem so far).
 class ISolutionComparer {
-public:
+  public:
     virtual ~ISolutionComparer() = default;
     virtual int Compare(const ISolutionPtr& Left, const ISolutionPtr& Right) const = 0;
 };
 
 class IProblem {
-public:
+  public:
     virtual ~IProblem() = default;
     // Computes and stores the solution's fitness (and objectives / constraint data where a problem
     // has them). Errors propagate to the caller.
@@ -136,7 +136,7 @@ public:
 // An ordered list of solution references (a population). Positions are 0-based; a position outside
 // 0 .. GetSize()-1 raises std::out_of_range and leaves the set unchanged.
 class ISolutionSet {
-public:
+  public:
     virtual ~ISolutionSet() = default;
     // A new set holding a Clone of every member, in order.
     virtual ISolutionSetPtr Clone() const = 0;
@@ -155,16 +155,17 @@ public:
 };
 
 class ICandidateFactory {
-public:
+  public:
     virtual ~ICandidateFactory() = default;
     // Seeds first, in order (never dropped), then fresh random candidates up to PopulationSize.
-    virtual ISolutionSetPtr generateInitialPopulation(int PopulationSize, const ISolutionSetPtr& seedCandidates) = 0;
+    virtual ISolutionSetPtr generateInitialPopulation(int PopulationSize,
+                                                      const ISolutionSetPtr& seedCandidates) = 0;
     virtual ISolutionPtr generateRandomCandidate() = 0;
 };
 
 // A snapshot of one generation, independent of the running population.
 class IPopulationData {
-public:
+  public:
     virtual ~IPopulationData() = default;
     virtual ISolutionPtr GetBestCandidate() const = 0;
     // Milliseconds since the run started.
@@ -176,13 +177,13 @@ public:
 };
 
 class ITerminationCondition {
-public:
+  public:
     virtual ~ITerminationCondition() = default;
     virtual bool ShouldTerminate(const IPopulationDataPtr& populationData) = 0;
 };
 
 class IEvolutionObserver {
-public:
+  public:
     virtual ~IEvolutionObserver() = default;
     virtual void populationUpdate(const IPopulationDataPtr& data) = 0;
 };
@@ -192,7 +193,7 @@ public:
 using TEvolutionTask = std::function<void(int MsgID, const IPopulationDataPtr& Value)>;
 
 class ISolver {
-public:
+  public:
     virtual ~ISolver() = default;
     virtual void addEvolutionObserver(const IEvolutionObserverPtr& observer) = 0;
     virtual ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,

@@ -36,13 +36,21 @@ IDecisionVariablesPtr TDecisionVariables::Clone() const {
     return std::make_shared<TDecisionVariables>(FProblem, FVariables);
 }
 
-int TDecisionVariables::GetSize() const { return static_cast<int>(FVariables.size()); }
+int TDecisionVariables::GetSize() const {
+    return static_cast<int>(FVariables.size());
+}
 
-TDoubleVector TDecisionVariables::GetStrategy() const { return {}; }
+TDoubleVector TDecisionVariables::GetStrategy() const {
+    return {};
+}
 
-TDoubleVector& TDecisionVariables::GetVariables() { return FVariables; }
+TDoubleVector& TDecisionVariables::GetVariables() {
+    return FVariables;
+}
 
-const TDoubleVector& TDecisionVariables::GetVariables() const { return FVariables; }
+const TDoubleVector& TDecisionVariables::GetVariables() const {
+    return FVariables;
+}
 
 // ---------------------------------------------------------------- TSolution
 
@@ -68,29 +76,73 @@ TSolution::TSolution(const TSolution& source, TCloneTag)
       _overallConstraintViolation(source._overallConstraintViolation), _problem(source._problem),
       _crowdingDistance(0.0) {}
 
-ISolutionPtr TSolution::Clone() const { return std::shared_ptr<TSolution>(new TSolution(*this, TCloneTag{})); }
+ISolutionPtr TSolution::Clone() const {
+    return std::shared_ptr<TSolution>(new TSolution(*this, TCloneTag{}));
+}
 
-IDecisionVariablesPtr TSolution::GetDecisionVariables() const { return _decisionVariable; }
-bool TSolution::GetEvaluated() const { return _evaluated; }
-double TSolution::GetFitness() const { return FFitness; }
-int TSolution::GetNumberOfConstraints() const { return _numberOfConstraints; }
-int TSolution::GetNumberOfExternalData() const { return _numberOfExternalData; }
-int TSolution::GetNumberOfObjectives() const { return _numberOfObjectives; }
-int TSolution::GetNumberOfVariables() const { return _decisionVariable ? _decisionVariable->GetSize() : 0; }
-int TSolution::GetNumberOfViolatedConstraint() const { return _numberOfViolatedConstraints; }
-double TSolution::GetObjective(int Index) const { return _Objective.at(static_cast<std::size_t>(Index)); }
-double TSolution::GetOverallConstraintViolation() const { return _overallConstraintViolation; }
-TDoubleVector& TSolution::Get_Constraint() { return _Constraint; }
-TDoubleVector& TSolution::Get_ExternalData() { return _ExternalData; }
-TDoubleVector& TSolution::Get_Objective() { return _Objective; }
-double TSolution::GetCrowdingDistance() const { return _crowdingDistance; }
-void TSolution::SetDecisionVariables(const IDecisionVariablesPtr& Value) { _decisionVariable = Value; }
-void TSolution::SetEvaluated(bool Value) { _evaluated = Value; }
-void TSolution::SetFitness(double Value) { FFitness = Value; }
-void TSolution::SetNumberOfViolatedConstraint(int Value) { _numberOfViolatedConstraints = Value; }
-void TSolution::SetObjective(int Index, double Value) { _Objective.at(static_cast<std::size_t>(Index)) = Value; }
-void TSolution::SetOverallConstraintViolation(double Value) { _overallConstraintViolation = Value; }
-void TSolution::SetCrowdingDistance(double Distance) { _crowdingDistance = Distance; }
+IDecisionVariablesPtr TSolution::GetDecisionVariables() const {
+    return _decisionVariable;
+}
+bool TSolution::GetEvaluated() const {
+    return _evaluated;
+}
+double TSolution::GetFitness() const {
+    return FFitness;
+}
+int TSolution::GetNumberOfConstraints() const {
+    return _numberOfConstraints;
+}
+int TSolution::GetNumberOfExternalData() const {
+    return _numberOfExternalData;
+}
+int TSolution::GetNumberOfObjectives() const {
+    return _numberOfObjectives;
+}
+int TSolution::GetNumberOfVariables() const {
+    return _decisionVariable ? _decisionVariable->GetSize() : 0;
+}
+int TSolution::GetNumberOfViolatedConstraint() const {
+    return _numberOfViolatedConstraints;
+}
+double TSolution::GetObjective(int Index) const {
+    return _Objective.at(static_cast<std::size_t>(Index));
+}
+double TSolution::GetOverallConstraintViolation() const {
+    return _overallConstraintViolation;
+}
+TDoubleVector& TSolution::Get_Constraint() {
+    return _Constraint;
+}
+TDoubleVector& TSolution::Get_ExternalData() {
+    return _ExternalData;
+}
+TDoubleVector& TSolution::Get_Objective() {
+    return _Objective;
+}
+double TSolution::GetCrowdingDistance() const {
+    return _crowdingDistance;
+}
+void TSolution::SetDecisionVariables(const IDecisionVariablesPtr& Value) {
+    _decisionVariable = Value;
+}
+void TSolution::SetEvaluated(bool Value) {
+    _evaluated = Value;
+}
+void TSolution::SetFitness(double Value) {
+    FFitness = Value;
+}
+void TSolution::SetNumberOfViolatedConstraint(int Value) {
+    _numberOfViolatedConstraints = Value;
+}
+void TSolution::SetObjective(int Index, double Value) {
+    _Objective.at(static_cast<std::size_t>(Index)) = Value;
+}
+void TSolution::SetOverallConstraintViolation(double Value) {
+    _overallConstraintViolation = Value;
+}
+void TSolution::SetCrowdingDistance(double Distance) {
+    _crowdingDistance = Distance;
+}
 
 // ---------------------------------------------------------------- TSolutionSet
 
@@ -113,14 +165,18 @@ bool TSolutionSet::Add(const ISolutionPtr& solution) {
     return true;
 }
 
-void TSolutionSet::Clear() { solutionsList.clear(); }
+void TSolutionSet::Clear() {
+    solutionsList.clear();
+}
 
 ISolutionPtr TSolutionSet::GetItems(int Index) const {
     checkPosition(Index);
     return solutionsList[static_cast<std::size_t>(Index)];
 }
 
-int TSolutionSet::GetSize() const { return static_cast<int>(solutionsList.size()); }
+int TSolutionSet::GetSize() const {
+    return static_cast<int>(solutionsList.size());
+}
 
 void TSolutionSet::Remove(int position) {
     checkPosition(position);
@@ -177,13 +233,29 @@ ISolutionSetPtr TSolutionSet::Union(const ISolutionSetPtr& SolutionSet) const {
 // ---------------------------------------------------------------- TAbstractProblem
 
 void TAbstractProblem::Evaluate(const ISolutionPtr&) {}
-double TAbstractProblem::GetLowerLimit(int Index) const { return _lowerLimit.at(static_cast<std::size_t>(Index)); }
-std::string TAbstractProblem::GetName() const { return _problemName; }
-int TAbstractProblem::GetNumberOfConstraints() const { return _nCons; }
-int TAbstractProblem::GetNumberOfExternalData() const { return _numberOfExternalData; }
-int TAbstractProblem::GetNumberOfObjectives() const { return _nObj; }
-int TAbstractProblem::GetNumberOfVariables() const { return _nDim; }
-ISolutionComparerPtr TAbstractProblem::GetSolutionComparer() const { return nullptr; }
-double TAbstractProblem::GetUpperLimit(int Index) const { return _upperLimit.at(static_cast<std::size_t>(Index)); }
+double TAbstractProblem::GetLowerLimit(int Index) const {
+    return _lowerLimit.at(static_cast<std::size_t>(Index));
+}
+std::string TAbstractProblem::GetName() const {
+    return _problemName;
+}
+int TAbstractProblem::GetNumberOfConstraints() const {
+    return _nCons;
+}
+int TAbstractProblem::GetNumberOfExternalData() const {
+    return _numberOfExternalData;
+}
+int TAbstractProblem::GetNumberOfObjectives() const {
+    return _nObj;
+}
+int TAbstractProblem::GetNumberOfVariables() const {
+    return _nDim;
+}
+ISolutionComparerPtr TAbstractProblem::GetSolutionComparer() const {
+    return nullptr;
+}
+double TAbstractProblem::GetUpperLimit(int Index) const {
+    return _upperLimit.at(static_cast<std::size_t>(Index));
+}
 
 } // namespace tarn

@@ -43,7 +43,9 @@ void Randomize() {
     g.engine.seed(g.fixedSeed ? g.engine() : TSharedGenerator::clockSeed());
 }
 
-std::uint64_t RandomBits64() { return shared().engine(); }
+std::uint64_t RandomBits64() {
+    return shared().engine();
+}
 
 double RandomUniform() {
     // The top 53 bits scaled by 2^-53: exactly representable, never 1.

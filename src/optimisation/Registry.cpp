@@ -7,7 +7,8 @@ namespace tarn {
 TSolverClass::TSolverClass(std::string className, TSolverFactory factory)
     : FClassName(std::move(className)), FFactory(std::move(factory)) {}
 
-ISolverPtr TSolverClass::Create(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory) const {
+ISolverPtr TSolverClass::Create(const IProblemPtr& problem,
+                                const ICandidateFactoryPtr& candidateFactory) const {
     return FFactory(problem, candidateFactory);
 }
 
@@ -25,9 +26,13 @@ const TSolverClass& TClassRegistry::ClassByName(const std::string& AName) const 
     return *it->second;
 }
 
-bool TClassRegistry::Contains(const std::string& AName) const { return FClasses.count(AName) != 0; }
+bool TClassRegistry::Contains(const std::string& AName) const {
+    return FClasses.count(AName) != 0;
+}
 
-std::vector<std::string> TClassRegistry::ClassNames() const { return FOrder; }
+std::vector<std::string> TClassRegistry::ClassNames() const {
+    return FOrder;
+}
 
 TClassRegistry& ClassRegistry() {
     static TClassRegistry registry;
@@ -38,6 +43,8 @@ void RegisterClassByName(const std::string& AName, TSolverFactory factory) {
     ClassRegistry().RegisterClassByName(AName, std::move(factory));
 }
 
-const TSolverClass& ClassByName(const std::string& AName) { return ClassRegistry().ClassByName(AName); }
+const TSolverClass& ClassByName(const std::string& AName) {
+    return ClassRegistry().ClassByName(AName);
+}
 
 } // namespace tarn

@@ -16,28 +16,30 @@ namespace tarn {
 
 // "Duplicates not allowed" / "Item not found".
 class ERegistryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The solver's construction from a problem and a candidate factory (null: the solver makes its
 // default one).
-using TSolverFactory = std::function<ISolverPtr(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)>;
+using TSolverFactory =
+    std::function<ISolverPtr(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)>;
 
 // What the registry hands out for a name: the class name and a way to construct it.
 class TSolverClass {
-public:
+  public:
     TSolverClass(std::string className, TSolverFactory factory);
     const std::string& ClassName() const { return FClassName; }
-    ISolverPtr Create(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr) const;
+    ISolverPtr Create(const IProblemPtr& problem,
+                      const ICandidateFactoryPtr& candidateFactory = nullptr) const;
 
-private:
+  private:
     std::string FClassName;
     TSolverFactory FFactory;
 };
 
 class TClassRegistry {
-public:
+  public:
     // Raises ERegistryError("Duplicates not allowed") when the name is taken.
     void RegisterClassByName(const std::string& AName, TSolverFactory factory);
     // Raises ERegistryError("Item not found") for a name never registered.
@@ -46,7 +48,7 @@ public:
     // In order of registration.
     std::vector<std::string> ClassNames() const;
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<TSolverClass>> FClasses;
     std::vector<std::string> FOrder;
 };

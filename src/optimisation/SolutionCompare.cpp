@@ -5,7 +5,9 @@
 namespace tarn {
 
 namespace {
-double objectiveScore(double o) { return std::fabs(o) <= 1e-10 ? 0.5 : 1.0 / (1.0 + std::exp(o)); }
+double objectiveScore(double o) {
+    return std::fabs(o) <= 1e-10 ? 0.5 : 1.0 / (1.0 + std::exp(o));
+}
 } // namespace
 
 int defaultSolutionCompare(const ISolutionPtr& a, const ISolutionPtr& b) {

@@ -83,13 +83,21 @@ std::uint32_t Tmt19937::val32() {
     return y;
 }
 
-std::int32_t Tmt19937::val31() { return static_cast<std::int32_t>(val32() >> 1); }
+std::int32_t Tmt19937::val31() {
+    return static_cast<std::int32_t>(val32() >> 1);
+}
 
-double Tmt19937::real1() { return val32() * (1.0 / 4294967295.0); }
+double Tmt19937::real1() {
+    return val32() * (1.0 / 4294967295.0);
+}
 
-double Tmt19937::real2() { return val32() * (1.0 / 4294967296.0); }
+double Tmt19937::real2() {
+    return val32() * (1.0 / 4294967296.0);
+}
 
-double Tmt19937::real3() { return (static_cast<double>(val32()) + 0.5) * (1.0 / 4294967296.0); }
+double Tmt19937::real3() {
+    return (static_cast<double>(val32()) + 0.5) * (1.0 / 4294967296.0);
+}
 
 double Tmt19937::res53() {
     const std::uint32_t a = val32() >> 5;

@@ -8,7 +8,7 @@
 namespace tarn {
 
 class Tmt19937 {
-public:
+  public:
     static constexpr int N = 624;
 
     // Never seeded: the first output seeds the state with 5489, as the reference does.
@@ -34,7 +34,7 @@ public:
     // [0, 1) with 53-bit resolution, from two outputs.
     double res53();
 
-private:
+  private:
     std::int16_t M = 397;
     std::int16_t mti = N + 1;
     std::array<std::uint32_t, N> Mt{};

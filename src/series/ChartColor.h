@@ -12,9 +12,15 @@ using TColor = std::uint32_t;
 constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
 }
-constexpr std::uint8_t ColorRed(TColor c) { return std::uint8_t(c & 0xFF); }
-constexpr std::uint8_t ColorGreen(TColor c) { return std::uint8_t((c >> 8) & 0xFF); }
-constexpr std::uint8_t ColorBlue(TColor c) { return std::uint8_t((c >> 16) & 0xFF); }
+constexpr std::uint8_t ColorRed(TColor c) {
+    return std::uint8_t(c & 0xFF);
+}
+constexpr std::uint8_t ColorGreen(TColor c) {
+    return std::uint8_t((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t ColorBlue(TColor c) {
+    return std::uint8_t((c >> 16) & 0xFF);
+}
 
 constexpr TColor clSystemColor = 0xFF000000u;
 constexpr TColor clWindowText = clSystemColor | 8u; // the palette's text colour
@@ -40,12 +46,20 @@ constexpr TColor clWhite = 0xFFFFFFu;
 
 // True for the values that name an entry of the system palette rather than an RGB colour; the
 // desktop program draws those in its palette's text colour.
-constexpr bool IsSystemColor(TColor c) { return (c & 0xFF000000u) == clSystemColor; }
+constexpr bool IsSystemColor(TColor c) {
+    return (c & 0xFF000000u) == clSystemColor;
+}
 // True only for plain 0x00BBGGRR values.
-constexpr bool IsRGBColor(TColor c) { return (c & 0xFF000000u) == 0; }
+constexpr bool IsRGBColor(TColor c) {
+    return (c & 0xFF000000u) == 0;
+}
 
 // The signed form documents carry, and back.
-constexpr std::int32_t ColorToInt(TColor c) { return std::int32_t(c); }
-constexpr TColor ColorFromInt(std::int64_t v) { return TColor(std::uint32_t(v)); }
+constexpr std::int32_t ColorToInt(TColor c) {
+    return std::int32_t(c);
+}
+constexpr TColor ColorFromInt(std::int64_t v) {
+    return TColor(std::uint32_t(v));
+}
 
 } // namespace tarn

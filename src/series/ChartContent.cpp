@@ -193,7 +193,8 @@ TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(const json& d) {
     const int type = StrToMatchLineType(typeText);
     if (type < 0)
         throw ESeriesDescription("unknown curve type \"" + typeText + "\"");
-    return AddMatchLineSeries(TMatchLineType(type), NumberOr0(d, "Ex"), NumberOr0(d, "Cv"), NumberOr0(d, "Cs_Cv"));
+    return AddMatchLineSeries(TMatchLineType(type), NumberOr0(d, "Ex"), NumberOr0(d, "Cv"),
+                              NumberOr0(d, "Cs_Cv"));
 }
 
 TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(TMatchLineType AType, double AEx, double ACv,

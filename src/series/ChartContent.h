@@ -19,7 +19,7 @@ namespace tarn {
 
 // A series description (or curve description) that cannot be turned into a series.
 class ESeriesDescription : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,7 +39,7 @@ struct TChartChange {
 using TChartListener = std::function<void(const TChartChange&)>;
 
 class TTarnChartContent {
-public:
+  public:
     TTarnChartContent();
     ~TTarnChartContent();
     TTarnChartContent(const TTarnChartContent&) = delete;
@@ -95,7 +95,7 @@ public:
     void RemoveListener(int AId);
     void NotifySeriesChanged(TChartSeries* ASeries);
 
-private:
+  private:
     void Notify(const TChartChange& AChange);
     void Append(std::shared_ptr<TChartSeries> ASeries);
     std::string FreeSourceSeriesName() const;

@@ -10,7 +10,7 @@
 namespace tarn {
 
 const std::array<const char*, StdFrequencyCount> ChartFrequencyLabels = {
-    "0.1", "0.5", "1",  "2",  "3",  "4",  "5",  "10", "20", "30", "40",  "50",
+    "0.1", "0.5", "1",  "2",  "3",  "4",  "5",  "10", "20", "30",   "40",  "50",
     "60",  "70",  "80", "90", "95", "96", "97", "98", "99", "99.5", "99.9"};
 
 void TChartSeries::SetName(std::string AName) {

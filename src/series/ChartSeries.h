@@ -22,13 +22,13 @@ enum class TSeriesKind { AxisLabels, SourcePoints, MatchLine };
 // The 23 exceedance frequencies (fractions) of the probability axis labels and of every curve's points.
 constexpr std::size_t StdFrequencyCount = 23;
 constexpr std::array<double, StdFrequencyCount> ChartFrequencies = {
-    0.001, 0.005, 0.01, 0.02, 0.03, 0.04, 0.05, 0.1, 0.2, 0.3, 0.4, 0.5,
+    0.001, 0.005, 0.01, 0.02, 0.03, 0.04, 0.05, 0.1,  0.2,  0.3,   0.4,  0.5,
     0.6,   0.7,   0.8,  0.9,  0.95, 0.96, 0.97, 0.98, 0.99, 0.995, 0.999};
 // Their axis texts: the frequency times 100 in general number format.
 extern const std::array<const char*, StdFrequencyCount> ChartFrequencyLabels;
 
 class TChartSeries {
-public:
+  public:
     TChartSeries(const TChartSeries&) = delete;
     TChartSeries& operator=(const TChartSeries&) = delete;
     virtual ~TChartSeries() = default;
@@ -56,7 +56,7 @@ public:
     // The content this series belongs to, or none.
     TTarnChartContent* Owner() const { return FOwner; }
 
-protected:
+  protected:
     TChartSeries() = default;
     void AddPoint(double x, double y, std::string label, TColor color);
     void ClearPoints();
@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> FLabels;
     std::vector<TColor> FPointColors;
 
-private:
+  private:
     friend class TTarnChartContent;
     std::string FName;
     std::string FTitle;
@@ -80,7 +80,7 @@ private:
 // The hidden series at position 0 of every chart: one point per label frequency, y = 0, whose point
 // labels are the tick texts of the probability axis. Never written to documents, never replaced.
 class TAxisLabelSeries : public TChartSeries {
-public:
+  public:
     TAxisLabelSeries();
     TSeriesKind Kind() const override { return TSeriesKind::AxisLabels; }
     std::string ClassName() const override { return "TLineSeries"; }

@@ -12,8 +12,8 @@ namespace {
 constexpr double LargestDrawnValue = 1e30;
 } // namespace
 
-std::vector<TCurvePoint> DenseCurvePoints(const TCustomMatchLineSeries& curve, double pMin, double pMax, int count)
-{
+std::vector<TCurvePoint> DenseCurvePoints(const TCustomMatchLineSeries& curve, double pMin, double pMax,
+                                          int count) {
     std::vector<TCurvePoint> points;
     count = std::max(count, 2);
     if (!(pMin > 0 && pMax < 1 && pMin < pMax))

@@ -22,7 +22,8 @@ struct TCurvePoint {
 // curve's design value at each. Frequencies whose design value the kernels refuse, or that come out
 // beyond any real value (the log-Pearson III failure value 3.4e38, an overflow), are left out, so a
 // curve is drawn only where it exists.
-std::vector<TCurvePoint> DenseCurvePoints(const TCustomMatchLineSeries& curve, double pMin = DrawingMinFrequency,
+std::vector<TCurvePoint> DenseCurvePoints(const TCustomMatchLineSeries& curve,
+                                          double pMin = DrawingMinFrequency,
                                           double pMax = DrawingMaxFrequency, int count = 241);
 
 } // namespace tarn

@@ -15,7 +15,8 @@ TCustomMatchLineSeries::TCustomMatchLineSeries() {
 }
 
 std::string TCustomMatchLineSeries::ParamsTitle(double AEx, double ACv, double ACs_Cv) {
-    return "Ex:" + FormatFixed(AEx, 6, 2) + ";Cv:" + FormatFixed(ACv, 4, 2) + ";Cs/Cv:" + FormatFixed(ACs_Cv, 4, 2);
+    return "Ex:" + FormatFixed(AEx, 6, 2) + ";Cv:" + FormatFixed(ACv, 4, 2) +
+           ";Cs/Cv:" + FormatFixed(ACs_Cv, 4, 2);
 }
 
 void TCustomMatchLineSeries::SetParams(double AEx, double ACv, double ACs_Cv) {

@@ -12,7 +12,7 @@ namespace tarn {
 class TSourcePointSeries;
 
 class TCustomMatchLineSeries : public TChartSeries {
-public:
+  public:
     // 23 points at x = StdNormalInv(P) with y = 0; no parameters yet.
     TCustomMatchLineSeries();
     TSeriesKind Kind() const override { return TSeriesKind::MatchLine; }
@@ -25,8 +25,12 @@ public:
     void SetParams(double AEx, double ACv, double ACs_Cv);
 
     // The curve functions of this series' type for any parameters (not only the stored ones).
-    double P2Xp(double P, double AEx, double ACv, double ACs_Cv) const { return CalcP2Xp(P, AEx, ACv, ACs_Cv); }
-    double Xp2P(double Xp, double AEx, double ACv, double ACs_Cv) const { return CalcXp2P(Xp, AEx, ACv, ACs_Cv); }
+    double P2Xp(double P, double AEx, double ACv, double ACs_Cv) const {
+        return CalcP2Xp(P, AEx, ACv, ACs_Cv);
+    }
+    double Xp2P(double Xp, double AEx, double ACv, double ACs_Cv) const {
+        return CalcXp2P(Xp, AEx, ACv, ACs_Cv);
+    }
 
     double Ex() const { return FEx; }
     double Cv() const { return FCv; }
@@ -51,11 +55,11 @@ public:
     // The legend text SetParams gives a curve.
     static std::string ParamsTitle(double AEx, double ACv, double ACs_Cv);
 
-protected:
+  protected:
     virtual double CalcP2Xp(double P, double AEx, double ACv, double ACs_Cv) const;
     virtual double CalcXp2P(double Xp, double AEx, double ACv, double ACs_Cv) const;
 
-private:
+  private:
     double FEx = 0, FCv = 0, FCs_Cv = 0;
     std::vector<double> FP_StdValues;
     std::vector<double> FQ_StdValues;

@@ -11,7 +11,7 @@ namespace tarn {
 enum class TPointStyle { Circle, Rectangle };
 
 class TSourcePointSeries : public TChartSeries {
-public:
+  public:
     TSourcePointSeries() = default;
     TSeriesKind Kind() const override { return TSeriesKind::SourcePoints; }
     std::string ClassName() const override { return "TSourcePointSeries"; }
@@ -49,7 +49,7 @@ public:
     void SetLnCv(double v) { FLnCv = v; }
     void SetLnCs(double v) { FLnCs = v; }
 
-private:
+  private:
     std::vector<double> FP_StdValues;
     std::vector<double> FW_StdValues;
     std::vector<double> FExtreamGroupValues;

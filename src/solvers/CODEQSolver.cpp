@@ -47,7 +47,8 @@ ISolutionSetPtr TCODEQSolver::evolvePopulationWithTask(int PopulationSize, int E
                                                        const ISolutionSetPtr& seedCandidates,
                                                        const TEvolutionTask& task) {
     RequirePopulationSize("TCODEQSolver", PopulationSize, seedCandidates, MinPopulation);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
+                                                     task);
 }
 
 ISolutionSetPtr TCODEQSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -110,8 +111,12 @@ ISolutionSetPtr TCODEQSolver::nextGeneration(const ISolutionSetPtr& P, int /*Eli
     return P;
 }
 
-void TCODEQSolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+void TCODEQSolver::afterGeneration(const ISolutionSetPtr& population) {
+    TAbstractSolver::afterGeneration(population);
+}
 
-void TCODEQSolver::beforeGeneration(const ISolutionSetPtr& evaluated) { TAbstractSolver::beforeGeneration(evaluated); }
+void TCODEQSolver::beforeGeneration(const ISolutionSetPtr& evaluated) {
+    TAbstractSolver::beforeGeneration(evaluated);
+}
 
 } // namespace tarn

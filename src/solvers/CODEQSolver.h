@@ -24,14 +24,14 @@
 namespace tarn {
 
 class IChaos {
-public:
+  public:
     virtual ~IChaos() = default;
     virtual double NextChaos() = 0;
 };
 using IChaosPtr = std::shared_ptr<IChaos>;
 
 class TChaos : public IChaos {
-public:
+  public:
     // c := U, then p := U (redrawn while 0 or 1: the map divides by p and by 1 − p).
     TChaos();
     // The given state and break point; p must lie strictly between 0 and 1 (std::invalid_argument).
@@ -43,25 +43,26 @@ public:
     double State() const { return c; }
     double BreakPoint() const { return p; }
 
-private:
+  private:
     double c;
     double p;
 };
 
 class TCODEQSolver : public TAbstractSolver {
-public:
+  public:
     static constexpr int MinPopulation = 4;
 
     TCODEQSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;

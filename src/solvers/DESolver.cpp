@@ -14,7 +14,8 @@ namespace de {
 TDonors DrawDonors(int i, int NP) {
     // With fewer than 5 members some members could never get three donors: CheckPopulation keeps such
     // runs out, and this guard refuses a direct call the same way for every member.
-    if (NP < MinPopulation) throw std::invalid_argument("differential evolution needs at least 5 members");
+    if (NP < MinPopulation)
+        throw std::invalid_argument("differential evolution needs at least 5 members");
     int r[3];
     DrawDistinctDonors(i, NP, r, 3);
     return {r[0], r[1], r[2]};
@@ -25,8 +26,9 @@ void CheckPopulation(const char* solverName, int PopulationSize, const ISolution
     RequirePopulationSize(solverName, PopulationSize, seedCandidates, MinPopulation);
 }
 
-void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s, double CR,
-                  const ISolutionPtr& best, const ISolutionPtr& t, const std::function<double()>& drawF) {
+void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s,
+                  double CR, const ISolutionPtr& best, const ISolutionPtr& t,
+                  const std::function<double()>& drawF) {
     const TDoubleVector& xi = P->GetItems(i)->GetDecisionVariables()->GetVariables();
     const TDoubleVector& x1 = P->GetItems(d.r1)->GetDecisionVariables()->GetVariables();
     const TDoubleVector& x2 = P->GetItems(d.r2)->GetDecisionVariables()->GetVariables();
@@ -51,11 +53,14 @@ void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, cons
                     v = b[j] + F * (x2[j] - x3[j]);
                 }
             }
-            if (RandomUniform() < 0.001) v = v * (1 + RandomNormal(0, 0.02));
+            if (RandomUniform() < 0.001)
+                v = v * (1 + RandomNormal(0, 0.02));
         }
         const double lo = problem.GetLowerLimit(j), hi = problem.GetUpperLimit(j);
-        if (v < lo) v = lo;
-        if (v > hi) v = hi;
+        if (v < lo)
+            v = lo;
+        if (v > hi)
+            v = hi;
         tv[j] = v;
     }
 }
@@ -77,7 +82,8 @@ ISolutionSetPtr TDESolver::evolvePopulationWithTask(int PopulationSize, int Elit
                                                     const ISolutionSetPtr& seedCandidates,
                                                     const TEvolutionTask& task) {
     de::CheckPopulation(SolverName(), PopulationSize, seedCandidates);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
+                                                     task);
 }
 
 ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -90,13 +96,17 @@ ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteC
         const double s = RandomUniform();
         de::VariableRule(*problem, P, i, d, s, CR, _gBestSolution, t, drawF);
         evaluateSolution(t);
-        if (FSolutionCompare(t, P->GetItems(i)) == -1) P->Replace(i, t);
-        if (FSolutionCompare(t, _gBestSolution) == -1) _gBestSolution = t->Clone();
+        if (FSolutionCompare(t, P->GetItems(i)) == -1)
+            P->Replace(i, t);
+        if (FSolutionCompare(t, _gBestSolution) == -1)
+            _gBestSolution = t->Clone();
     }
     return P;
 }
 
-void TDESolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+void TDESolver::afterGeneration(const ISolutionSetPtr& population) {
+    TAbstractSolver::afterGeneration(population);
+}
 
 void TDESolver::beforeGeneration(const ISolutionSetPtr&) {}
 

@@ -40,30 +40,32 @@ void CheckPopulation(const char* solverName, int PopulationSize, const ISolution
 
 // Builds trial t for member i of P with strategy draw s and crossover rate CR; drawF draws the
 // mutation factor F for each mutated variable.
-void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s, double CR,
-                  const ISolutionPtr& best, const ISolutionPtr& t, const std::function<double()>& drawF);
+void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s,
+                  double CR, const ISolutionPtr& best, const ISolutionPtr& t,
+                  const std::function<double()>& drawF);
 
 } // namespace de
 
 class TDESolver : public TAbstractSolver {
-public:
+  public:
     TDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;
     // The name used in messages ("TDESolver", or a subclass's own).
     virtual const char* SolverName() const { return "TDESolver"; }
 
-    ISolutionSetPtr _pBestSolutionSet;  // kept for the record; nothing fills or reads it
+    ISolutionSetPtr _pBestSolutionSet; // kept for the record; nothing fills or reads it
 };
 
 } // namespace tarn

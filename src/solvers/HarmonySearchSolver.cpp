@@ -34,7 +34,8 @@ ISolutionPtr Compose(const IProblem& problem, ICandidateFactory& factory, const 
 
 } // namespace harmony
 
-THarmonySearchSolver::THarmonySearchSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
+THarmonySearchSolver::THarmonySearchSolver(const IProblemPtr& problem,
+                                           const ICandidateFactoryPtr& candidateFactory)
     : TAbstractSolver(problem, candidateFactory) {}
 
 ISolutionSetPtr THarmonySearchSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {

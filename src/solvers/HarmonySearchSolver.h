@@ -21,9 +21,9 @@ namespace tarn {
 namespace harmony {
 
 struct TRates {
-    double HMCR;     // memory consideration rate
-    double PAR;      // pitch adjustment rate, when not drawn
-    bool drawPAR;    // true: PAR := 0.3 + 0.69·U per variable taken from the memory
+    double HMCR;  // memory consideration rate
+    double PAR;   // pitch adjustment rate, when not drawn
+    bool drawPAR; // true: PAR := 0.3 + 0.69·U per variable taken from the memory
 };
 
 // A new harmony of D variables, not evaluated.
@@ -33,13 +33,13 @@ ISolutionPtr Compose(const IProblem& problem, ICandidateFactory& factory, const 
 } // namespace harmony
 
 class THarmonySearchSolver : public TAbstractSolver {
-public:
+  public:
     THarmonySearchSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
 
-    TDoubleVector _VarX;  // kept for the record; nothing reads it
+    TDoubleVector _VarX; // kept for the record; nothing reads it
 };
 
 } // namespace tarn

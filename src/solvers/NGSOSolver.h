@@ -17,13 +17,13 @@
 namespace tarn {
 
 class TNGSOSolver : public TAbstractSolver {
-public:
+  public:
     TNGSOSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
     // The probability that strategy 2 perturbs a variable, for D variables in generation g.
     static double MutationProbability(int D, int g);
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;
 

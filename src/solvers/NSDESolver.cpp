@@ -20,10 +20,12 @@ ISolutionSetPtr TNSDESolver::evolvePopulation(int PopulationSize, int EliteCount
     for (;;) {
         ISolutionSetPtr evaluated = evaluatePopulation(pop);
         ++_currentGenerationIndex;
-        if (!_gBestSolution) _gBestSolution = evaluated->GetItems(0)->Clone();
+        if (!_gBestSolution)
+            _gBestSolution = evaluated->GetItems(0)->Clone();
         IPopulationDataPtr data = makePopulationData(evaluated, EliteCount);
         notifyPopulationChange(data);
-        if (!conditions || conditions->ShouldTerminate(data)) return evaluated;
+        if (!conditions || conditions->ShouldTerminate(data))
+            return evaluated;
         beforeGeneration(evaluated);
         pop = nextGeneration(evaluated, EliteCount);
         afterGeneration(pop);
@@ -35,7 +37,8 @@ ISolutionSetPtr TNSDESolver::evolvePopulationWithTask(int PopulationSize, int El
                                                       const ISolutionSetPtr& seedCandidates,
                                                       const TEvolutionTask& task) {
     de::CheckPopulation("TNSDESolver", PopulationSize, seedCandidates);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
+                                                     task);
 }
 
 ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -56,9 +59,11 @@ ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     for (int i = 0; i < T2->GetSize(); ++i) {
         const int c = FSolutionCompare(T2->GetItems(i), P->GetItems(i));
         if (c == -1) {
-            if (FSolutionCompare(T2->GetItems(i), _gBestSolution) == -1) _gBestSolution = T2->GetItems(i)->Clone();
+            if (FSolutionCompare(T2->GetItems(i), _gBestSolution) == -1)
+                _gBestSolution = T2->GetItems(i)->Clone();
         } else if (c == 0) {
-            if (RandomUniform() > 0.5) T2->Replace(i, P->GetItems(i));
+            if (RandomUniform() > 0.5)
+                T2->Replace(i, P->GetItems(i));
         } else if (c == 1) {
             T2->Replace(i, P->GetItems(i));
         }
@@ -66,7 +71,9 @@ ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     return T2;
 }
 
-void TNSDESolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+void TNSDESolver::afterGeneration(const ISolutionSetPtr& population) {
+    TAbstractSolver::afterGeneration(population);
+}
 
 void TNSDESolver::beforeGeneration(const ISolutionSetPtr&) {}
 

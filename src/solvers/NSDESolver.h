@@ -15,22 +15,23 @@
 namespace tarn {
 
 class TNSDESolver : public TAbstractSolver {
-public:
+  public:
     TNSDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;
 
-    ISolutionSetPtr _pBestSolutionSet;  // kept for the record; nothing fills or reads it
+    ISolutionSetPtr _pBestSolutionSet; // kept for the record; nothing fills or reads it
 };
 
 } // namespace tarn

@@ -14,14 +14,15 @@ ISolutionSetPtr TQPSOSolver::evolvePopulation(int PopulationSize, int EliteCount
                                               const ITerminationConditionPtr& conditions,
                                               const ISolutionSetPtr& seedCandidates) {
     startRunClock();
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates), EliteCount,
-                          conditions);
+    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
+                          EliteCount, conditions);
 }
 
 void TQPSOSolver::beforeGeneration(const ISolutionSetPtr& P) {
     if (_pBestSolutionSet && _pBestSolutionSet->GetSize() > 0)
         return;
-    _pBestSolutionSet = evaluatePopulation(candidateFactory->generateInitialPopulation(P->GetSize(), nullptr));
+    _pBestSolutionSet =
+        evaluatePopulation(candidateFactory->generateInitialPopulation(P->GetSize(), nullptr));
     _gBestSolution = P->GetItems(0);
 }
 
@@ -47,7 +48,8 @@ ISolutionSetPtr TQPSOSolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
             const double beta = 0.5 + 1.5 * RandomUniform();
             const double L = beta * std::log(1.0 / u);
             // Both weights 0 would make the attractor 0/0; the midpoint is the limit of every other case.
-            const double p = phi1 + phi2 > 0.0 ? (phi1 * pb[j] + phi2 * gb[j]) / (phi1 + phi2) : (pb[j] + gb[j]) / 2.0;
+            const double p =
+                phi1 + phi2 > 0.0 ? (phi1 * pb[j] + phi2 * gb[j]) / (phi1 + phi2) : (pb[j] + gb[j]) / 2.0;
             double a = std::fabs(pb[j] - x[j]) / 2.0;
             if (a == 0.0)
                 a = (hi - lo) * RandomUniform() / 2.0;

@@ -22,10 +22,10 @@
 namespace tarn {
 
 class TRISOSolver : public TAbstractSolver {
-public:
+  public:
     TRISOSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
 

@@ -7,11 +7,11 @@
 namespace tarn {
 
 class TSFLASolver : public TDESolver {
-public:
+  public:
     TSFLASolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
     ~TSFLASolver() override;
 
-protected:
+  protected:
     const char* SolverName() const override { return "TSFLASolver"; }
 };
 

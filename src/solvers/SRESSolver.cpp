@@ -31,7 +31,8 @@ ISolutionSetPtr TSRESSolver::evolvePopulationWithTask(int PopulationSize, int El
                                                       const TEvolutionTask& task) {
     miu = 0;
     requestedPopulation = PopulationSize;
-    return TOwnBestLoopSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TOwnBestLoopSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions,
+                                                        seedCandidates, task);
 }
 
 void TSRESSolver::setUp(int PopulationSize, int members) {
@@ -69,7 +70,8 @@ void TSRESSolver::stochasticRanking(const ISolutionSet& S, std::vector<int>& ran
             const ISolutionPtr a = S.GetItems(ranks[k]);
             const ISolutionPtr b = S.GetItems(ranks[k + 1]);
             bool exchange;
-            if ((a->GetNumberOfViolatedConstraint() == 0 && b->GetNumberOfViolatedConstraint() == 0) || u < pf)
+            if ((a->GetNumberOfViolatedConstraint() == 0 && b->GetNumberOfViolatedConstraint() == 0) ||
+                u < pf)
                 exchange = b->GetFitness() < a->GetFitness();
             else
                 exchange = b->GetOverallConstraintViolation() < a->GetOverallConstraintViolation();
@@ -84,7 +86,8 @@ void TSRESSolver::stochasticRanking(const ISolutionSet& S, std::vector<int>& ran
 }
 
 ISolutionSetPtr TSRESSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
-    if (miu == 0) setUp(requestedPopulation, P->GetSize());
+    if (miu == 0)
+        setUp(requestedPopulation, P->GetSize());
     lambda = P->GetSize();
     const int mu = std::min(miu, lambda);
     const int n = _gBestSolution->GetDecisionVariables()->GetSize();

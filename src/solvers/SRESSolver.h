@@ -24,10 +24,11 @@
 namespace tarn {
 
 class TSRESSolver : public TOwnBestLoopSolver {
-public:
+  public:
     TSRESSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
 
     // The task-driven run goes through the shared loop, which knows nothing of the strategy parameters:
@@ -40,7 +41,7 @@ public:
     // μ for a requested population size.
     static int ParentCount(int PopulationSize);
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     // Sets the strategy parameters for a run of PopulationSize requested members and `members` present.
     void setUp(int PopulationSize, int members);
@@ -50,7 +51,7 @@ protected:
     double alpha = 0.0;
     double gamma = 0.0;
     int lambda = 0;
-    int miu = 0;  // 0 until the run is set up
+    int miu = 0; // 0 until the run is set up
     int requestedPopulation = 0;
     int retry = 0;
     std::vector<TDoubleVector> sigma;

@@ -21,7 +21,7 @@
 namespace tarn::swiki {
 
 class IEditor {
-public:
+  public:
     virtual ~IEditor() = default;
     virtual ISolutionSetPtr GetOrigArticles() const = 0;
     virtual ISolutionSetPtr GetEditArticles() const = 0;
@@ -32,7 +32,7 @@ public:
 using IEditorPtr = std::shared_ptr<IEditor>;
 
 class IEditAction {
-public:
+  public:
     virtual ~IEditAction() = default;
     // Changes the variables of editor.GetCurrentEditArticle() in place.
     virtual void Apply(IEditor& editor) = 0;
@@ -42,23 +42,23 @@ using IEditActionPtr = std::shared_ptr<IEditAction>;
 class TEditAction : public IEditAction {};
 
 class TGaussRandomAction : public TEditAction {
-public:
+  public:
     void Apply(IEditor& editor) override;
 };
 
 class TDEModifyAction : public TEditAction {
-public:
+  public:
     // Starting values only: Apply draws both afresh before reading them.
     TDEModifyAction(double F, double CR) : _F(F), _CR(CR) {}
     void Apply(IEditor& editor) override;
 
-private:
+  private:
     double _F;
     double _CR;
 };
 
 class TEditor : public IEditor {
-public:
+  public:
     explicit TEditor(std::vector<IEditActionPtr> actions);
 
     ISolutionSetPtr GetOrigArticles() const override { return _OrigArticles; }
@@ -69,7 +69,7 @@ public:
     // order on every copy, each copy marked not evaluated.
     void Edit() override;
 
-private:
+  private:
     std::vector<IEditActionPtr> _actions;
     ISolutionSetPtr _OrigArticles;
     ISolutionSetPtr _EditArticles;

@@ -10,8 +10,8 @@ using swiki::TGaussRandomAction;
 
 TSWikiSolver::TSWikiSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
     : TAbstractSolver(problem, candidateFactory) {
-    _editors.push_back(std::make_shared<TEditor>(std::vector<swiki::IEditActionPtr>{
-        std::make_shared<TDEModifyAction>(0.5, 0.5)}));
+    _editors.push_back(std::make_shared<TEditor>(
+        std::vector<swiki::IEditActionPtr>{std::make_shared<TDEModifyAction>(0.5, 0.5)}));
     _editors.push_back(std::make_shared<TEditor>(std::vector<swiki::IEditActionPtr>{
         std::make_shared<TDEModifyAction>(0.5, 0.5), std::make_shared<TGaussRandomAction>()}));
 }
@@ -28,7 +28,8 @@ ISolutionSetPtr TSWikiSolver::evolvePopulationWithTask(int PopulationSize, int E
                                                        const ISolutionSetPtr& seedCandidates,
                                                        const TEvolutionTask& task) {
     RequirePopulationSize("TSWikiSolver", PopulationSize, seedCandidates, MinPopulation);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
+                                                     task);
 }
 
 ISolutionSetPtr TSWikiSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -69,8 +70,12 @@ ISolutionSetPtr TSWikiSolver::nextGeneration(const ISolutionSetPtr& P, int /*Eli
     return P;
 }
 
-void TSWikiSolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+void TSWikiSolver::afterGeneration(const ISolutionSetPtr& population) {
+    TAbstractSolver::afterGeneration(population);
+}
 
-void TSWikiSolver::beforeGeneration(const ISolutionSetPtr& evaluated) { TAbstractSolver::beforeGeneration(evaluated); }
+void TSWikiSolver::beforeGeneration(const ISolutionSetPtr& evaluated) {
+    TAbstractSolver::beforeGeneration(evaluated);
+}
 
 } // namespace tarn

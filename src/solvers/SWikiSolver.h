@@ -19,19 +19,20 @@
 namespace tarn {
 
 class TSWikiSolver : public TAbstractSolver {
-public:
+  public:
     static constexpr int MinPopulation = 3;
 
     TSWikiSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;

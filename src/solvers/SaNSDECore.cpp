@@ -6,7 +6,8 @@ namespace tarn {
 
 TSaNSDECore::TSaNSDECore(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory,
                          std::string className, TStrategy2Form strategy2)
-    : TOwnBestLoopSolver(problem, candidateFactory), FClassName(std::move(className)), FStrategy2(strategy2) {}
+    : TOwnBestLoopSolver(problem, candidateFactory), FClassName(std::move(className)), FStrategy2(strategy2) {
+}
 
 ISolutionSetPtr TSaNSDECore::evolvePopulation(int PopulationSize, int EliteCount,
                                               const ITerminationConditionPtr& conditions,
@@ -15,8 +16,8 @@ ISolutionSetPtr TSaNSDECore::evolvePopulation(int PopulationSize, int EliteCount
     startRunClock();
     // The first member (the seed, when there is one) starts the best-so-far; afterwards only the
     // selection of the step improves it.
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates), EliteCount,
-                          conditions);
+    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
+                          EliteCount, conditions);
 }
 
 ISolutionSetPtr TSaNSDECore::evolvePopulationWithTask(int PopulationSize, int EliteCount,
@@ -59,7 +60,6 @@ void TSaNSDECore::afterGeneration(const ISolutionSetPtr& population) {
     learnRates();
     history_DF.clear();
 }
-
 
 int TSaNSDECore::decisionSize() const {
     return _gBestSolution->GetDecisionVariables()->GetSize();

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "optimisation/OptimizeIntf.h"
 #include "base/SolverSettingError.h"
+#include "optimisation/OptimizeIntf.h"
 
 namespace tarn {
 

@@ -18,9 +18,10 @@ void TTPASolver::checkEliteCount(int PopulationSize, int EliteCount, const ISolu
         throw EAssertionFailed("TTPASolver.evolvePopulation EliteCount must >0", "TTPASolver",
                                ESolverSettingError::ssEliteCount, EliteCount, 1, NP - 1);
     if (EliteCount >= NP)
-        throw EAssertionFailed("TTPASolver.evolvePopulation EliteCount must be below the population size (elite count " +
-                                   std::to_string(EliteCount) + ", population " + std::to_string(NP) + ")",
-                               "TTPASolver", ESolverSettingError::ssEliteCount, EliteCount, 1, NP - 1);
+        throw EAssertionFailed(
+            "TTPASolver.evolvePopulation EliteCount must be below the population size (elite count " +
+                std::to_string(EliteCount) + ", population " + std::to_string(NP) + ")",
+            "TTPASolver", ESolverSettingError::ssEliteCount, EliteCount, 1, NP - 1);
 }
 
 ISolutionSetPtr TTPASolver::evolvePopulation(int PopulationSize, int EliteCount,
@@ -61,7 +62,8 @@ ISolutionSetPtr TTPASolver::evolvePopulationWithTask(int PopulationSize, int Eli
                                                      const ISolutionSetPtr& seedCandidates,
                                                      const TEvolutionTask& task) {
     checkEliteCount(PopulationSize, EliteCount, seedCandidates);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
+                                                     task);
 }
 
 ISolutionPtr TTPASolver::teamMean(const ISolutionSet& team, int D) {
@@ -125,8 +127,12 @@ ISolutionSetPtr TTPASolver::nextGeneration(const ISolutionSetPtr& P, int K) {
     return _pEliteTeam->Union(_pNormalTeam);
 }
 
-void TTPASolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+void TTPASolver::afterGeneration(const ISolutionSetPtr& population) {
+    TAbstractSolver::afterGeneration(population);
+}
 
-void TTPASolver::beforeGeneration(const ISolutionSetPtr& evaluated) { TAbstractSolver::beforeGeneration(evaluated); }
+void TTPASolver::beforeGeneration(const ISolutionSetPtr& evaluated) {
+    TAbstractSolver::beforeGeneration(evaluated);
+}
 
 } // namespace tarn

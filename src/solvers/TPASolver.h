@@ -20,29 +20,30 @@
 //   first evaluation.
 #include <stdexcept>
 
-#include "optimisation/OptimizeImpl.h"
 #include "base/SolverSettingError.h"
+#include "optimisation/OptimizeImpl.h"
 
 namespace tarn {
 
 // A broken precondition of a run, named as the solver asserts it: the elite count its teams are made of.
 class EAssertionFailed : public ESolverSettingError {
-public:
+  public:
     using ESolverSettingError::ESolverSettingError;
 };
 
 class TTPASolver : public TAbstractSolver {
-public:
+  public:
     TTPASolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;

@@ -10,7 +10,8 @@
 
 namespace tarn {
 
-TmHarmonySearchSolver::TmHarmonySearchSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
+TmHarmonySearchSolver::TmHarmonySearchSolver(const IProblemPtr& problem,
+                                             const ICandidateFactoryPtr& candidateFactory)
     : TOwnBestLoopSolver(problem, candidateFactory) {}
 
 ISolutionSetPtr TmHarmonySearchSolver::evolvePopulation(int PopulationSize, int EliteCount,
@@ -18,8 +19,8 @@ ISolutionSetPtr TmHarmonySearchSolver::evolvePopulation(int PopulationSize, int 
                                                         const ISolutionSetPtr& seedCandidates) {
     RequirePopulationSize("TmHarmonySearchSolver", PopulationSize, seedCandidates, MinPopulation);
     startRunClock();
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates), EliteCount,
-                          conditions);
+    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
+                          EliteCount, conditions);
 }
 
 ISolutionSetPtr TmHarmonySearchSolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
@@ -27,10 +28,13 @@ ISolutionSetPtr TmHarmonySearchSolver::evolvePopulationWithTask(int PopulationSi
                                                                 const ISolutionSetPtr& seedCandidates,
                                                                 const TEvolutionTask& task) {
     RequirePopulationSize("TmHarmonySearchSolver", PopulationSize, seedCandidates, MinPopulation);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates, task);
+    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
+                                                     task);
 }
 
-double TmHarmonySearchSolver::PitchAdjustRate(int g) { return Clamp(0.3 + (0.99 - 0.3) * g / 5000.0, 0.3, 0.99); }
+double TmHarmonySearchSolver::PitchAdjustRate(int g) {
+    return Clamp(0.3 + (0.99 - 0.3) * g / 5000.0, 0.3, 0.99);
+}
 
 ISolutionSetPtr TmHarmonySearchSolver::harmonyMemory(const ISolutionSetPtr& P, int k) const {
     const int NP = P->GetSize();
@@ -132,8 +136,8 @@ void TmHarmonySearchSolver::stagnationPerturbation(const ISolutionSetPtr& Q) {
     const int NP = Q->GetSize();
     const int a = RandomRange(0, NP - 1);
     const int bIndex = RandomRange(0, NP - 1);
-    const ISolutionPtr X = FSolutionCompare(Q->GetItems(a), Q->GetItems(bIndex)) == -1 ? Q->GetItems(bIndex)
-                                                                                        : Q->GetItems(a);
+    const ISolutionPtr X =
+        FSolutionCompare(Q->GetItems(a), Q->GetItems(bIndex)) == -1 ? Q->GetItems(bIndex) : Q->GetItems(a);
     const TDoubleVector& best = VariablesOf(_gBestSolution);
     const int D = static_cast<int>(best.size());
 

@@ -25,14 +25,15 @@
 namespace tarn {
 
 class TmHarmonySearchSolver : public TOwnBestLoopSolver {
-public:
+  public:
     static constexpr int MinPopulation = 4;
     static constexpr int MemorySize = 10;
     static constexpr int StagnationLimit = 50;
 
     TmHarmonySearchSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
@@ -42,7 +43,7 @@ public:
     // The pitch adjustment rate of generation g.
     static double PitchAdjustRate(int g);
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
 
@@ -52,9 +53,9 @@ protected:
     virtual void stagnationPerturbation(const ISolutionSetPtr& Q);
 
     int nFailedBestEvolve = 0;
-    TDoubleVector _VarX;  // kept for the record; nothing reads it
+    TDoubleVector _VarX; // kept for the record; nothing reads it
 
-private:
+  private:
     // Overwrites the variables and the fitness of target with those of source; target stays in place.
     static void overwrite(const ISolutionPtr& target, const ISolutionPtr& source);
 };

@@ -12,8 +12,8 @@ ISolutionSetPtr TsPSOSolver::evolvePopulation(int PopulationSize, int EliteCount
                                               const ITerminationConditionPtr& conditions,
                                               const ISolutionSetPtr& seedCandidates) {
     startRunClock();
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates), EliteCount,
-                          conditions);
+    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
+                          EliteCount, conditions);
 }
 
 void TsPSOSolver::beforeGeneration(const ISolutionSetPtr& P) {
@@ -59,6 +59,8 @@ ISolutionSetPtr TsPSOSolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     return Q;
 }
 
-void TsPSOSolver::afterGeneration(const ISolutionSetPtr& population) { TAbstractSolver::afterGeneration(population); }
+void TsPSOSolver::afterGeneration(const ISolutionSetPtr& population) {
+    TAbstractSolver::afterGeneration(population);
+}
 
 } // namespace tarn

@@ -20,13 +20,14 @@
 namespace tarn {
 
 class TsPSOSolver : public TOwnBestLoopSolver {
-public:
+  public:
     TsPSOSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
+                                     const ITerminationConditionPtr& conditions,
                                      const ISolutionSetPtr& seedCandidates) override;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;

@@ -17,7 +17,8 @@ namespace {
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n\v\f";
     const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     const auto e = s.find_last_not_of(ws);
     return s.substr(b, e - b + 1);
 }
@@ -30,8 +31,8 @@ std::string Format(const char* fmt, auto... args) {
 }
 
 [[noreturn]] void ThrowCell(const char* what, int row, int column, const std::string& text) {
-    throw ESheetError(Format("'%s' is not a valid %s (row %d, column \"%s\")", QuoteForMessage(text).c_str(), what, row,
-                             SheetColumnCaption(column)),
+    throw ESheetError(Format("'%s' is not a valid %s (row %d, column \"%s\")", QuoteForMessage(text).c_str(),
+                             what, row, SheetColumnCaption(column)),
                       row, column, text,
                       column == scValue ? TSheetProblem::NotANumber : TSheetProblem::NotAnInteger);
 }
@@ -40,7 +41,8 @@ std::string Format(const char* fmt, auto... args) {
 // values count (a typed "inf" or "nan" is not a flood).
 double CellToFloat(const std::string& cell, int row, int column) {
     std::string_view t = Trim(cell);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
@@ -50,7 +52,8 @@ double CellToFloat(const std::string& cell, int row, int column) {
 
 std::int32_t CellToInt(const std::string& cell, int row, int column) {
     std::string_view t = Trim(cell);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
     std::int32_t v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
@@ -67,24 +70,33 @@ std::int32_t CellToInt(const std::string& cell, int row, int column) {
 void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoubleVector& v, double& mean,
                      double& cv) {
     double m = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) m += w[i] * x[i];
+    for (std::size_t i = 0; i < x.size(); ++i)
+        m += w[i] * x[i];
     double ss = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) ss += v[i] * (x[i] - m) * (x[i] - m);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ss += v[i] * (x[i] - m) * (x[i] - m);
     mean = m;
     cv = fp::Div(fp::Sqrt(ss), m);
 }
 
-std::string Number(double v) { return FormatGeneral(v); }
+std::string Number(double v) {
+    return FormatGeneral(v);
+}
 
 } // namespace
 
 const char* SheetColumnCaption(int column) {
     switch (column) {
-    case scLabel: return "年份";
-    case scValue: return "系列*";
-    case scSurveyYear: return "考证期(年)";
-    case scSurveyCount: return "考证系列点子数目";
-    default: return "";
+    case scLabel:
+        return "年份";
+    case scValue:
+        return "系列*";
+    case scSurveyYear:
+        return "考证期(年)";
+    case scSurveyCount:
+        return "考证系列点子数目";
+    default:
+        return "";
     }
 }
 
@@ -97,7 +109,8 @@ double RoundHalfEven(double value, int decimals) {
 }
 
 std::string FormatGeneral(double value) {
-    if (value == 0) value = 0;  // no "-0" in a text box
+    if (value == 0)
+        value = 0; // no "-0" in a text box
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     return buf;
@@ -113,7 +126,7 @@ double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
         S += d * d * f;
     }
     const double cs = fp::Div(-4 * s * T, S);
-    return cs < 0 ? 2 * cv : cs + 0.0;  // + 0.0: a skew of exactly 0 is 0, never -0
+    return cs < 0 ? 2 * cv : cs + 0.0; // + 0.0: a skew of exactly 0 is 0, never -0
 }
 
 void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
@@ -141,7 +154,8 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     // The first value (in sheet order) that is not positive: the statistics of ln X do not exist then.
     int firstNonPositive = 0;
     for (int k = 0; k < n && firstNonPositive == 0; ++k)
-        if (!(values[k].X > 0)) firstNonPositive = k + 1;
+        if (!(values[k].X > 0))
+            firstNonPositive = k + 1;
 
     // The weights and frequencies below only make sense within these limits; outside them they divide
     // by zero, give frequencies of 1 or more, or walk past the values.
@@ -152,29 +166,32 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         const std::string& yearText = rows[k].SurveyYear;
         const std::string& countText = rows[k].SurveyCount;
         if (n == 0)
-            ThrowSurvey(TSheetProblem::NoValues, "there are no values for the surveyed groups", row, scValue, "");
+            ThrowSurvey(TSheetProblem::NoValues, "there are no values for the surveyed groups", row, scValue,
+                        "");
         if (k == 0 && s.Year < 2)
             ThrowSurvey(TSheetProblem::FirstPeriodBelow2, "the survey period must be at least 2 years", row,
                         scSurveyYear, yearText);
         if (s.Year < 1)
-            ThrowSurvey(TSheetProblem::PeriodBelow1, "the survey period must be at least 1 year", row, scSurveyYear,
-                        yearText);
+            ThrowSurvey(TSheetProblem::PeriodBelow1, "the survey period must be at least 1 year", row,
+                        scSurveyYear, yearText);
         if (s.Count < 1)
-            ThrowSurvey(TSheetProblem::CountBelow1, "the group must hold at least 1 value", row, scSurveyCount,
-                        countText);
+            ThrowSurvey(TSheetProblem::CountBelow1, "the group must hold at least 1 value", row,
+                        scSurveyCount, countText);
         if (s.Count > s.Year)
-            ThrowSurvey(TSheetProblem::CountAbovePeriod, "the group holds more values than its survey period has years",
-                        row, scSurveyCount, countText);
+            ThrowSurvey(TSheetProblem::CountAbovePeriod,
+                        "the group holds more values than its survey period has years", row, scSurveyCount,
+                        countText);
         // A group's period takes in the record it ranks (the values of this group and of every group
         // below it); a shorter one would plot the surveyed flood at a larger frequency than its rank
         // among the values alone gives it.
         const std::int64_t ranked = n - counted;
         if (ranked > 0 && s.Year < ranked)
-            ThrowSurvey(TSheetProblem::PeriodShorterThanRecord,
-                        Format("the survey period of %d years is shorter than the record it covers (%lld values "
-                               "from this group down)",
-                               s.Year, static_cast<long long>(ranked)),
-                        row, scSurveyYear, yearText);
+            ThrowSurvey(
+                TSheetProblem::PeriodShorterThanRecord,
+                Format("the survey period of %d years is shorter than the record it covers (%lld values "
+                       "from this group down)",
+                       s.Year, static_cast<long long>(ranked)),
+                row, scSurveyYear, yearText);
         counted += s.Count;
         if (counted > n)
             ThrowSurvey(TSheetProblem::CountsAboveValues,
@@ -200,8 +217,10 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     const int r = n - static_cast<int>(counted);
     surveys.push_back({r, r, 0});
     for (std::size_t k = 0; k < surveys.size(); ++k)
-        LogDebugLazy([&] { return Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
-                        surveys[k].Count); });
+        LogDebugLazy([&] {
+            return Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
+                          surveys[k].Count);
+        });
 
     // Frequency and group of every rank; mean and variance weights, walked the same way.
     TDoubleVector P(n), w(n), v(n);
@@ -281,18 +300,22 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     // other than 0 (the Cv of ln X is divided by it). Only the log-Pearson III curve needs them.
     if (firstNonPositive > 0) {
         out.LnStatsRow = firstNonPositive;
-        out.LnStatsReason = Format("the value %s (row %d) is not positive: the statistics of the logarithms "
-                                   "need positive values",
-                                   QuoteForMessage(Trim(rows[firstNonPositive - 1].Value)).c_str(), firstNonPositive);
+        out.LnStatsReason =
+            Format("the value %s (row %d) is not positive: the statistics of the logarithms "
+                   "need positive values",
+                   QuoteForMessage(Trim(rows[firstNonPositive - 1].Value)).c_str(), firstNonPositive);
     }
     if (out.LnStatsReason.empty()) {
         TDoubleVector Y(n);
-        for (int i = 0; i < n; ++i) Y[i] = fp::Ln(X[i]);
+        for (int i = 0; i < n; ++i)
+            Y[i] = fp::Ln(X[i]);
         double lnEx = 0, lnCv = 0;
         double m = 0;
-        for (int i = 0; i < n; ++i) m += w[i] * Y[i];
+        for (int i = 0; i < n; ++i)
+            m += w[i] * Y[i];
         if (m == 0) {
-            out.LnStatsReason = "the mean of the logarithms is 0, so their coefficient of variation does not exist";
+            out.LnStatsReason =
+                "the mean of the logarithms is 0, so their coefficient of variation does not exist";
         } else {
             WeightedMoments(Y, w, v, lnEx, lnCv);
             out.LnEx = lnEx;
@@ -304,7 +327,8 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
         }
     }
     if (!out.HasLnStats && AType == mltLogP3)
-        throw EStatisticsError("a log-Pearson III curve needs the statistics of ln X, but " + out.LnStatsReason,
+        throw EStatisticsError("a log-Pearson III curve needs the statistics of ln X, but " +
+                                   out.LnStatsReason,
                                TStatisticsProblem::LogsUnavailable, out.LnStatsRow);
 }
 

@@ -42,12 +42,12 @@ struct TSheetRow {
 
 // One plotting point, in descending order of value.
 struct TEmpiricalPoint {
-    int Serial = 0;     // 1-based position in the descending order
-    std::string Label;  // the value's label (usually the year)
-    double Xp = 0;      // the value
-    double P = 0;       // empirical exceedance frequency, a fraction
-    double Weight = 1;  // fitting weight; always 1 here, users may edit it later
-    int Group = 0;      // k + 1 for the k-th surveyed group, 0 for the ordinary values
+    int Serial = 0;    // 1-based position in the descending order
+    std::string Label; // the value's label (usually the year)
+    double Xp = 0;     // the value
+    double P = 0;      // empirical exceedance frequency, a fraction
+    double Weight = 1; // fitting weight; always 1 here, users may edit it later
+    int Group = 0;     // k + 1 for the k-th surveyed group, 0 for the ordinary values
     // The point's weights in the sample moments of the unified sample: MeanWeight in the mean (the
     // weights of all points add up to 1) and VarianceWeight in the variance.
     double MeanWeight = 0;
@@ -85,7 +85,7 @@ enum class TSheetProblem {
 // A cell of the entry sheet that does not convert, or survey rows that break the data model.
 // `Row` is the sheet row (data start at 1), `Column` a TSheetColumn, `Text` the offending cell text.
 class ESheetError : public EInputError {
-public:
+  public:
     ESheetError(const std::string& message, int row, int column, std::string text,
                 TSheetProblem problem = TSheetProblem::NotANumber)
         : EInputError(message), Row(row), Column(column), Text(std::move(text)), Problem(problem) {}
@@ -98,18 +98,18 @@ public:
 // Statistics that cannot be computed from values that read correctly. Raised after the points (and,
 // for LogsUnavailable, the statistics of the values) have been stored in the result.
 enum class TStatisticsProblem {
-    TooFewValues,     // fewer than two values
-    AllEqual,         // every value the same (within rounding): no spread, no curve
-    TooLarge,         // the sums of the moments overflow
-    LogsUnavailable,  // the curve type needs the statistics of ln X, which do not exist
+    TooFewValues,    // fewer than two values
+    AllEqual,        // every value the same (within rounding): no spread, no curve
+    TooLarge,        // the sums of the moments overflow
+    LogsUnavailable, // the curve type needs the statistics of ln X, which do not exist
 };
 
 class EStatisticsError : public EMathError {
-public:
+  public:
     EStatisticsError(const std::string& message, TStatisticsProblem problem, int row = 0)
         : EMathError(message), Problem(problem), Row(row) {}
     TStatisticsProblem Problem;
-    int Row;  // the sheet row concerned (LogsUnavailable: the first value that is not positive), or 0
+    int Row; // the sheet row concerned (LogsUnavailable: the first value that is not positive), or 0
 };
 
 // Caption of a sheet column, e.g. "系列*".

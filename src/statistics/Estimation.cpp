@@ -15,7 +15,9 @@ std::string EstimateText(double v) {
     return buf;
 }
 
-void RefuseEstimate(TEstimationProblem problem, const std::string& why) { throw EEstimationError(why, problem); }
+void RefuseEstimate(TEstimationProblem problem, const std::string& why) {
+    throw EEstimationError(why, problem);
+}
 
 namespace {
 
@@ -34,15 +36,16 @@ constexpr TMethodInfo kMethods[] = {
 // log-Pearson III), whatever type the sample was computed for.
 TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& s) {
     if (s.Points.size() < 2)
-        throw EEstimationError("the moments need at least two values (found " + std::to_string(s.Points.size()) + ")",
+        throw EEstimationError("the moments need at least two values (found " +
+                                   std::to_string(s.Points.size()) + ")",
                                TEstimationProblem::TooFewValues);
     TCurveParams p;
     if (AType == mltLogP3) {
         if (!s.HasLnStats)
-            throw EEstimationError("a log-Pearson III curve needs the statistics of ln X, but " +
-                                       (s.LnStatsReason.empty() ? std::string("they were not computed")
-                                                                : s.LnStatsReason),
-                                   TEstimationProblem::NoLogStatistics);
+            throw EEstimationError(
+                "a log-Pearson III curve needs the statistics of ln X, but " +
+                    (s.LnStatsReason.empty() ? std::string("they were not computed") : s.LnStatsReason),
+                TEstimationProblem::NoLogStatistics);
         p = {s.LnEx, s.LnCv, s.LnCs / s.LnCv};
     } else {
         p.Ex = s.Ex;
@@ -52,7 +55,8 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
             cs = 1.1395471;
         } else if (AType != mltNormal) {
             TDoubleVector x;
-            for (const auto& pt : s.Points) x.push_back(pt.Xp);
+            for (const auto& pt : s.Points)
+                x.push_back(pt.Xp);
             cs = WeightFunctionCs(s.Ex, s.Cv, x);
         }
         p.Cs_Cv = cs / s.Cv;
@@ -65,26 +69,30 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
 
 std::string EstimationMethodName(TEstimationMethod method) {
     for (const auto& m : kMethods)
-        if (m.Method == method) return m.Name;
+        if (m.Method == method)
+            return m.Name;
     throw EInvalidArgument("unknown estimation method " + std::to_string(static_cast<int>(method)));
 }
 
 std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name) {
     for (const auto& m : kMethods) {
         const std::string_view n = m.Name;
-        if (n.size() != name.size()) continue;
+        if (n.size() != name.size())
+            continue;
         bool same = true;
         for (std::size_t i = 0; i < n.size() && same; ++i)
             same = std::tolower(static_cast<unsigned char>(name[i])) == n[i];
-        if (same) return m.Method;
+        if (same)
+            return m.Method;
     }
     return std::nullopt;
 }
 
 void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* method) {
     if (AType != mltLogP3 && std::isfinite(p.Ex) && !(p.Ex > 0))
-        throw EEstimationError(std::string(method) + " has the mean Ex = " + EstimateText(p.Ex) + ", and no " +
-                                   MatchLineTypeToStr(AType) + " curve has a mean that is not positive",
+        throw EEstimationError(std::string(method) + " has the mean Ex = " + EstimateText(p.Ex) +
+                                   ", and no " + MatchLineTypeToStr(AType) +
+                                   " curve has a mean that is not positive",
                                TEstimationProblem::MeanNotPositive);
     try {
         CheckMatchLineParams(AType, p.Ex, p.Cv, p.Cs_Cv);
@@ -94,11 +102,15 @@ void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* meth
     }
 }
 
-TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method, const TEmpiricalFrequencyResult& sample) {
+TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
+                      const TEmpiricalFrequencyResult& sample) {
     switch (method) {
-    case TEstimationMethod::Moments: return MomentEstimate(AType, sample);
-    case TEstimationMethod::LMoments: return LMomentEstimate(AType, sample.Points);
-    case TEstimationMethod::MaximumLikelihood: return MaximumLikelihoodEstimate(AType, sample.Points);
+    case TEstimationMethod::Moments:
+        return MomentEstimate(AType, sample);
+    case TEstimationMethod::LMoments:
+        return LMomentEstimate(AType, sample.Points);
+    case TEstimationMethod::MaximumLikelihood:
+        return MaximumLikelihoodEstimate(AType, sample.Points);
     }
     throw EInvalidArgument("unknown estimation method " + std::to_string(static_cast<int>(method)));
 }

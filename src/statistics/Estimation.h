@@ -31,19 +31,19 @@ std::string EstimationMethodName(TEstimationMethod method);
 std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name);
 
 enum class TEstimationProblem {
-    TooFewValues,         // fewer values than the method needs for the type
-    NonPositiveValue,     // a log type met a value that is not positive
-    NoLogStatistics,      // the moments of ln X do not exist (mean of ln X is 0, or a value is not positive)
-    MeanNotPositive,      // the estimated mean is not positive, which no curve of the type has
-    NoSpread,             // the sample has no spread for the method (L-scale or variance not positive)
-    SkewOutOfRange,       // the sample's skewness (tau3) lies outside what the type can have
-    NoLikelihoodMaximum,  // the likelihood has no (interior) maximum
-    NotConverged,         // the optimiser found no usable maximum
-    Unrepresentable,      // the parameters overflow or are refused by the curve
+    TooFewValues,        // fewer values than the method needs for the type
+    NonPositiveValue,    // a log type met a value that is not positive
+    NoLogStatistics,     // the moments of ln X do not exist (mean of ln X is 0, or a value is not positive)
+    MeanNotPositive,     // the estimated mean is not positive, which no curve of the type has
+    NoSpread,            // the sample has no spread for the method (L-scale or variance not positive)
+    SkewOutOfRange,      // the sample's skewness (tau3) lies outside what the type can have
+    NoLikelihoodMaximum, // the likelihood has no (interior) maximum
+    NotConverged,        // the optimiser found no usable maximum
+    Unrepresentable,     // the parameters overflow or are refused by the curve
 };
 
 class EEstimationError : public EMathError {
-public:
+  public:
     EEstimationError(const std::string& message, TEstimationProblem problem)
         : EMathError(message), Problem(problem) {}
     TEstimationProblem Problem;
@@ -59,7 +59,8 @@ std::string EstimateText(double v);
 // Without surveyed points (every Group 0) the L-moments are the unbiased ones and the plotting
 // positions do not enter; with surveyed points they are weighted by MeanWeight at the points'
 // frequencies (see LMoments.h). Throws EEstimationError.
-TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method, const TEmpiricalFrequencyResult& sample);
+TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
+                      const TEmpiricalFrequencyResult& sample);
 
 // Raises EEstimationError (Unrepresentable) unless a curve of the type can be drawn from the
 // parameters; the message names the method and the curve's own rule.

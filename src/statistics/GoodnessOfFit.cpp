@@ -10,7 +10,6 @@ namespace tarn {
 
 namespace {
 
-
 void Criteria(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiricalPoint>& points,
               TGoodnessOfFit& g, TDoubleVector& forecast) {
     TDoubleVector q, w;
@@ -19,7 +18,8 @@ void Criteria(TMatchLineType AType, const TCurveParams& c, const std::vector<TEm
         w.push_back(pt.Weight);
     }
     try {
-        for (const auto& pt : points) forecast.push_back(MatchLineP2Xp(AType, pt.P, c.Ex, c.Cv, c.Cs_Cv));
+        for (const auto& pt : points)
+            forecast.push_back(MatchLineP2Xp(AType, pt.P, c.Ex, c.Cv, c.Cs_Cv));
     } catch (const EMathError& e) {
         forecast.clear();
         for (const char* k : {"abs", "ols", "wls", "ppcc"})
@@ -42,7 +42,8 @@ void Criteria(TMatchLineType AType, const TCurveParams& c, const std::vector<TEm
 }
 
 void Ppcc(const std::vector<TEmpiricalPoint>& points, const TDoubleVector& forecast, TGoodnessOfFit& g) {
-    if (forecast.empty()) return;  // reason given with the criteria
+    if (forecast.empty())
+        return; // reason given with the criteria
     const std::size_t n = points.size();
     if (n < 2) {
         g.Missing["ppcc"] = "a correlation needs at least two points";
@@ -50,7 +51,8 @@ void Ppcc(const std::vector<TEmpiricalPoint>& points, const TDoubleVector& forec
     }
     for (std::size_t i = 0; i < n; ++i)
         if (forecast[i] >= LogP3FailedValue) {
-            g.Missing["ppcc"] = "the curve's design value at P = " + EstimateText(points[i].P) + " cannot be computed";
+            g.Missing["ppcc"] =
+                "the curve's design value at P = " + EstimateText(points[i].P) + " cannot be computed";
             return;
         }
     double mx = 0, my = 0;
@@ -72,10 +74,12 @@ void Ppcc(const std::vector<TEmpiricalPoint>& points, const TDoubleVector& forec
     g.Ppcc = sxy / std::sqrt(sxx) / std::sqrt(syy);
 }
 
-void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiricalPoint>& points, TGoodnessOfFit& g) {
+void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiricalPoint>& points,
+          TGoodnessOfFit& g) {
     std::vector<double> x;
     for (const auto& pt : points)
-        if (pt.Group == 0) x.push_back(pt.Xp);
+        if (pt.Group == 0)
+            x.push_back(pt.Xp);
     g.OrdinaryCount = static_cast<int>(x.size());
     if (x.empty()) {
         g.Missing["ks"] = g.Missing["ad"] = "there are no ordinary values";
@@ -87,13 +91,13 @@ void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiri
     std::vector<double> F(n), E(n);
     for (std::size_t i = 0; i < n; ++i) {
         if ((AType == mltLogNormal || AType == mltLogP3) && !(x[i] > 0)) {
-            E[i] = 1;  // below the range of a log curve
+            E[i] = 1; // below the range of a log curve
         } else {
             try {
                 E[i] = MatchLineXp2P(AType, x[i], c.Ex, c.Cv, c.Cs_Cv);
             } catch (const EMathError& e) {
-                g.Missing["ks"] = g.Missing["ad"] =
-                    "the curve's frequency of the value " + EstimateText(x[i]) + " cannot be computed: " + e.what();
+                g.Missing["ks"] = g.Missing["ad"] = "the curve's frequency of the value " +
+                                                    EstimateText(x[i]) + " cannot be computed: " + e.what();
                 return;
             }
         }
@@ -120,11 +124,15 @@ void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiri
 
 void Likelihood(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiricalPoint>& points,
                 TGoodnessOfFit& g) {
-    const auto missing = [&](const std::string& why) { g.Missing["loglik"] = g.Missing["aic"] = g.Missing["bic"] = why; };
+    const auto missing = [&](const std::string& why) {
+        g.Missing["loglik"] = g.Missing["aic"] = g.Missing["bic"] = why;
+    };
     double wsum = 0;
-    for (const auto& pt : points) wsum += pt.MeanWeight;
+    for (const auto& pt : points)
+        wsum += pt.MeanWeight;
     if (!(std::fabs(wsum - 1) < 1e-9)) {
-        missing("the points carry no weights of the unified sample (they add up to " + EstimateText(wsum) + ", not 1)");
+        missing("the points carry no weights of the unified sample (they add up to " + EstimateText(wsum) +
+                ", not 1)");
         return;
     }
     const double n = static_cast<double>(points.size());
@@ -132,7 +140,8 @@ void Likelihood(TMatchLineType AType, const TCurveParams& c, const std::vector<T
     for (const auto& pt : points) {
         const auto l = LogDensity(AType, pt.Xp, c.Ex, c.Cv, c.Cs_Cv);
         if (!l) {
-            missing("the value " + EstimateText(pt.Xp) + " lies outside the curve's range (its density is 0), so the "
+            missing("the value " + EstimateText(pt.Xp) +
+                    " lies outside the curve's range (its density is 0), so the "
                     "likelihood is 0");
             return;
         }
@@ -150,11 +159,15 @@ void Likelihood(TMatchLineType AType, const TCurveParams& c, const std::vector<T
 
 } // namespace
 
-int CurveParameterCount(TMatchLineType AType) { return AType == mltP3 || AType == mltLogP3 ? 3 : 2; }
+int CurveParameterCount(TMatchLineType AType) {
+    return AType == mltP3 || AType == mltLogP3 ? 3 : 2;
+}
 
-TGoodnessOfFit GoodnessOfFit(TMatchLineType AType, const TCurveParams& curve, const std::vector<TEmpiricalPoint>& points) {
+TGoodnessOfFit GoodnessOfFit(TMatchLineType AType, const TCurveParams& curve,
+                             const std::vector<TEmpiricalPoint>& points) {
     CheckMatchLineParams(AType, curve.Ex, curve.Cv, curve.Cs_Cv);
-    if (points.empty()) throw EInvalidArgument("the goodness of fit needs at least one point");
+    if (points.empty())
+        throw EInvalidArgument("the goodness of fit needs at least one point");
     TGoodnessOfFit g;
     g.ParameterCount = CurveParameterCount(AType);
     g.SampleSize = static_cast<int>(points.size());

@@ -27,9 +27,9 @@ struct TGoodnessOfFit {
     // points with their mean weights w_i (the plain sum of ln f without surveyed values); AIC = 2k - 2 lnL,
     // BIC = k ln n - 2 lnL with k the number of parameters the type uses.
     std::optional<double> LogLik, AIC, BIC;
-    int ParameterCount = 0;  // 2 for normal, log-normal and Gumbel, 3 for Pearson III and log-Pearson III
-    int SampleSize = 0;      // points in the criteria, the PPCC and the likelihood
-    int OrdinaryCount = 0;   // values in KS and AD
+    int ParameterCount = 0; // 2 for normal, log-normal and Gumbel, 3 for Pearson III and log-Pearson III
+    int SampleSize = 0;     // points in the criteria, the PPCC and the likelihood
+    int OrdinaryCount = 0;  // values in KS and AD
     // Why a measure is missing, by its key: "abs", "ols", "wls", "ppcc", "ks", "ad", "loglik", "aic", "bic".
     std::map<std::string, std::string> Missing;
 };
@@ -40,6 +40,7 @@ int CurveParameterCount(TMatchLineType AType);
 // The measures of the curve (type and parameters) against the points. Throws EInvalidArgument when no
 // curve of the type has those parameters or there are no points; a measure that does not apply is
 // left empty with its reason in Missing.
-TGoodnessOfFit GoodnessOfFit(TMatchLineType AType, const TCurveParams& curve, const std::vector<TEmpiricalPoint>& points);
+TGoodnessOfFit GoodnessOfFit(TMatchLineType AType, const TCurveParams& curve,
+                             const std::vector<TEmpiricalPoint>& points);
 
 } // namespace tarn

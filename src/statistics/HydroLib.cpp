@@ -33,7 +33,8 @@ std::string GeneralText(double v) {
         const char sign = s[e + 1];
         std::string digits = s.substr(e + 2);
         digits.erase(0, digits.find_first_not_of('0'));
-        if (digits.empty()) digits = "0";
+        if (digits.empty())
+            digits = "0";
         s = mantissa + "E" + (sign == '-' ? "-" : "") + digits;
     }
     return s;
@@ -45,39 +46,47 @@ std::string GeneralText(double v) {
 
 double GammaFunc(double x) {
     Arg(x);
-    if (std::fabs(x) < 1e-10) Invalid("Invalid argument (Gamma function)");
-    if (x < 0 && std::fabs(x - std::trunc(x)) < 1e-10) Invalid("Invalid argument (Gamma function)");
+    if (std::fabs(x) < 1e-10)
+        Invalid("Invalid argument (Gamma function)");
+    if (x < 0 && std::fabs(x - std::trunc(x)) < 1e-10)
+        Invalid("Invalid argument (Gamma function)");
     // Shift up until the Stirling series is accurate, then divide the shift back out.
     const double n = std::max(0.0, 10 - std::trunc(x));
     const double z = x + n;
-    const double s =
-        Sqrt(2 * kPi / z) * Exp(z * Ln(z) + (1 - 1 / (30 * z * z)) / (12 * z) - z);
+    const double s = Sqrt(2 * kPi / z) * Exp(z * Ln(z) + (1 - 1 / (30 * z * z)) / (12 * z) - z);
     double prod = 1;
-    for (double k = 0; k < n; k += 1) prod = Checked(prod * (x + k));
+    for (double k = 0; k < n; k += 1)
+        prod = Checked(prod * (x + k));
     return Div(s, prod);
 }
 
 double Erf(double x) {
     Arg(x);
-    if (x < 0) Invalid("Invalid argument (Error function - Erf)");
-    if (x < 1e-10) return 0;
-    if (x > 1.5) return 1 - Erfc(x);
+    if (x < 0)
+        Invalid("Invalid argument (Error function - Erf)");
+    if (x < 1e-10)
+        return 0;
+    if (x > 1.5)
+        return 1 - Erfc(x);
     double t = x;
     double s = x;
     for (int n = 1;; ++n) {
         t = t * 2 * (x * x) / (2 * n + 1);
         s = s + t;
-        if (t < 1e-10 * s) break;
+        if (t < 1e-10 * s)
+            break;
     }
     return 2 * s * std::exp(-x * x) / std::sqrt(kPi);
 }
 
 double Erfc(double x) {
     Arg(x);
-    if (x <= 1.5) return 1 - Erf(x);
+    if (x <= 1.5)
+        return 1 - Erf(x);
     const double b = 1 / (2 * x * x);
     double f = 1 + 13 * b;
-    for (int n = 12; n >= 1; --n) f = 1 + n * b / f;
+    for (int n = 12; n >= 1; --n)
+        f = 1 + n * b / f;
     return std::exp(-x * x) / (std::sqrt(kPi) * x * f);
 }
 
@@ -87,7 +96,8 @@ double NormalPDF(double x, double mean, double sd) {
     Arg(x);
     Arg(mean);
     Arg(sd);
-    if (sd <= 0) Invalid("Normal distribution probability density function - Negative standard deviation");
+    if (sd <= 0)
+        Invalid("Normal distribution probability density function - Negative standard deviation");
     const double z = Checked((x - mean) / sd);
     return Checked(std::exp(-z * z / 2) / sd / std::sqrt(2 * kPi));
 }
@@ -96,9 +106,11 @@ double NormalCDF(double x, double mean, double sd) {
     Arg(x);
     Arg(mean);
     Arg(sd);
-    if (sd <= 0) Invalid("Normal distribution cumulative function - Negative standard deviation");
+    if (sd <= 0)
+        Invalid("Normal distribution cumulative function - Negative standard deviation");
     const double z = Checked((x - mean) / sd);
-    if (z >= 0) return Erf(z / kSqrt2Short) / 2 + 0.5;
+    if (z >= 0)
+        return Erf(z / kSqrt2Short) / 2 + 0.5;
     return NormalExceedance(-z, 0, 1);
 }
 
@@ -107,22 +119,26 @@ double NormalExceedance(double x, double mean, double sd) {
     Arg(mean);
     Arg(sd);
     if (sd <= 0)
-        Invalid("Normal distribution exceedence probability cumulative function - Negative standard deviation");
+        Invalid(
+            "Normal distribution exceedence probability cumulative function - Negative standard deviation");
     const double z = Checked((x - mean) / sd);
-    if (z >= 0) return Erfc(z / kSqrt2Short) / 2;
+    if (z >= 0)
+        return Erfc(z / kSqrt2Short) / 2;
     return NormalCDF(-z, 0, 1);
 }
 
 double InvNormalCDF(double p, double mean, double sd) {
     Arg(p);
     Arg(mean);
-    if (p <= 0 || p >= 1) Invalid("Inverted normal distribution cumulative function - Invalid arguments");
+    if (p <= 0 || p >= 1)
+        Invalid("Inverted normal distribution cumulative function - Invalid arguments");
     // Newton's method from the mean: at most 26 steps.
     double x = mean;
     double next = x;
     for (int step = 1; step <= 26; ++step) {
         next = Checked(x - Div(NormalCDF(x, mean, sd) - p, NormalPDF(x, mean, sd)));
-        if (std::fabs(next - x) < 1e-8) break;
+        if (std::fabs(next - x) < 1e-8)
+            break;
         x = next;
     }
     return next;
@@ -171,9 +187,12 @@ double GammaPDF(double x, double shape, double rate) {
     Arg(x);
     Arg(shape);
     Arg(rate);
-    if (x == 0) return 0;
-    if (shape <= 0) Invalid("Invalied Gamma distribution shape parameter");
-    if ((x < 0 && rate > 0) || (x > 0 && rate < 0)) Invalid("Invalid Gamma random variable");
+    if (x == 0)
+        return 0;
+    if (shape <= 0)
+        Invalid("Invalied Gamma distribution shape parameter");
+    if ((x < 0 && rate > 0) || (x > 0 && rate < 0))
+        Invalid("Invalid Gamma random variable");
     const double y = Checked(rate * x);
     double q;
     try {
@@ -182,7 +201,8 @@ double GammaPDF(double x, double shape, double rate) {
         // y^(a-1) / Gamma(a) overflows only where y is far above the shape, where exp(-y) is smaller
         // still: the density there is tiny, not an error. Below y = 1 the overflow is real (a shape
         // under 1 has an unbounded density at 0).
-        if (y <= 1) throw;
+        if (y <= 1)
+            throw;
         return Checked(std::fabs(rate) * std::exp(-y + (shape - 1) * Ln(y) - Ln(GammaFunc(shape))));
     }
     return Checked(std::fabs(rate) * std::exp(-y) * q);
@@ -202,13 +222,16 @@ double GammaUpperFraction(double a, double y) {
         const double an = -i * (i - a);
         b += 2;
         d = an * d + b;
-        if (std::fabs(d) < kTiny) d = kTiny;
+        if (std::fabs(d) < kTiny)
+            d = kTiny;
         c = b + an / c;
-        if (std::fabs(c) < kTiny) c = kTiny;
+        if (std::fabs(c) < kTiny)
+            c = kTiny;
         d = 1 / d;
         const double del = d * c;
         h *= del;
-        if (std::fabs(del - 1) < 1e-15) break;
+        if (std::fabs(del - 1) < 1e-15)
+            break;
     }
     return Checked(std::exp(a * Ln(y) - y) / GammaFunc(a) * h);
 }
@@ -219,7 +242,8 @@ double GammaCDF(double x, double shape, double rate) {
     Arg(x);
     Arg(shape);
     Arg(rate);
-    if (shape > 150) return NormalCDF(x, Div(shape, rate), Div(Sqrt(shape), rate));
+    if (shape > 150)
+        return NormalCDF(x, Div(shape, rate), Div(Sqrt(shape), rate));
     double term = Div(1, shape);
     double sum = term;
     const double d = GammaPDF(x, shape, rate);
@@ -228,13 +252,16 @@ double GammaCDF(double x, double shape, double rate) {
         const double before = sum;
         sum = sum + term;
         const double F = x * d * sum;
-        if (!std::isfinite(F)) break;
-        if (std::fabs(sum - before) < 1e-10 || F >= 1) return F >= 1 ? 1 : F;
+        if (!std::isfinite(F))
+            break;
+        if (std::fabs(sum - before) < 1e-10 || F >= 1)
+            return F >= 1 ? 1 : F;
     }
     // The series needs about rate*x - shape terms once rate*x is well above the shape; cut off after
     // 101 it would report a value near 0 where the true one is near 1. Those arguments, and only
     // those, go through the complement's continued fraction instead.
-    if (rate > 0) return 1 - GammaUpperFraction(shape, rate * x);
+    if (rate > 0)
+        return 1 - GammaUpperFraction(shape, rate * x);
     // A mirrored gamma variable (negative rate) keeps the truncated series.
     return Checked(x * d * sum);
 }
@@ -243,8 +270,10 @@ double InvGammaCDF(double p, double shape, double rate) {
     Arg(p);
     Arg(shape);
     Arg(rate);
-    if (p <= 0 || p >= 1) Invalid("Invalid inverted Gamma distribution argument");
-    if (shape > 150) return InvNormalCDF(p, Div(shape, rate), Div(Sqrt(shape), rate));
+    if (p <= 0 || p >= 1)
+        Invalid("Invalid inverted Gamma distribution argument");
+    if (shape > 150)
+        return InvNormalCDF(p, Div(shape, rate), Div(Sqrt(shape), rate));
     double x = Div(2 * p * shape, rate);
     double prev = x;
     for (int round = 1; round <= 101; ++round) {
@@ -259,11 +288,13 @@ double InvGammaCDF(double p, double shape, double rate) {
         if (density == 0)
             throw EMathError(
                 "A mathematical error (divide by zero) occured when trying to invert the gamma distribution "
-                "function. Possibly a gamma cumulative distribution function value approaching the limit value "
+                "function. Possibly a gamma cumulative distribution function value approaching the limit "
+                "value "
                 "of 1: gammacdf=" +
                 GeneralText(p));
         x = Checked(x - excess / density);
-        if (std::fabs(Div(x - prev, x)) < 1e-5) break;
+        if (std::fabs(Div(x - prev, x)) < 1e-5)
+            break;
     }
     return x;
 }
@@ -306,7 +337,8 @@ double EV1Max(double x, double alpha, double c) {
     Arg(x);
     Arg(alpha);
     Arg(c);
-    if (alpha <= 0) Invalid("Invalid EV1Max (Gumbel Max) parameters");
+    if (alpha <= 0)
+        Invalid("Invalid EV1Max (Gumbel Max) parameters");
     return std::exp(-Exp(-x / alpha + c));
 }
 
@@ -314,7 +346,8 @@ double InvEV1Max(double p, double alpha, double c) {
     Arg(p);
     Arg(alpha);
     Arg(c);
-    if (!(alpha > 0 && p > 0 && p < 1)) Invalid("Invalid InvEV1Max (Inv Gumbel Max) parameters");
+    if (!(alpha > 0 && p > 0 && p < 1))
+        Invalid("Invalid InvEV1Max (Inv Gumbel Max) parameters");
     return Checked(alpha * c - alpha * Ln(-Ln(p)));
 }
 
@@ -323,7 +356,8 @@ double InvEV1Max(double p, double alpha, double c) {
 namespace {
 
 void Need(TDistParams Params, std::size_t count) {
-    if (Params.size() < count) Invalid("Distribution parameter block too short");
+    if (Params.size() < count)
+        Invalid("Distribution parameter block too short");
 }
 
 } // namespace
@@ -472,11 +506,23 @@ const SharedDistributions& Shared() {
 
 } // namespace
 
-const IDistributionPtr& NormalDist() { return Shared().Normal; }
-const IDistributionPtr& LogNormalDist() { return Shared().LogNormal; }
-const IDistributionPtr& GammaDist() { return Shared().Gamma; }
-const IDistributionPtr& Pearson3Dist() { return Shared().Pearson3; }
-const IDistributionPtr& LogPearson3Dist() { return Shared().LogPearson3; }
-const IDistributionPtr& EV1Dist() { return Shared().EV1; }
+const IDistributionPtr& NormalDist() {
+    return Shared().Normal;
+}
+const IDistributionPtr& LogNormalDist() {
+    return Shared().LogNormal;
+}
+const IDistributionPtr& GammaDist() {
+    return Shared().Gamma;
+}
+const IDistributionPtr& Pearson3Dist() {
+    return Shared().Pearson3;
+}
+const IDistributionPtr& LogPearson3Dist() {
+    return Shared().LogPearson3;
+}
+const IDistributionPtr& EV1Dist() {
+    return Shared().EV1;
+}
 
 } // namespace tarn::HydroFrecuencyLib

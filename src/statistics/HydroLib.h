@@ -41,7 +41,7 @@ double InvEV1Max(double p, double alpha, double c);
 using TDistParams = std::span<const double>;
 
 class IDistribution {
-public:
+  public:
     virtual ~IDistribution() = default;
     // Distribution function at x for a parameter block.
     virtual double CDF(TDistParams Params, double x) const = 0;
@@ -59,7 +59,7 @@ class TCustomDist : public IDistribution {};
 
 // Params (mean, sd).
 class TNormalDist final : public TCustomDist {
-public:
+  public:
     double CDF(TDistParams Params, double x) const override;
     double Inv(TDistParams Params, double p) const override;
     double CDF(double Xp, double Ex, double Cv, double Cs_Cv) const override;
@@ -68,7 +68,7 @@ public:
 
 // Params (mu, sigma) of ln X; the moment form takes the mean and Cv of X.
 class TLogNormalDist final : public IDistribution {
-public:
+  public:
     double CDF(TDistParams Params, double x) const override;
     double Inv(TDistParams Params, double p) const override;
     double CDF(double Xp, double Ex, double Cv, double Cs_Cv) const override;
@@ -78,7 +78,7 @@ public:
 // Two-parameter gamma distribution. Params (shape, rate); the moment form uses shape = 1/Cv^2 and
 // rate = shape/Ex and ignores Cs_Cv (the skew of a two-parameter gamma is fixed at 2 Cv).
 class TGammaDist final : public IDistribution {
-public:
+  public:
     double CDF(TDistParams Params, double x) const override;
     double Inv(TDistParams Params, double p) const override;
     double CDF(double Xp, double Ex, double Cv, double Cs_Cv) const override;
@@ -87,7 +87,7 @@ public:
 
 // Params (shape, rate, origin).
 class TPearson3Dist final : public IDistribution {
-public:
+  public:
     double CDF(TDistParams Params, double x) const override;
     double Inv(TDistParams Params, double p) const override;
     double CDF(double Xp, double Ex, double Cv, double Cs_Cv) const override;
@@ -96,7 +96,7 @@ public:
 
 // Params (shape, rate, origin) of ln X.
 class TLogPearson3Dist final : public IDistribution {
-public:
+  public:
     double CDF(TDistParams Params, double x) const override;
     double Inv(TDistParams Params, double p) const override;
     double CDF(double Xp, double Ex, double Cv, double Cs_Cv) const override;
@@ -105,7 +105,7 @@ public:
 
 // Gumbel (largest value). Params (alpha, c) with location u = alpha * c; Cs_Cv is ignored.
 class TEV1Dist final : public IDistribution {
-public:
+  public:
     double CDF(TDistParams Params, double x) const override;
     double Inv(TDistParams Params, double p) const override;
     double CDF(double Xp, double Ex, double Cv, double Cs_Cv) const override;

@@ -16,27 +16,33 @@ double BetaContinuedFraction(double a, double b, double x) {
     constexpr double tiny = 1e-300, eps = 1e-16;
     const double qab = a + b, qap = a + 1, qam = a - 1;
     double c = 1, d = 1 - qab * x / qap;
-    if (std::fabs(d) < tiny) d = tiny;
+    if (std::fabs(d) < tiny)
+        d = tiny;
     d = 1 / d;
     double h = d;
     for (int m = 1; m <= 1000000; ++m) {
         const double m2 = 2.0 * m;
         double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
         d = 1 + aa * d;
-        if (std::fabs(d) < tiny) d = tiny;
+        if (std::fabs(d) < tiny)
+            d = tiny;
         c = 1 + aa / c;
-        if (std::fabs(c) < tiny) c = tiny;
+        if (std::fabs(c) < tiny)
+            c = tiny;
         d = 1 / d;
         h *= d * c;
         aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
         d = 1 + aa * d;
-        if (std::fabs(d) < tiny) d = tiny;
+        if (std::fabs(d) < tiny)
+            d = tiny;
         c = 1 + aa / c;
-        if (std::fabs(c) < tiny) c = tiny;
+        if (std::fabs(c) < tiny)
+            c = tiny;
         d = 1 / d;
         const double del = d * c;
         h *= del;
-        if (std::fabs(del - 1) < eps) return h;
+        if (std::fabs(del - 1) < eps)
+            return h;
     }
     throw EMathError("the incomplete beta function did not converge (a = " + EstimateText(a) + ")");
 }
@@ -54,10 +60,11 @@ TSampleLMoments Unbiased(std::vector<double> x) {
     const double n = static_cast<double>(x.size());
     double b0 = 0, b1 = 0, b2 = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
-        const double j = static_cast<double>(k);  // j - 1 of the 1-based rank
+        const double j = static_cast<double>(k); // j - 1 of the 1-based rank
         b0 += x[k];
         b1 += x[k] * j / (n - 1);
-        if (x.size() >= 3) b2 += x[k] * j * (j - 1) / ((n - 1) * (n - 2));
+        if (x.size() >= 3)
+            b2 += x[k] * j * (j - 1) / ((n - 1) * (n - 2));
     }
     b0 /= n;
     b1 /= n;
@@ -75,7 +82,8 @@ TSampleLMoments Unbiased(std::vector<double> x) {
 
 TSampleLMoments Weighted(const std::vector<double>& x, const std::vector<TEmpiricalPoint>& points) {
     double b0 = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) b0 += points[i].MeanWeight * x[i];
+    for (std::size_t i = 0; i < x.size(); ++i)
+        b0 += points[i].MeanWeight * x[i];
     // l2 and l3 from the deviations, with the shifted Legendre polynomials 2F - 1 and 6F² - 6F + 1;
     // the mean's share b0 * sum w P*(F) is what a shift of every value would add, so it is left out.
     double l2 = 0, l3 = 0;
@@ -99,15 +107,18 @@ TSampleLMoments Weighted(const std::vector<double>& x, const std::vector<TEmpiri
 TSampleLMoments SampleLMoments(const std::vector<TEmpiricalPoint>& points, bool logs) {
     if (points.size() < 2)
         RefuseEstimate(TEstimationProblem::TooFewValues,
-               "L-moments need at least two values (found " + std::to_string(points.size()) + ")");
+                       "L-moments need at least two values (found " + std::to_string(points.size()) + ")");
     std::vector<double> x(points.size());
     bool surveyed = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const double v = points[i].Xp;
-        if (!std::isfinite(v)) RefuseEstimate(TEstimationProblem::Unrepresentable, "the value " + EstimateText(v) + " is not finite");
+        if (!std::isfinite(v))
+            RefuseEstimate(TEstimationProblem::Unrepresentable,
+                           "the value " + EstimateText(v) + " is not finite");
         if (logs && !(v > 0))
             RefuseEstimate(TEstimationProblem::NonPositiveValue,
-                   "the value " + EstimateText(v) + " is not positive: the L-moments of ln X need positive values");
+                           "the value " + EstimateText(v) +
+                               " is not positive: the L-moments of ln X need positive values");
         x[i] = logs ? std::log(v) : v;
         surveyed = surveyed || points[i].Group != 0;
     }
@@ -115,14 +126,17 @@ TSampleLMoments SampleLMoments(const std::vector<TEmpiricalPoint>& points, bool 
     if (!std::isfinite(m.L1) || !std::isfinite(m.L2) || !std::isfinite(m.L3))
         RefuseEstimate(TEstimationProblem::Unrepresentable, "the L-moments of the values overflow");
     if (!(m.L2 > 0))
-        RefuseEstimate(TEstimationProblem::NoSpread, std::string("the L-scale l2 = ") + EstimateText(m.L2) + " of the " +
-                                                 (logs ? "logarithms" : "values") + " is not positive: no spread");
-    if (m.HasL3) m.T3 = m.L3 / m.L2;
+        RefuseEstimate(TEstimationProblem::NoSpread, std::string("the L-scale l2 = ") + EstimateText(m.L2) +
+                                                         " of the " + (logs ? "logarithms" : "values") +
+                                                         " is not positive: no spread");
+    if (m.HasL3)
+        m.T3 = m.L3 / m.L2;
     return m;
 }
 
 double GammaLSkewness(double alpha) {
-    if (!(alpha > 0) || !std::isfinite(alpha)) fp::RaiseInvalidOp();
+    if (!(alpha > 0) || !std::isfinite(alpha))
+        fp::RaiseInvalidOp();
     if (alpha > kSeriesShape) {
         // t3 = (3 pi alpha)^(-1/2) (1 + 11/(216 alpha) + k2/alpha^2 + ...): the leading term and 11/216
         // follow from the Edgeworth expansion of the beta variable at its mean; k2 ... k4 were fitted to
@@ -130,7 +144,8 @@ double GammaLSkewness(double alpha) {
         // reproduce them, and those down to 500, to 1e-16 relative).
         const double r = 1 / alpha;
         const double series =
-            1 + r * (11.0 / 216 + r * (-0.026138117283947101 + r * (-0.0076334413381604054 + r * 0.0061578254069830675)));
+            1 + r * (11.0 / 216 +
+                     r * (-0.026138117283947101 + r * (-0.0076334413381604054 + r * 0.0061578254069830675)));
         return series / std::sqrt(3 * M_PI * alpha);
     }
     // I_{1/3}(a, 2a) = front * cf / a with front = x^a (1-x)^b / B(a, b); in Stirling form the large
@@ -142,17 +157,22 @@ double GammaLSkewness(double alpha) {
 }
 
 double GammaL2OverSigma(double alpha) {
-    if (!(alpha > 0) || !std::isfinite(alpha)) fp::RaiseInvalidOp();
+    if (!(alpha > 0) || !std::isfinite(alpha))
+        fp::RaiseInvalidOp();
     // ln G(a + 1/2) - ln G(a) - ln sqrt(a) = a ln(1 + 1/(2a)) - 1/2 + e(a + 1/2) - e(a).
-    const double lr = alpha * std::log1p(0.5 / alpha) - 0.5 + StirlingError(alpha + 0.5) - StirlingError(alpha);
+    const double lr =
+        alpha * std::log1p(0.5 / alpha) - 0.5 + StirlingError(alpha + 0.5) - StirlingError(alpha);
     return std::exp(lr) / std::sqrt(M_PI);
 }
 
 double Pearson3CsFromLSkewness(double t3) {
-    if (!(std::fabs(t3) < 1)) throw EInvalidArgument("t3 = " + EstimateText(t3) + " is outside (-1, 1)");
+    if (!(std::fabs(t3) < 1))
+        throw EInvalidArgument("t3 = " + EstimateText(t3) + " is outside (-1, 1)");
     const double t = std::fabs(t3), sign = t3 < 0 ? -1.0 : 1.0;
-    if (t == 0) return 0;
-    if (t <= GammaLSkewness(kLinearShape)) return sign * 2 * std::sqrt(3 * M_PI) * t;
+    if (t == 0)
+        return 0;
+    if (t <= GammaLSkewness(kLinearShape))
+        return sign * 2 * std::sqrt(3 * M_PI) * t;
     if (t >= GammaLSkewness(kSmallestShape))
         throw EInvalidArgument("t3 = " + EstimateText(t3) + " is too close to 1 for a Pearson III curve");
     // Bisection on ln(alpha), where t3 falls as the shape grows, down to the last bit of the bracket:
@@ -160,7 +180,8 @@ double Pearson3CsFromLSkewness(double t3) {
     double lo = std::log(kSmallestShape), hi = std::log(kLinearShape);
     for (int k = 0; k < 200; ++k) {
         const double mid = 0.5 * (lo + hi);
-        if (mid <= lo || mid >= hi) break;
+        if (mid <= lo || mid >= hi)
+            break;
         if (GammaLSkewness(std::exp(mid)) > t)
             lo = mid;
         else
@@ -174,8 +195,9 @@ namespace {
 
 void NeedPositiveMean(double ex, const char* curve) {
     if (!(ex > 0))
-        RefuseEstimate(TEstimationProblem::MeanNotPositive, std::string("the L-moment mean l1 = ") + EstimateText(ex) +
-                                                        " is not positive, which no " + curve + " curve has");
+        RefuseEstimate(TEstimationProblem::MeanNotPositive,
+                       std::string("the L-moment mean l1 = ") + EstimateText(ex) +
+                           " is not positive, which no " + curve + " curve has");
 }
 
 // Ex, Cv, Cs/Cv of a Pearson III curve with mean l1, L-scale l2 and L-skewness t3; `curve` names it in
@@ -183,21 +205,24 @@ void NeedPositiveMean(double ex, const char* curve) {
 TCurveParams Pearson3FromLMoments(const TSampleLMoments& m, const char* curve) {
     if (!m.HasL3)
         RefuseEstimate(TEstimationProblem::TooFewValues,
-               std::string("a ") + curve + " curve needs at least three values for its L-skewness (found " +
-                   std::to_string(m.Count) + ")");
+                       std::string("a ") + curve +
+                           " curve needs at least three values for its L-skewness (found " +
+                           std::to_string(m.Count) + ")");
     if (!(std::fabs(m.T3) < 1))
-        RefuseEstimate(TEstimationProblem::SkewOutOfRange,
-               "tau3 = " + EstimateText(m.T3) + " outside the range of the " + curve + " curve (-1 < tau3 < 1)");
+        RefuseEstimate(TEstimationProblem::SkewOutOfRange, "tau3 = " + EstimateText(m.T3) +
+                                                               " outside the range of the " + curve +
+                                                               " curve (-1 < tau3 < 1)");
     double cs;
     try {
         cs = Pearson3CsFromLSkewness(m.T3);
     } catch (const EMathError& e) {
-        RefuseEstimate(TEstimationProblem::SkewOutOfRange,
-               "tau3 = " + EstimateText(m.T3) + " outside the range of the " + curve + " curve: " + e.what());
+        RefuseEstimate(TEstimationProblem::SkewOutOfRange, "tau3 = " + EstimateText(m.T3) +
+                                                               " outside the range of the " + curve +
+                                                               " curve: " + e.what());
     }
     double sigma;
     if (std::fabs(cs) < SkewNormalThreshold)
-        sigma = m.L2 * std::sqrt(M_PI);  // the curve is normal there
+        sigma = m.L2 * std::sqrt(M_PI); // the curve is normal there
     else
         sigma = m.L2 / GammaL2OverSigma(4 / (cs * cs));
     TCurveParams p;
@@ -247,7 +272,8 @@ TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalP
         const TSampleLMoments m = SampleLMoments(points, true);
         if (m.L1 == 0)
             RefuseEstimate(TEstimationProblem::NoLogStatistics,
-                   "the L-moment mean of ln X is 0, so a log-Pearson III curve has no Cv of ln X (divided by it)");
+                           "the L-moment mean of ln X is 0, so a log-Pearson III curve has no Cv of ln X "
+                           "(divided by it)");
         p = Pearson3FromLMoments(m, "log-Pearson III");
         break;
     }

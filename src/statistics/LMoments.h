@@ -18,8 +18,8 @@
 //   log-normal  m = l1, s = sqrt(pi) l2 of ln X; Ex = exp(m + s^2/2), Cv = sqrt(exp(s^2) - 1);
 //   Pearson III the gamma shape alpha from |t3| by a root find (t3 of a gamma curve is
 //               6 I_{1/3}(alpha, 2 alpha) - 3, I the regularised incomplete beta function), accurate to
-//               1e-10 in t3; Cs = sign(t3) 2 / sqrt(alpha), sigma = l2 sqrt(pi alpha) G(alpha) / G(alpha+1/2),
-//               Ex = l1;
+//               1e-10 in t3; Cs = sign(t3) 2 / sqrt(alpha), sigma = l2 sqrt(pi alpha) G(alpha) /
+//               G(alpha+1/2), Ex = l1;
 //   log-Pearson III the same on ln X (Ex, Cv, Cs/Cv of ln X).
 #include <vector>
 
@@ -29,8 +29,8 @@ namespace tarn {
 
 struct TSampleLMoments {
     double L1 = 0, L2 = 0, L3 = 0, T3 = 0;
-    bool HasL3 = false;     // three values at least (the unbiased b2 needs them)
-    bool Weighted = false;  // the surveyed-flood estimator was used
+    bool HasL3 = false;    // three values at least (the unbiased b2 needs them)
+    bool Weighted = false; // the surveyed-flood estimator was used
     int Count = 0;
 };
 

@@ -75,7 +75,8 @@ double StdNormalInv(double p) {
     r = Sqrt(-Ln(r));
     double result = (((2.32121276858 * r + 4.85014127135) * r + -2.29796479134) * r + -2.78718931138) /
                     ((1.63706781897 * r + 3.54388924762) * r + 1);
-    if (q < 0) result = -result;
+    if (q < 0)
+        result = -result;
     return result;
 }
 
@@ -85,8 +86,10 @@ double LnGamma(double x) {
     Arg(x);
     // ln(x) of a non-positive x fails anyway; failing here first keeps the recursion below from
     // walking up from a large negative x one step at a time.
-    if (x <= 0) Ln(x);
-    if (x < 1) return LnGamma(x + 1) - Ln(x);
+    if (x <= 0)
+        Ln(x);
+    if (x < 1)
+        return LnGamma(x + 1) - Ln(x);
     const double y = x - 1;
     double t = y + 5.5;
     t = t - (y + 0.5) * Ln(t);
@@ -98,7 +101,8 @@ double LnGamma(double x) {
 double GammaPWilsonHilferty(double a, double x) {
     Arg(a);
     Arg(x);
-    if (x <= 0 || a <= 0) return 0;
+    if (x <= 0 || a <= 0)
+        return 0;
     return StdNormalCDF(3 * Sqrt(a) * (std::cbrt(x / a) + 1 / (9 * a) - 1));
 }
 
@@ -132,7 +136,8 @@ double GammaPContinuedFraction(double a, double x, double gln) {
         if (a1 != 0) {
             fac = 1 / a1;
             const double g = b1 * fac;
-            if (std::fabs(Div(g - gold, g)) < 1e-14) return Checked(Exp(a * Ln(x) - x - gln) * g);
+            if (std::fabs(Div(g - gold, g)) < 1e-14)
+                return Checked(Exp(a * Ln(x) - x - gln) * g);
             gold = g;
         }
     }
@@ -145,10 +150,13 @@ double GammaPContinuedFraction(double a, double x, double gln) {
 double GammaP(double a, double x) {
     Arg(a);
     Arg(x);
-    if (x <= 0 || a <= 0) return 0;
-    if (a > 10000) return GammaPWilsonHilferty(a, x);
+    if (x <= 0 || a <= 0)
+        return 0;
+    if (a > 10000)
+        return GammaPWilsonHilferty(a, x);
     const double gln = LnGamma(a);
-    if (x < a + 1) return GammaPSeries(a, x, gln);
+    if (x < a + 1)
+        return GammaPSeries(a, x, gln);
     return 1 - GammaPContinuedFraction(a, x, gln);
 }
 
@@ -165,13 +173,15 @@ double ChiSquareInv(double p, double v) {
     double ch;
     if (v < -1.24 * Ln(p)) {
         ch = fp::Pow(p * xx * Exp(g + xx * ln2), 1 / xx);
-        if (ch < E) return ch;
+        if (ch < E)
+            return ch;
     } else if (v > 0.32) {
         const double x = StdNormalInv(p);
         const double p1 = 0.222222 / v;
         const double w = x * Sqrt(p1) + 1 - p1;
         ch = v * (w * w * w);
-        if (ch > 2.2 * v + 6) ch = -2 * (Ln(1 - p) - c * Ln(ch / 2) + g);
+        if (ch > 2.2 * v + 6)
+            ch = -2 * (Ln(1 - p) - c * Ln(ch / 2) + g);
     } else {
         ch = 0.4;
         const double A = Ln(1 - p);
@@ -194,7 +204,8 @@ double ChiSquareInv(double p, double v) {
     // it is reported as a math error rather than handing back an unconverged quantile.
     constexpr int kMaxRefinements = 100;
     for (int round = 0;; ++round) {
-        if (round == kMaxRefinements) throw EMathError("ChiSquareInv: the refinement does not converge");
+        if (round == kMaxRefinements)
+            throw EMathError("ChiSquareInv: the refinement does not converge");
         const double q = ch;
         const double p1 = ch / 2;
         const double p2 = p - GammaP(xx, p1);
@@ -207,8 +218,10 @@ double ChiSquareInv(double p, double v) {
         const double s4 = (252 + a * (672 + 1182 * a) + c * (294 + a * (889 + 1740 * a))) / 5040;
         const double s5 = (84 + 2264 * a + c * (1175 + 606 * a)) / 2520;
         const double s6 = (120 + c * (346 + 127 * c)) / 5040;
-        ch = Checked(ch + t * (1 + t * s1 / 2 - b * c * (s1 - b * (s2 - b * (s3 - b * (s4 - b * (s5 - b * s6)))))));
-        if (std::fabs(Div(q, ch) - 1) < E) break;
+        ch = Checked(
+            ch + t * (1 + t * s1 / 2 - b * c * (s1 - b * (s2 - b * (s3 - b * (s4 - b * (s5 - b * s6)))))));
+        if (std::fabs(Div(q, ch) - 1) < E)
+            break;
     }
     return ch;
 }
@@ -246,7 +259,8 @@ void CheckLengths(const TDoubleVector& A, const TDoubleVector& B, const TDoubleV
 double WeightedAbsDistance(const TDoubleVector& A, const TDoubleVector& B, const TDoubleVector& W) {
     CheckLengths(A, B, W);
     double sum = 0.0;
-    for (std::size_t i = 0; i < A.size(); ++i) sum = sum + std::fabs(A[i] - B[i]) * W[i];
+    for (std::size_t i = 0; i < A.size(); ++i)
+        sum = sum + std::fabs(A[i] - B[i]) * W[i];
     return Checked(sum);
 }
 
@@ -271,11 +285,14 @@ double WeightedRelativeDistance(const TDoubleVector& A, const TDoubleVector& B, 
 }
 
 void MinMax(const TDoubleVector& V, double& Min, double& Max) {
-    if (V.empty()) throw EMathError("MinMax: empty vector");
+    if (V.empty())
+        throw EMathError("MinMax: empty vector");
     Min = Max = V[0];
     for (std::size_t i = 1; i < V.size(); ++i) {
-        if (V[i] < Min) Min = V[i];
-        if (V[i] > Max) Max = V[i];
+        if (V[i] < Min)
+            Min = V[i];
+        if (V[i] > Max)
+            Max = V[i];
     }
 }
 
@@ -294,17 +311,21 @@ void CheckType(TMatchLineType AType) {
 // P (instead of 1 - P) gives the design value of exceedance P. Near-zero skew is the normal curve.
 double P3DesignValue(double P, double Ex, double Cv, double Cs_Cv) {
     const double Cs = Cs_Cv * Cv;
-    if (std::fabs(Cs) < SkewNormalThreshold) return Checked(Ex + Ex * Cv * StdNormalInv(1 - P));
+    if (std::fabs(Cs) < SkewNormalThreshold)
+        return Checked(Ex + Ex * Cv * StdNormalInv(1 - P));
     const TPearson3Form f = Pearson3Form(Ex, Cv, Cs_Cv);
-    if (Cs < 0) return Checked(f.A0 + ScaledGammaInv(P, f.Alpha, f.Scale));
+    if (Cs < 0)
+        return Checked(f.A0 + ScaledGammaInv(P, f.Alpha, f.Scale));
     return Checked(f.A0 + ScaledGammaInv(1 - P, f.Alpha, f.Scale));
 }
 
 double P3Exceedance(double Xp, double Ex, double Cv, double Cs_Cv) {
     const double Cs = Cs_Cv * Cv;
-    if (std::fabs(Cs) < SkewNormalThreshold) return 1 - StdNormalCDF(Div(Xp - Ex, Ex * Cv));
+    if (std::fabs(Cs) < SkewNormalThreshold)
+        return 1 - StdNormalCDF(Div(Xp - Ex, Ex * Cv));
     const TPearson3Form f = Pearson3Form(Ex, Cv, Cs_Cv);
-    if (Cs < 0) return GammaP(f.Alpha, Div(Xp - f.A0, f.Scale));
+    if (Cs < 0)
+        return GammaP(f.Alpha, Div(Xp - f.A0, f.Scale));
     return 1 - GammaP(f.Alpha, Div(Xp - f.A0, f.Scale));
 }
 
@@ -318,7 +339,9 @@ std::string Num(double v) {
     return buf;
 }
 
-[[noreturn]] void Refuse(const std::string& why) { throw EInvalidArgument(why); }
+[[noreturn]] void Refuse(const std::string& why) {
+    throw EInvalidArgument(why);
+}
 
 } // namespace
 
@@ -334,19 +357,26 @@ void CheckMatchLineParams(TMatchLineType AType, double Ex, double Cv, double Cs_
     CheckType(AType);
     const std::pair<const char*, double> values[] = {{"Ex", Ex}, {"Cv", Cv}, {"Cs/Cv", Cs_Cv}};
     for (const auto& [name, v] : values)
-        if (!std::isfinite(v)) Refuse(std::string(name) + " = " + Num(v) + " is not a finite number");
+        if (!std::isfinite(v))
+            Refuse(std::string(name) + " = " + Num(v) + " is not a finite number");
     if (AType == mltLogP3) {
         if (Ex == 0)
-            Refuse("Ex = 0: a log-Pearson III curve needs a mean of ln X other than 0 (its Cv is divided by it)");
+            Refuse("Ex = 0: a log-Pearson III curve needs a mean of ln X other than 0 (its Cv is divided by "
+                   "it)");
         if (!(Ex * Cv > 0))
-            Refuse("Cv = " + Num(Cv) + ": for log-Pearson III the coefficient of variation of ln X must have the "
-                   "sign of the mean of ln X (Ex = " + Num(Ex) + "), so that the standard deviation Ex*Cv is positive");
+            Refuse("Cv = " + Num(Cv) +
+                   ": for log-Pearson III the coefficient of variation of ln X must have the "
+                   "sign of the mean of ln X (Ex = " +
+                   Num(Ex) + "), so that the standard deviation Ex*Cv is positive");
     } else {
-        if (!(Ex > 0)) Refuse("Ex = " + Num(Ex) + ": the mean must be positive");
-        if (!(Cv > 0)) Refuse("Cv = " + Num(Cv) + ": the coefficient of variation must be positive");
+        if (!(Ex > 0))
+            Refuse("Ex = " + Num(Ex) + ": the mean must be positive");
+        if (!(Cv > 0))
+            Refuse("Cv = " + Num(Cv) + ": the coefficient of variation must be positive");
     }
     if (!std::isfinite(Ex * Cv))
-        Refuse("Cv = " + Num(Cv) + ": the standard deviation Ex*Cv = " + Num(Ex) + "*" + Num(Cv) + " overflows");
+        Refuse("Cv = " + Num(Cv) + ": the standard deviation Ex*Cv = " + Num(Ex) + "*" + Num(Cv) +
+               " overflows");
     if (AType == mltLogNormal && !std::isfinite(Cv * Cv))
         Refuse("Cv = " + Num(Cv) + " is too large for a log-normal curve (Cv squared overflows)");
     if ((AType == mltP3 || AType == mltLogP3) && !std::isfinite(Cs_Cv * Cv))
@@ -405,10 +435,12 @@ double DesignValue(TMatchLineType AType, double P, double Ex, double Cv, double 
 
 double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv) {
     CheckType(AType);
-    if (!std::isfinite(Xp)) Refuse("Xp = " + Num(Xp) + " is not a finite number");
+    if (!std::isfinite(Xp))
+        Refuse("Xp = " + Num(Xp) + " is not a finite number");
     CheckMatchLineParams(AType, Ex, Cv, Cs_Cv);
     if ((AType == mltLogNormal || AType == mltLogP3) && !(Xp > 0))
-        Refuse("Xp = " + Num(Xp) + " is not positive: a " + (AType == mltLogNormal ? "log-normal" : "log-Pearson III") +
+        Refuse("Xp = " + Num(Xp) + " is not positive: a " +
+               (AType == mltLogNormal ? "log-normal" : "log-Pearson III") +
                " curve takes only positive values");
     const double sigma = Ex * Cv;
     switch (AType) {
@@ -436,13 +468,14 @@ double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, doub
 
 namespace {
 
-constexpr std::array<const char*, MatchLineTypeCount> kIdentifiers = {
-    "mltNormal", "mltLogNormal", "mltP3", "mltLogP3", "mltGumbel"};
+constexpr std::array<const char*, MatchLineTypeCount> kIdentifiers = {"mltNormal", "mltLogNormal", "mltP3",
+                                                                      "mltLogP3", "mltGumbel"};
 constexpr std::array<const char*, MatchLineTypeCount> kDisplayTexts = {
     "正态分布", "对数正态分布", "P-Ⅲ型分布", "对数P-Ⅲ型分布", "耿贝尔型分布(极值-Ⅰ型)"};
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -454,7 +487,8 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 
 int StrToMatchLineType(std::string_view Text) {
     for (int i = 0; i < MatchLineTypeCount; ++i) {
-        if (SameTextAscii(Text, kIdentifiers[i])) return i;
+        if (SameTextAscii(Text, kIdentifiers[i]))
+            return i;
     }
     return -1;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/Vectors.h"
 #include "base/MathError.h"
+#include "base/Vectors.h"
 
 namespace tarn {
 
@@ -32,7 +32,7 @@ struct TCurveParams {
 // The 23 standard exceedance frequencies (fractions, rarest first) at which curves are tabulated and
 // the probability axis is labelled.
 inline constexpr std::array<double, 23> StdFrequencies = {
-    0.001, 0.005, 0.01, 0.02, 0.03, 0.04, 0.05, 0.1, 0.2, 0.3, 0.4, 0.5,
+    0.001, 0.005, 0.01, 0.02, 0.03, 0.04, 0.05, 0.1,  0.2,  0.3,   0.4,   0.5,
     0.6,   0.7,   0.8,  0.9,  0.95, 0.96, 0.97, 0.98, 0.99, 0.995, 0.999,
 };
 

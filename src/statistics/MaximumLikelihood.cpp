@@ -20,19 +20,21 @@ constexpr double kGumbelSkew = 1.1395470994046486;
 constexpr double kNoLikelihood = 1e300;
 
 // Weighted mean and variance (divisor 1: the likelihood's own) of x.
-void WeightedMeanVariance(const std::vector<double>& x, const std::vector<TEmpiricalPoint>& points, double& mean,
-                          double& var) {
+void WeightedMeanVariance(const std::vector<double>& x, const std::vector<TEmpiricalPoint>& points,
+                          double& mean, double& var) {
     mean = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) mean += points[i].MeanWeight * x[i];
+    for (std::size_t i = 0; i < x.size(); ++i)
+        mean += points[i].MeanWeight * x[i];
     var = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) var += points[i].MeanWeight * (x[i] - mean) * (x[i] - mean);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        var += points[i].MeanWeight * (x[i] - mean) * (x[i] - mean);
 }
 
 // The search: a curve from scaled variables v, the negative log-likelihood to minimise.
 struct TSearch {
     TMatchLineType Type;
     const std::vector<TEmpiricalPoint>* Points;
-    double Centre, Scale;  // the variables are (mean - Centre) / Scale, ln(sigma / Scale) [, Cs]
+    double Centre, Scale; // the variables are (mean - Centre) / Scale, ln(sigma / Scale) [, Cs]
     TCurveParams Curve(const double* v) const {
         const double mean = Centre + Scale * v[0], sigma = Scale * std::exp(v[1]);
         TCurveParams c;
@@ -60,15 +62,19 @@ struct TSearch {
     }
 };
 
-double SearchCost(unsigned, const double* v, double*, void* data) { return static_cast<const TSearch*>(data)->Cost(v); }
+double SearchCost(unsigned, const double* v, double*, void* data) {
+    return static_cast<const TSearch*>(data)->Cost(v);
+}
 
 // Nelder-Mead from v (in place), restarted until a restart no longer improves: a simplex can stall on
 // a ridge, and a fresh one from where it stopped costs little.
 double Minimise(const TSearch& search, std::vector<double>& v, const std::vector<double>& lower,
                 const std::vector<double>& upper) {
     const unsigned dim = static_cast<unsigned>(v.size());
-    std::unique_ptr<nlopt_opt_s, decltype(&nlopt_destroy)> opt(nlopt_create(NLOPT_LN_NELDERMEAD, dim), &nlopt_destroy);
-    if (!opt) throw EMathError("the local optimiser could not be created");
+    std::unique_ptr<nlopt_opt_s, decltype(&nlopt_destroy)> opt(nlopt_create(NLOPT_LN_NELDERMEAD, dim),
+                                                               &nlopt_destroy);
+    if (!opt)
+        throw EMathError("the local optimiser could not be created");
     nlopt_set_min_objective(opt.get(), SearchCost, const_cast<TSearch*>(&search));
     if (!lower.empty()) {
         nlopt_set_lower_bounds(opt.get(), lower.data());
@@ -84,9 +90,11 @@ double Minimise(const TSearch& search, std::vector<double>& v, const std::vector
         std::vector<double> x = v;
         double f = best;
         const nlopt_result r = nlopt_optimize(opt.get(), x.data(), &f);
-        if (r < 0 && r != NLOPT_ROUNDOFF_LIMITED) break;
+        if (r < 0 && r != NLOPT_ROUNDOFF_LIMITED)
+            break;
         if (!(f < best - 1e-12 * std::fabs(best))) {
-            if (f < best) v = x, best = f;
+            if (f < best)
+                v = x, best = f;
             break;
         }
         v = x;
@@ -102,7 +110,8 @@ TCurveParams GumbelML(const std::vector<TEmpiricalPoint>& points, const TCurvePa
     std::vector<double> v = {0, 0};
     const double cost = Minimise(s, v, {}, {});
     if (!(cost < kNoLikelihood))
-        RefuseEstimate(TEstimationProblem::NotConverged, "maximum likelihood found no Gumbel curve under which the sample is possible");
+        RefuseEstimate(TEstimationProblem::NotConverged,
+                       "maximum likelihood found no Gumbel curve under which the sample is possible");
     return s.Curve(v.data());
 }
 
@@ -114,12 +123,14 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
     // past a value), has its skew brought towards 0, where every value is possible.
     double cs = std::clamp(start.Cs_Cv * start.Cv, -1.9, 1.9);
     std::vector<double> v = {0, 0, cs};
-    for (int k = 0; k < 60 && !(s.Cost(v.data()) < kNoLikelihood); ++k) v[2] *= 0.5;
-    if (!(s.Cost(v.data()) < kNoLikelihood)) v[2] = 0;
+    for (int k = 0; k < 60 && !(s.Cost(v.data()) < kNoLikelihood); ++k)
+        v[2] *= 0.5;
+    if (!(s.Cost(v.data()) < kNoLikelihood))
+        v[2] = 0;
     const double cost = Minimise(s, v, {-HUGE_VAL, -HUGE_VAL, -2}, {HUGE_VAL, HUGE_VAL, 2});
     if (!(cost < kNoLikelihood))
-        RefuseEstimate(TEstimationProblem::NotConverged,
-               std::string("maximum likelihood found no ") + curve + " curve under which the sample is possible");
+        RefuseEstimate(TEstimationProblem::NotConverged, std::string("maximum likelihood found no ") + curve +
+                                                             " curve under which the sample is possible");
     const double csHat = v[2];
     const double alpha = 4 / (csHat * csHat);
     if (alpha < 1.001) {
@@ -131,9 +142,13 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
         }
         const double shown = type == mltLogP3 ? std::exp(edge) : edge;
         RefuseEstimate(TEstimationProblem::NoLikelihoodMaximum,
-               std::string("the likelihood has no maximum: the ") + curve + " likelihood keeps rising as the gamma "
-                   "shape falls to 1 (Cs = " + EstimateText(csHat) + ") and below, where it grows without bound as the curve's "
-                   "bound approaches the " + (up ? "smallest" : "largest") + " value " + EstimateText(shown));
+                       std::string("the likelihood has no maximum: the ") + curve +
+                           " likelihood keeps rising as the gamma "
+                           "shape falls to 1 (Cs = " +
+                           EstimateText(csHat) +
+                           ") and below, where it grows without bound as the curve's "
+                           "bound approaches the " +
+                           (up ? "smallest" : "largest") + " value " + EstimateText(shown));
     }
     return s.Curve(v.data());
 }
@@ -147,10 +162,12 @@ std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurvePa
     double ll = 0;
     for (const auto& p : points) {
         const auto l = LogDensity(AType, p.Xp, curve.Ex, curve.Cv, curve.Cs_Cv);
-        if (!l) return std::nullopt;
+        if (!l)
+            return std::nullopt;
         ll += n * p.MeanWeight * *l;
     }
-    if (!std::isfinite(ll)) return std::nullopt;
+    if (!std::isfinite(ll))
+        return std::nullopt;
     return ll;
 }
 
@@ -158,20 +175,23 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
     const bool three = AType == mltP3 || AType == mltLogP3;
     const std::size_t need = three ? 3 : 2;
     if (points.size() < need)
-        RefuseEstimate(TEstimationProblem::TooFewValues, "maximum likelihood for a " + MatchLineTypeToStr(AType) + " curve needs at least " +
-                                                     std::to_string(need) + " values (found " +
-                                                     std::to_string(points.size()) + ")");
+        RefuseEstimate(TEstimationProblem::TooFewValues,
+                       "maximum likelihood for a " + MatchLineTypeToStr(AType) + " curve needs at least " +
+                           std::to_string(need) + " values (found " + std::to_string(points.size()) + ")");
     double wsum = 0;
-    for (const auto& p : points) wsum += p.MeanWeight;
+    for (const auto& p : points)
+        wsum += p.MeanWeight;
     if (!(std::fabs(wsum - 1) < 1e-9))
         RefuseEstimate(TEstimationProblem::NotConverged,
-               "the points carry no weights of the unified sample (they add up to " + EstimateText(wsum) + ", not 1)");
+                       "the points carry no weights of the unified sample (they add up to " +
+                           EstimateText(wsum) + ", not 1)");
     const bool logs = AType == mltLogNormal || AType == mltLogP3;
     std::vector<double> x;
     for (const auto& p : points) {
         if (logs && !(p.Xp > 0))
             RefuseEstimate(TEstimationProblem::NonPositiveValue,
-                   "the value " + EstimateText(p.Xp) + " is not positive: a " + MatchLineTypeToStr(AType) + " curve takes only positive values");
+                           "the value " + EstimateText(p.Xp) + " is not positive: a " +
+                               MatchLineTypeToStr(AType) + " curve takes only positive values");
         x.push_back(logs ? std::log(p.Xp) : p.Xp);
     }
     TCurveParams c;
@@ -180,22 +200,31 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
     case mltLogNormal: {
         double mean, var;
         WeightedMeanVariance(x, points, mean, var);
-        if (!(var > 0)) RefuseEstimate(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
+        if (!(var > 0))
+            RefuseEstimate(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
         if (AType == mltNormal) {
             c = {mean, std::sqrt(var) / mean, 0};
             if (!(mean > 0))
                 RefuseEstimate(TEstimationProblem::MeanNotPositive,
-                       "the maximum-likelihood mean " + EstimateText(mean) + " is not positive, which no normal curve has");
+                               "the maximum-likelihood mean " + EstimateText(mean) +
+                                   " is not positive, which no normal curve has");
         } else {
             const double cv = std::sqrt(std::expm1(var));
             c = {std::exp(mean + var / 2), cv, 3 + cv * cv};
         }
         break;
     }
-    case mltGumbel: c = GumbelML(points, LMomentEstimate(mltGumbel, points)); break;
-    case mltP3: c = Pearson3ML(AType, points, LMomentEstimate(mltP3, points), "Pearson III"); break;
-    case mltLogP3: c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III"); break;
-    default: throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
+    case mltGumbel:
+        c = GumbelML(points, LMomentEstimate(mltGumbel, points));
+        break;
+    case mltP3:
+        c = Pearson3ML(AType, points, LMomentEstimate(mltP3, points), "Pearson III");
+        break;
+    case mltLogP3:
+        c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III");
+        break;
+    default:
+        throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
     }
     CheckEstimate(AType, c, "the maximum-likelihood estimate");
     return c;

@@ -7,7 +7,8 @@
 namespace tarn {
 
 double StirlingError(double z) {
-    if (!(z > 0)) fp::RaiseInvalidOp();
+    if (!(z > 0))
+        fp::RaiseInvalidOp();
     if (z < 10) {
         // Small enough for ln G to keep its digits: every term is of modest size.
         return std::lgamma(z) - ((z - 0.5) * std::log(z) - z + 0.9189385332046727);
@@ -18,16 +19,19 @@ double StirlingError(double z) {
 }
 
 double Log1pMinusX(double x) {
-    if (!(x > -1)) fp::RaiseInvalidOp();
-    if (std::fabs(x) > 0.25) return std::log1p(x) - x;
-    // ln(1 + x) = 2 atanh(t) with t = x / (2 + x); x - 2t = t x, so ln(1 + x) - x = -t x + 2 (t³/3 + t⁵/5 + ...).
-    // |t| <= 1/7 here: twenty terms are far below an ulp.
+    if (!(x > -1))
+        fp::RaiseInvalidOp();
+    if (std::fabs(x) > 0.25)
+        return std::log1p(x) - x;
+    // ln(1 + x) = 2 atanh(t) with t = x / (2 + x); x - 2t = t x, so ln(1 + x) - x = -t x + 2 (t³/3 + t⁵/5 +
+    // ...). |t| <= 1/7 here: twenty terms are far below an ulp.
     const double t = x / (2 + x), t2 = t * t;
     double sum = 0, power = t * t2;
     for (int k = 3; k < 45; k += 2) {
         const double term = power / k;
         sum += term;
-        if (std::fabs(term) < 1e-18 * std::fabs(sum)) break;
+        if (std::fabs(term) < 1e-18 * std::fabs(sum))
+            break;
         power *= t2;
     }
     return 2 * sum - t * x;

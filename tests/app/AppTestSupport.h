@@ -20,12 +20,12 @@ struct TRecordedMessage {
 };
 
 class TScriptedPrompter : public IPrompter {
-public:
+  public:
     std::vector<TRecordedMessage> Messages;
-    std::deque<QMessageBox::StandardButton> Answers;  // default: the box's default button
-    std::deque<QString> FileNames;                    // default: cancelled
-    QStringList SuggestedNames;                       // what each save dialog offered
-    std::deque<QString> Filters;                      // the filter chosen in each typed save dialog
+    std::deque<QMessageBox::StandardButton> Answers; // default: the box's default button
+    std::deque<QString> FileNames;                   // default: cancelled
+    QStringList SuggestedNames;                      // what each save dialog offered
+    std::deque<QString> Filters;                     // the filter chosen in each typed save dialog
     // The picture-options dialog: what it was asked with, and what it answers (unchanged options
     // when empty; `Cancel` makes it cancel).
     struct TPictureQuestion {
@@ -37,8 +37,8 @@ public:
     bool CancelPictureOptions = false;
 
     QMessageBox::StandardButton Message(QWidget*, QMessageBox::Icon icon, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton def) override
-    {
+                                        QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton def) override {
         Messages.push_back({icon, text});
         if (Answers.empty())
             return def;
@@ -47,15 +47,14 @@ public:
         return answer;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return NextFileName(); }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString& suggested) override
-    {
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                         const QString& suggested) override {
         SuggestedNames << suggested;
         return NextFileName();
     }
 
     QString SaveFileNameWithFilter(QWidget*, const QString&, const QString& filter, const QString& suggested,
-                                   QString* selectedFilter) override
-    {
+                                   QString* selectedFilter) override {
         SuggestedNames << suggested;
         QString chosen = filter.section(QStringLiteral(";;"), 0, 0);
         if (!Filters.empty()) {
@@ -66,8 +65,7 @@ public:
             *selectedFilter = chosen;
         return NextFileName();
     }
-    bool PictureOptions(QWidget*, TPictureOptions& options, bool raster, const QSize&) override
-    {
+    bool PictureOptions(QWidget*, TPictureOptions& options, bool raster, const QSize&) override {
         PictureQuestions.push_back({options, raster});
         if (CancelPictureOptions)
             return false;
@@ -76,9 +74,8 @@ public:
         return true;
     }
 
-private:
-    QString NextFileName()
-    {
+  private:
+    QString NextFileName() {
         if (FileNames.empty())
             return {};
         const QString name = FileNames.front();
@@ -89,41 +86,40 @@ private:
 
 // Installs a scripted prompter for the lifetime of the object.
 class TPrompterScope {
-public:
-    TPrompterScope()
-        : FPrevious(SetPrompter(std::make_unique<TScriptedPrompter>()))
-    {
-    }
+  public:
+    TPrompterScope() : FPrevious(SetPrompter(std::make_unique<TScriptedPrompter>())) {}
     ~TPrompterScope() { SetPrompter(std::move(FPrevious)); }
     TScriptedPrompter& operator*() const { return static_cast<TScriptedPrompter&>(Prompter()); }
     TScriptedPrompter* operator->() const { return &**this; }
 
-private:
+  private:
     std::unique_ptr<IPrompter> FPrevious;
 };
 
-inline std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toStdString()); }
+inline std::filesystem::path PathOf(const QString& name) {
+    return std::filesystem::path(name.toStdString());
+}
 
 // Writes a settings file with the given object into the folder and loads it as the process settings.
-inline void UseSettings(const QTemporaryDir& dir, const nlohmann::ordered_json& object)
-{
+inline void UseSettings(const QTemporaryDir& dir, const nlohmann::ordered_json& object) {
     TTarnSettings settings;
     settings.Json() = object;
     settings.SaveAs(PathOf(dir.filePath(QString::fromUtf8(SettingsFileName))));
     Settings().Load(PathOf(dir.filePath(QString::fromUtf8(SettingsFileName))));
 }
 
-inline nlohmann::ordered_json DefaultSettingsObject()
-{
-    return {{"version", "2.0"}, {"remoteversion", "2.0"}, {"tips", nlohmann::ordered_json::array()},
-            {"titles", nlohmann::ordered_json::array()}, {"config", nlohmann::ordered_json::object()}};
+inline nlohmann::ordered_json DefaultSettingsObject() {
+    return {{"version", "2.0"},
+            {"remoteversion", "2.0"},
+            {"tips", nlohmann::ordered_json::array()},
+            {"titles", nlohmann::ordered_json::array()},
+            {"config", nlohmann::ordered_json::object()}};
 }
 
 // A content with: position 1 an observed series of six points (one of them a surveyed flood, group 1),
 // position 2 a curve fitted to it, position 3 a curve from typed parameters, position 4 a second
 // observed series whose title is blank.
-inline void FillSampleContent(TTarnChartContent& content)
-{
+inline void FillSampleContent(TTarnChartContent& content) {
     content.SetTitle("测试站年最大洪峰流量频率曲线");
     TSourcePointSeries* points = content.AddSourcePointSeries();
     points->SetTitle("测试站实测洪峰");
@@ -142,8 +138,8 @@ inline void FillSampleContent(TTarnChartContent& content)
     blank->AddPXp(0.5, 100.0, "2000");
 }
 
-inline QString WriteSampleDocument(const QTemporaryDir& dir, const QString& name = QStringLiteral("sample.hfrq"))
-{
+inline QString WriteSampleDocument(const QTemporaryDir& dir,
+                                   const QString& name = QStringLiteral("sample.hfrq")) {
     TTarnChartContent content;
     FillSampleContent(content);
     const QString file = dir.filePath(name);

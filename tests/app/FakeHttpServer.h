@@ -22,7 +22,7 @@ struct FakeHttpRequest {
 };
 
 class FakeHttpServer {
-public:
+  public:
     FakeHttpServer() {
         FServer.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
@@ -37,7 +37,9 @@ public:
         });
     }
     bool Listening() const { return FServer.isListening(); }
-    QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/addin/rpc.php").arg(FServer.serverPort())); }
+    QUrl Url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/addin/rpc.php").arg(FServer.serverPort()));
+    }
 
     void Answer(int status, const QByteArray& body) {
         FStatus = status;
@@ -48,10 +50,11 @@ public:
 
     QList<FakeHttpRequest> Requests;
 
-private:
+  private:
     void Consume(QTcpSocket* socket, QByteArray& buffer) {
         const int headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0) return;
+        if (headerEnd < 0)
+            return;
         const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
         FakeHttpRequest request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -60,18 +63,25 @@ private:
         int length = 0;
         for (const QByteArray& line : lines) {
             const int colon = line.indexOf(':');
-            if (colon < 0) continue;
+            if (colon < 0)
+                continue;
             const QByteArray name = line.left(colon).trimmed().toLower();
-            if (name == "content-length") length = line.mid(colon + 1).trimmed().toInt();
-            if (name == "content-type") request.ContentType = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                length = line.mid(colon + 1).trimmed().toInt();
+            if (name == "content-type")
+                request.ContentType = line.mid(colon + 1).trimmed();
         }
-        if (buffer.size() < headerEnd + 4 + length) return;
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
         request.Body = buffer.mid(headerEnd + 4, length);
         buffer.clear();
         Requests.append(request);
-        if (FSilent) return;
-        socket->write("HTTP/1.1 " + QByteArray::number(FStatus) + " Status\r\nContent-Type: text/plain; charset=UTF-8\r\n"
-                      "Content-Length: " + QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody);
+        if (FSilent)
+            return;
+        socket->write("HTTP/1.1 " + QByteArray::number(FStatus) +
+                      " Status\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody);
         socket->disconnectFromHost();
     }
 
@@ -82,10 +92,11 @@ private:
 };
 
 // The answer lines a PHPRPC server sends, values base64-encoded.
-inline QByteArray PhpRpcAnswer(const QByteArray& serializedResult, const QByteArray& output = {}, int errNo = 0,
-                               const QByteArray& errStr = {}) {
+inline QByteArray PhpRpcAnswer(const QByteArray& serializedResult, const QByteArray& output = {},
+                               int errNo = 0, const QByteArray& errStr = {}) {
     QByteArray a;
-    if (!serializedResult.isNull()) a += "phprpc_result=\"" + serializedResult.toBase64() + "\";\r\n";
+    if (!serializedResult.isNull())
+        a += "phprpc_result=\"" + serializedResult.toBase64() + "\";\r\n";
     a += "phprpc_errno=\"" + QByteArray::number(errNo) + "\";\r\n";
     a += "phprpc_errstr=\"" + errStr.toBase64() + "\";\r\n";
     a += "phprpc_output=\"" + output.toBase64() + "\";\r\n";

@@ -12,7 +12,7 @@ using namespace tarn;
 namespace {
 
 class AboutFormTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous = SetUrlOpener([this](const QUrl& url) {
             opened << url.toString();
@@ -26,7 +26,8 @@ protected:
 
 QStringList LabelTexts(const QWidget& w) {
     QStringList texts;
-    for (const QLabel* l : w.findChildren<QLabel*>()) texts << l->text();
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        texts << l->text();
     return texts;
 }
 
@@ -39,8 +40,9 @@ TEST_F(AboutFormTest, ShowsProductVersionAndAddresses) {
     EXPECT_EQ(form.minimumSize(), form.maximumSize()); // a fixed dialog border
     EXPECT_EQ(TAboutForm::VersionText(), "版本: 2.0");
     const QStringList texts = LabelTexts(form);
-    for (const QString& expected : {QString("Tarn 水文频率分析"), QString("版本: 2.0"), ProductInfo::Copyright,
-                                    "web: " + ProductInfo::WebAddress, "email: " + ProductInfo::MailAddress})
+    for (const QString& expected :
+         {QString("Tarn 水文频率分析"), QString("版本: 2.0"), ProductInfo::Copyright,
+          "web: " + ProductInfo::WebAddress, "email: " + ProductInfo::MailAddress})
         EXPECT_TRUE(texts.contains(expected)) << "missing " << expected.toStdString();
     EXPECT_EQ(form.IconLabel()->pixmap().size(), QSize(32, 32));
     for (QLabel* link : {form.WebLabel(), form.MailLabel()}) {
@@ -59,7 +61,8 @@ TEST_F(AboutFormTest, AddressesOpenOnClickAndOkCloses) {
 
     QPushButton* ok = nullptr;
     for (QPushButton* b : form.findChildren<QPushButton*>())
-        if (b->text() == "确定(&O)") ok = b;
+        if (b->text() == "确定(&O)")
+            ok = b;
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);

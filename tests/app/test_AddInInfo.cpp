@@ -1,5 +1,5 @@
-#include "app/AddInInfo.h"
 #include "FakeHttpServer.h"
+#include "app/AddInInfo.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -17,18 +17,21 @@ ordered_json SampleSettings() {
 
 // Records what the exchange does to the window, in order.
 class FakeHost : public IAddInInfoHost {
-public:
+  public:
     ordered_json settings = SampleSettings();
     QStringList calls;
     ordered_json& Settings() override { return settings; }
     void StopTipTimer() override { calls << "stop"; }
     void StartTipTimer() override { calls << "start"; }
     void ReloadTipsAndTitles() override { calls << "reload"; }
-    void SaveSettings() override { calls << "save:" + QString::fromStdString(settings["remoteversion"].dump()); }
+    void SaveSettings() override {
+        calls << "save:" + QString::fromStdString(settings["remoteversion"].dump());
+    }
     void ShowNewVersion() override { calls << "newversion"; }
 };
 
-const char* GoodAnswer = R"({"version":"2.1","tips":[{"title":"新提示","fontcolor":255,"link":"https://tarn.example.org/t"},
+const char* GoodAnswer =
+    R"({"version":"2.1","tips":[{"title":"新提示","fontcolor":255,"link":"https://tarn.example.org/t"},
     {"title":"第二条"}],"titles":["年最大洪峰流量","年最大24小时洪量"],"extra":true})";
 
 } // namespace
@@ -47,7 +50,7 @@ TEST(AddInInfo, NewerVersionIsANumericComparison) {
         {R"({"version":"2.0","remoteversion":"abc"})", false},
         {R"({"version":"2.0","remoteversion":""})", false},
         {R"({"version":"2.0","remoteversion":"2.1x"})", false},
-        {R"({"remoteversion":"2.1"})", true},                  // an unknown installed version counts as 0
+        {R"({"remoteversion":"2.1"})", true}, // an unknown installed version counts as 0
         {R"({"version":"abc","remoteversion":"2.1"})", true},
         {R"({"version":"abc","remoteversion":"abc"})", false},
         {R"({})", false},
@@ -70,8 +73,10 @@ TEST(AddInInfo, GoodAnswerReplacesVersionTipsAndTitlesOnly) {
     EXPECT_FALSE(settings.contains("extra"));
     // Keys keep their places, so the rewritten file differs only where the answer put new values.
     std::vector<std::string> keys;
-    for (const auto& item : settings.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"version", "remoteversion", "tips", "titles", "config", "custom"}));
+    for (const auto& item : settings.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"version", "remoteversion", "tips", "titles", "config", "custom"}));
 
     // A numeric version is kept as text, like the file supplied with the application.
     ordered_json second = SampleSettings();
@@ -166,7 +171,8 @@ TEST(AddInInfo, FailedCallTouchesNothing) {
 TEST(AddInInfo, NoAddressMeansNoCall) {
     FakeHost host;
     TAddInInfoExchange exchange(host);
-    for (const QString& address : {QString(), QString("   "), QString("ftp://127.0.0.1/"), QString("not a url")}) {
+    for (const QString& address :
+         {QString(), QString("   "), QString("ftp://127.0.0.1/"), QString("not a url")}) {
         EXPECT_FALSE(exchange.Request(address)) << "row '" << address.toStdString() << "'";
         EXPECT_EQ(exchange.Client(), nullptr) << "row '" << address.toStdString() << "'";
     }
@@ -187,5 +193,6 @@ TEST(AddInInfo, ServiceAddressComesFromTheConfigObject) {
         {R"([])", ""},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(AddInServiceAddress(ordered_json::parse(row.settings)), QString(row.address)) << "row " << row.settings;
+        EXPECT_EQ(AddInServiceAddress(ordered_json::parse(row.settings)), QString(row.address))
+            << "row " << row.settings;
 }

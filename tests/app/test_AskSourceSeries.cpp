@@ -20,8 +20,7 @@ namespace {
 
 const char* const Values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
 
-void TypeExample(TdlgAskSourceSeries& dlg, bool withSurvey)
-{
+void TypeExample(TdlgAskSourceSeries& dlg, bool withSurvey) {
     for (int i = 0; i < 10; ++i) {
         dlg.Sheet()->SetCellText(i + 1, 0, QString::number(1990 + i));
         dlg.Sheet()->SetCellText(i + 1, 1, QString::fromLatin1(Values[i]));
@@ -32,8 +31,7 @@ void TypeExample(TdlgAskSourceSeries& dlg, bool withSurvey)
     }
 }
 
-json DialogObject(const char* type = "mltP3")
-{
+json DialogObject(const char* type = "mltP3") {
     json so = json::parse(R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"添加原始系列数据"})");
     so["MatchLineType"] = type;
     return so;
@@ -50,19 +48,34 @@ struct WorkedCase {
 
 } // namespace
 
-TEST(AskSourceSeries, WorkedExampleWithAndWithoutSurveyRow)
-{
+TEST(AskSourceSeries, WorkedExampleWithAndWithoutSurveyRow) {
     const WorkedCase cases[] = {
         {true,
          {1.9608, 3.9216, 14.5969, 25.2723, 35.9477, 46.6231, 57.2985, 67.9739, 78.6492, 89.3246},
          {1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
          {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"},
-         458.2, 0.379288, 0.825466, 6.067814, 0.056201, 0.112401, "458.2", "0.379", "0.83"},
+         458.2,
+         0.379288,
+         0.825466,
+         6.067814,
+         0.056201,
+         0.112401,
+         "458.2",
+         "0.379",
+         "0.83"},
         {false,
          {9.0909, 18.1818, 27.2727, 36.3636, 45.4545, 54.5455, 63.6364, 72.7273, 81.8182, 90.9091},
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"},
-         561, 0.531810, 2.269648, 6.218723, 0.077882, 0.817559, "561", "0.532", "2.27"},
+         561,
+         0.531810,
+         2.269648,
+         6.218723,
+         0.077882,
+         0.817559,
+         "561",
+         "0.532",
+         "2.27"},
     };
     for (const WorkedCase& c : cases) {
         SCOPED_TRACE(c.withSurvey ? "with survey row" : "without survey row");
@@ -108,8 +121,7 @@ TEST(AskSourceSeries, WorkedExampleWithAndWithoutSurveyRow)
     }
 }
 
-TEST(AskSourceSeries, OkWithoutComputingComputesAndCancelLeavesTheObject)
-{
+TEST(AskSourceSeries, OkWithoutComputingComputesAndCancelLeavesTheObject) {
     {
         TdlgAskSourceSeries dlg;
         json so = DialogObject();
@@ -133,8 +145,7 @@ TEST(AskSourceSeries, OkWithoutComputingComputesAndCancelLeavesTheObject)
     }
 }
 
-TEST(AskSourceSeries, TypingAfterAComputationMarksModifiedAndEmptiesTheBoxes)
-{
+TEST(AskSourceSeries, TypingAfterAComputationMarksModifiedAndEmptiesTheBoxes) {
     TdlgAskSourceSeries dlg;
     json so = DialogObject();
     dlg.SetRefProperties(so);
@@ -149,8 +160,7 @@ TEST(AskSourceSeries, TypingAfterAComputationMarksModifiedAndEmptiesTheBoxes)
     EXPECT_NEAR(so["P0"][0].get<double>(), 1.0 / 12, 1e-12);
 }
 
-TEST(AskSourceSeries, EditedWeightsAndALaterTypeChangeSurviveOk)
-{
+TEST(AskSourceSeries, EditedWeightsAndALaterTypeChangeSurviveOk) {
     TdlgAskSourceSeries dlg;
     json so = DialogObject();
     dlg.SetRefProperties(so);
@@ -170,8 +180,7 @@ TEST(AskSourceSeries, EditedWeightsAndALaterTypeChangeSurviveOk)
     EXPECT_NEAR(so["Cs"].get<double>(), 2.269648, 1e-6);
 }
 
-TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
-{
+TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
     struct Row {
         int row, column;
         const char* text;
@@ -194,7 +203,8 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
         TypeExample(dlg, true);
         dlg.Sheet()->SetCellText(b.row, b.column, QString::fromUtf8(b.text));
         EXPECT_FALSE(dlg.Calculate());
-        EXPECT_TRUE(dlg.ErrorText().contains(QString::fromUtf8(b.expectInError))) << dlg.ErrorText().toStdString();
+        EXPECT_TRUE(dlg.ErrorText().contains(QString::fromUtf8(b.expectInError)))
+            << dlg.ErrorText().toStdString();
         EXPECT_EQ(dlg.Sheet()->currentRow(), b.row);
         EXPECT_EQ(dlg.Sheet()->currentColumn(), b.column);
 
@@ -208,9 +218,10 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
         EXPECT_EQ(dlg.Sheet()->CellText(10, 1), QStringLiteral("250"));
 
         // Mending the cell lets OK through.
-        dlg.Sheet()->SetCellText(b.row, b.column, b.column == 1 ? QStringLiteral("500")
-                                                  : b.column == 2 ? QStringLiteral("50")
-                                                                  : QStringLiteral("2"));
+        dlg.Sheet()->SetCellText(b.row, b.column,
+                                 b.column == 1   ? QStringLiteral("500")
+                                 : b.column == 2 ? QStringLiteral("50")
+                                                 : QStringLiteral("2"));
         dlg.accept();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(so["P0"].size(), 10u);
@@ -219,8 +230,7 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen)
     }
 }
 
-TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNeeded)
-{
+TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNeeded) {
     TdlgAskSourceSeries dlg;
     json so = DialogObject();
     dlg.SetRefProperties(so);
@@ -233,7 +243,8 @@ TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNe
     // Log-Pearson III does: the cell is named.
     dlg.cbbMatchLineType->setCurrentIndex(3);
     EXPECT_FALSE(dlg.Calculate());
-    EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("第6行“系列*”列的值必须大于0"))) << dlg.ErrorText().toStdString();
+    EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("第6行“系列*”列的值必须大于0")))
+        << dlg.ErrorText().toStdString();
     EXPECT_EQ(dlg.Sheet()->currentRow(), 6);
     // Values that are all equal say so, not a floating-point text.
     for (int r = 1; r <= 10; ++r)
@@ -243,8 +254,7 @@ TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNe
     EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("全部相等"))) << dlg.ErrorText().toStdString();
 }
 
-TEST(AskSourceSeries, EmptySheetAndBadWeightDoNotClose)
-{
+TEST(AskSourceSeries, EmptySheetAndBadWeightDoNotClose) {
     {
         TdlgAskSourceSeries dlg;
         json so = DialogObject();
@@ -268,8 +278,7 @@ TEST(AskSourceSeries, EmptySheetAndBadWeightDoNotClose)
     }
 }
 
-TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears)
-{
+TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears) {
     TdlgAskSourceSeries dlg;
     json so = DialogObject();
     dlg.SetRefProperties(so);
@@ -312,8 +321,7 @@ TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears)
     EXPECT_EQ(dlg.Sheet()->CellText(4, 1), QStringLiteral("130"));
 }
 
-TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult)
-{
+TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult) {
     json so = DialogObject("mltLogP3");
     QString caption;
     TdlgAskSourceSeries::SetShowModalHook([&](TdlgAskSourceSeries& dlg) {

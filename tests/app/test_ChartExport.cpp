@@ -18,7 +18,7 @@ namespace {
 
 // A small chart with a curve, points, a Chinese title and axis texts, as the application shows.
 class ChartExportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         plot.plotLayout()->insertRow(0);
         plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, "水文频率分析曲线图"));
@@ -56,13 +56,14 @@ TEST(ChartExportNames, BareNamesTakeTheSuffixOfTheChosenFilter) {
     } rows[] = {{"/t/chart", "PNG 图片 (*.png)", "/t/chart.png"},
                 {"/t/chart", "JPEG 图片 (*.jpg *.jpeg)", "/t/chart.jpg"},
                 {"/t/chart.", "PDF 矢量文档 (*.pdf)", "/t/chart.pdf"},
-                {"/t/chart.svg", "PNG 图片 (*.png)", "/t/chart.svg"},   // a picture suffix typed is kept
+                {"/t/chart.svg", "PNG 图片 (*.png)", "/t/chart.svg"}, // a picture suffix typed is kept
                 {"/t/chart.PNG", "位图 (*.bmp)", "/t/chart.PNG"},
                 {"/t/flood.v2", "SVG 矢量图 (*.svg)", "/t/flood.v2.svg"}, // not a picture suffix
                 {"/t.d/chart", "", "/t.d/chart.bmp"},
                 {"", "PNG 图片 (*.png)", ""}};
     for (const auto& row : rows)
-        EXPECT_EQ(ResolvePictureFileName(row.typed, QString::fromUtf8(row.filter)), QString::fromUtf8(row.written))
+        EXPECT_EQ(ResolvePictureFileName(row.typed, QString::fromUtf8(row.filter)),
+                  QString::fromUtf8(row.written))
             << row.typed << " with " << row.filter;
 }
 
@@ -83,11 +84,18 @@ TEST_F(ChartExportTest, PictureTypeFollowsTheFileName) {
     const struct {
         const char* name;
         TPictureFormat format;
-    } rows[] = {{"a.bmp", TPictureFormat::Bmp}, {"a.BMP", TPictureFormat::Bmp}, {"a", TPictureFormat::Bmp},
-                {"a.png", TPictureFormat::Png}, {"a.jpeg", TPictureFormat::Jpeg}, {"a.JPG", TPictureFormat::Jpeg},
-                {"a.pdf", TPictureFormat::Pdf}, {"a.svg", TPictureFormat::Svg}, {"a.txt", TPictureFormat::Unsupported},
+    } rows[] = {{"a.bmp", TPictureFormat::Bmp},
+                {"a.BMP", TPictureFormat::Bmp},
+                {"a", TPictureFormat::Bmp},
+                {"a.png", TPictureFormat::Png},
+                {"a.jpeg", TPictureFormat::Jpeg},
+                {"a.JPG", TPictureFormat::Jpeg},
+                {"a.pdf", TPictureFormat::Pdf},
+                {"a.svg", TPictureFormat::Svg},
+                {"a.txt", TPictureFormat::Unsupported},
                 {"dir.v1/a.gif", TPictureFormat::Unsupported}};
-    for (const auto& row : rows) EXPECT_EQ(PictureFormatOf(row.name), row.format) << "row " << row.name;
+    for (const auto& row : rows)
+        EXPECT_EQ(PictureFormatOf(row.name), row.format) << "row " << row.name;
     EXPECT_TRUE(ChartPictureFilter().startsWith("位图 (*.bmp)"));
     EXPECT_EQ(ChartPictureDefaultSuffix, "bmp");
 }
@@ -112,7 +120,8 @@ TEST_F(ChartExportTest, PixelPicturesHaveTheChartsSizeOnScreen) {
             // Something was drawn: the picture is not one flat colour.
             int distinct = 0;
             for (int x = 0; x < size.width() && distinct < 2; x += 7)
-                if (image.pixel(x, size.height() / 2) != image.pixel(0, size.height() / 2)) ++distinct;
+                if (image.pixel(x, size.height() / 2) != image.pixel(0, size.height() / 2))
+                    ++distinct;
             EXPECT_GE(distinct, 1) << "row " << row.name;
         }
     }
@@ -124,13 +133,16 @@ TEST_F(ChartExportTest, VectorPicturesHoldVectorsOfTheChartsSize) {
     QString rootName, viewBox;
     int shapes = 0, images = 0;
     while (svg.readNext() != QXmlStreamReader::Invalid && !svg.atEnd()) {
-        if (!svg.isStartElement()) continue;
+        if (!svg.isStartElement())
+            continue;
         if (rootName.isEmpty()) {
             rootName = svg.name().toString();
             viewBox = svg.attributes().value("viewBox").toString();
         }
-        if (svg.name() == u"path" || svg.name() == u"polyline") ++shapes;
-        if (svg.name() == u"image") ++images;
+        if (svg.name() == u"path" || svg.name() == u"polyline")
+            ++shapes;
+        if (svg.name() == u"image")
+            ++images;
     }
     EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
     EXPECT_EQ(rootName, "svg");

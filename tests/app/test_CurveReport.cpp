@@ -13,22 +13,26 @@ namespace {
 
 quint32 Le(const QByteArray& b, qsizetype at, int bytes) {
     quint32 v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | quint8(b[at + i]);
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
     return v;
 }
 
 // One member of a zip archive (an .xlsx file), found through the central directory.
 QByteArray ZipMember(const QByteArray& zip, const QByteArray& name) {
     const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0) return {};
+    if (end < 0)
+        return {};
     qsizetype at = Le(zip, end + 16, 4);
     for (quint32 n = Le(zip, end + 10, 2); n > 0; --n) {
         const quint32 method = Le(zip, at + 10, 2), csize = Le(zip, at + 20, 4), usize = Le(zip, at + 24, 4);
-        const quint32 nameLen = Le(zip, at + 28, 2), extra = Le(zip, at + 30, 2), comment = Le(zip, at + 32, 2);
+        const quint32 nameLen = Le(zip, at + 28, 2), extra = Le(zip, at + 30, 2),
+                      comment = Le(zip, at + 32, 2);
         const quint32 local = Le(zip, at + 42, 4);
         if (zip.mid(at + 46, nameLen) == name) {
             const qsizetype data = local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2);
-            if (method == 0) return zip.mid(data, csize);
+            if (method == 0)
+                return zip.mid(data, csize);
             QByteArray out(qsizetype(usize), '\0');
             z_stream z{};
             inflateInit2(&z, -MAX_WBITS);
@@ -47,7 +51,8 @@ QByteArray ZipMember(const QByteArray& zip, const QByteArray& name) {
 
 QString CellText(const std::vector<TReportCell>& cells, int row, int col) {
     for (const TReportCell& c : cells)
-        if (c.Row == row && c.Column == col) return c.Text;
+        if (c.Row == row && c.Column == col)
+            return c.Text;
     return {};
 }
 
@@ -69,10 +74,18 @@ TEST(CurveReport, NumbersInTheShortestGeneralForm) {
     const struct {
         double value;
         const char* text;
-    } rows[] = {{0.001 * 100, "0.1"}, {0.995 * 100, "99.5"}, {1250, "1250"}, {0.45, "0.45"},
-                {1.0 / 3, "0.333333333333333"}, {-2.5, "-2.5"}, {0.0, "0"}, {-0.0, "0"}, {1e-7, "1e-07"},
+    } rows[] = {{0.001 * 100, "0.1"},
+                {0.995 * 100, "99.5"},
+                {1250, "1250"},
+                {0.45, "0.45"},
+                {1.0 / 3, "0.333333333333333"},
+                {-2.5, "-2.5"},
+                {0.0, "0"},
+                {-0.0, "0"},
+                {1e-7, "1e-07"},
                 {123456789012.5, "123456789012.5"}};
-    for (const auto& row : rows) EXPECT_EQ(ReportNumberText(row.value), row.text) << "row " << row.text;
+    for (const auto& row : rows)
+        EXPECT_EQ(ReportNumberText(row.value), row.text) << "row " << row.text;
 }
 
 TEST(CurveReport, OneBlockPerCurveThreeColumnsApart) {
@@ -85,7 +98,8 @@ TEST(CurveReport, OneBlockPerCurveThreeColumnsApart) {
         const char* cv;
         const char* cscv;
         const char* type;
-    } blocks[] = {{0, chart.p3, "1250", "0.45", "3.5", "P-Ⅲ型分布"}, {3, chart.gumbel, "980.5", "0.3", "2", "耿贝尔型分布(极值-Ⅰ型)"}};
+    } blocks[] = {{0, chart.p3, "1250", "0.45", "3.5", "P-Ⅲ型分布"},
+                  {3, chart.gumbel, "980.5", "0.3", "2", "耿贝尔型分布(极值-Ⅰ型)"}};
     for (const auto& b : blocks) {
         SCOPED_TRACE("block at column " + std::to_string(b.left));
         EXPECT_EQ(CellText(cells, 0, b.left), QString::fromStdString(b.curve->Title()));
@@ -99,18 +113,19 @@ TEST(CurveReport, OneBlockPerCurveThreeColumnsApart) {
         EXPECT_EQ(CellText(cells, 4, b.left), "");
         EXPECT_EQ(CellText(cells, 5, b.left), "频率(%)");
         EXPECT_EQ(CellText(cells, 5, b.left + 1), "流量(m³/s)");
-        const char* freq[] = {"0.1", "0.5", "1", "2", "3", "4", "5", "10", "20", "30", "40", "50",
-                              "60", "70", "80", "90", "95", "96", "97", "98", "99", "99.5", "99.9"};
+        const char* freq[] = {"0.1", "0.5", "1",  "2",  "3",  "4",  "5",  "10", "20", "30",   "40",  "50",
+                              "60",  "70",  "80", "90", "95", "96", "97", "98", "99", "99.5", "99.9"};
         for (int k = 0; k < 23; ++k) {
             EXPECT_EQ(CellText(cells, 6 + k, b.left), freq[k]) << "point " << k;
-            const double expected = MatchLineP2Xp(b.curve->GetMatchLineType(), ChartFrequencies[k], b.curve->Ex(),
-                                                  b.curve->Cv(), b.curve->Cs_Cv());
+            const double expected = MatchLineP2Xp(b.curve->GetMatchLineType(), ChartFrequencies[k],
+                                                  b.curve->Ex(), b.curve->Cv(), b.curve->Cs_Cv());
             EXPECT_EQ(CellText(cells, 6 + k, b.left + 1), ReportNumberText(expected)) << "point " << k;
         }
         EXPECT_EQ(CellText(cells, 29, b.left), "");
     }
     // Nothing beyond the two blocks: the observed series left no gap and no block of its own.
-    for (const TReportCell& c : cells) EXPECT_LT(c.Column, 5);
+    for (const TReportCell& c : cells)
+        EXPECT_LT(c.Column, 5);
     // A chart without curves gives an empty report.
     TTarnChartContent empty;
     empty.AddSourcePointSeries();
@@ -173,7 +188,8 @@ TEST(CurveReport, RefusesUnknownTypesAndUnwritablePlaces) {
     const auto cells = CurveReportCells(chart.content, "x", "y");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString rows[] = {dir.filePath("report.xls"), dir.filePath("report"), dir.filePath("no/such/dir/report.csv")};
+    const QString rows[] = {dir.filePath("report.xls"), dir.filePath("report"),
+                            dir.filePath("no/such/dir/report.csv")};
     for (const QString& path : rows) {
         QString error;
         EXPECT_FALSE(WriteCurveReport(path, cells, &error)) << "row " << path.toStdString();

@@ -19,7 +19,11 @@ QStringList ParseExec(const QString& raw) {
     for (int i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\\' && i + 1 < raw.size()) {
             const QChar n = raw[++i];
-            value += n == 's' ? QChar(' ') : n == 'n' ? QChar('\n') : n == 't' ? QChar('\t') : n == 'r' ? QChar('\r') : n;
+            value += n == 's'   ? QChar(' ')
+                     : n == 'n' ? QChar('\n')
+                     : n == 't' ? QChar('\t')
+                     : n == 'r' ? QChar('\r')
+                                : n;
         } else {
             value += raw[i];
         }
@@ -30,14 +34,19 @@ QStringList ParseExec(const QString& raw) {
     for (int i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (inQuotes) {
-            if (c == '\\' && i + 1 < value.size()) current += value[++i];
-            else if (c == '"') inQuotes = false;
-            else if (c == '`' || c == '$') ADD_FAILURE() << "unescaped " << c.toLatin1() << " in " << raw.toStdString();
-            else current += c;
+            if (c == '\\' && i + 1 < value.size())
+                current += value[++i];
+            else if (c == '"')
+                inQuotes = false;
+            else if (c == '`' || c == '$')
+                ADD_FAILURE() << "unescaped " << c.toLatin1() << " in " << raw.toStdString();
+            else
+                current += c;
         } else if (c == '"') {
             inQuotes = have = true;
         } else if (c == ' ') {
-            if (have) args << current;
+            if (have)
+                args << current;
             current.clear();
             have = false;
         } else {
@@ -46,21 +55,25 @@ QStringList ParseExec(const QString& raw) {
         }
     }
     EXPECT_FALSE(inQuotes) << "unterminated quote in " << raw.toStdString();
-    if (have) args << current;
+    if (have)
+        args << current;
     for (QString& a : args)
-        if (a != "%f") a.replace("%%", "%");
+        if (a != "%f")
+            a.replace("%%", "%");
     return args;
 }
 
 QString ReadText(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return QString::fromUtf8(f.readAll());
 }
 
 QString KeyValue(const QString& desktop, const QString& key) {
     for (const QString& line : desktop.split('\n'))
-        if (line.startsWith(key + '=')) return line.mid(key.size() + 1);
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
     return {};
 }
 
@@ -68,12 +81,14 @@ const TFileTypeEntry Hfrq{ProductInfo::DocumentExtension, ProductInfo::DocumentM
                           ProductInfo::DocumentDescription};
 
 class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+  public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
         qputenv(name, value);
     }
     ~ScopedEnv() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
-private:
+
+  private:
     const char* name_;
     QByteArray old_;
     bool had_;
@@ -83,14 +98,10 @@ private:
 
 TEST(FileAssociation, ExecLineGivesBackEveryProgramPathUnchanged) {
     const QStringList paths = {
-        "/opt/tarn/bin/tarn",
-        "/home/user/my programs/tarn",
-        "/home/a\"b/tarn",
-        "/home/$HOME/`id`/tarn",
-        "/home/back\\slash/tarn",
-        "/home/100%/tarn",
-        "/home/用户/水文/tarn",
-        "/tmp/semi;colon&amp/'single'/tarn",
+        "/opt/tarn/bin/tarn",     "/home/user/my programs/tarn",
+        "/home/a\"b/tarn",        "/home/$HOME/`id`/tarn",
+        "/home/back\\slash/tarn", "/home/100%/tarn",
+        "/home/用户/水文/tarn",   "/tmp/semi;colon&amp/'single'/tarn",
     };
     for (const QString& path : paths) {
         QTemporaryDir dir;
@@ -99,15 +110,16 @@ TEST(FileAssociation, ExecLineGivesBackEveryProgramPathUnchanged) {
         ASSERT_TRUE(r.Ok) << path.toStdString();
         const QString desktop = ReadText(dir.path() + "/applications/" + ProductInfo::DesktopFileName);
         const QStringList args = ParseExec(KeyValue(desktop, "Exec"));
-        EXPECT_EQ(args, (QStringList{path, "%f"})) << "row " << path.toStdString() << ": "
-                                                    << KeyValue(desktop, "Exec").toStdString();
+        EXPECT_EQ(args, (QStringList{path, "%f"}))
+            << "row " << path.toStdString() << ": " << KeyValue(desktop, "Exec").toStdString();
     }
 }
 
 TEST(FileAssociation, WritesMimeTypeAndDesktopEntryForHfrq) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const TFileAssociationResult r = RegisterFileType(Hfrq, "/opt/tarn/tarn", "Tarn 水文频率分析", dir.path());
+    const TFileAssociationResult r =
+        RegisterFileType(Hfrq, "/opt/tarn/tarn", "Tarn 水文频率分析", dir.path());
     ASSERT_TRUE(r.Ok);
     EXPECT_TRUE(r.Changed);
 
@@ -170,7 +182,8 @@ TEST(FileAssociation, RefusesPathsALauncherCannotRunAsWritten) {
     ASSERT_TRUE(dir.isValid());
     for (const QString& path : {QString("relative/tarn"), QString("/home/line\nbreak/tarn"), QString()}) {
         EXPECT_FALSE(RegisterFileType(Hfrq, path, "Tarn", dir.path()).Ok) << "row " << path.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/applications/tarn.desktop")) << "row " << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/applications/tarn.desktop"))
+            << "row " << path.toStdString();
     }
 }
 
@@ -187,7 +200,8 @@ TEST(FileAssociation, DataHomeFollowsTheBaseDirectoryRules) {
         // With the built-in icon for the program and the documents.
         EXPECT_EQ(KeyValue(ReadText(home.path() + "/data/applications/tarn.desktop"), "Icon"), "tarn");
         EXPECT_TRUE(ReadText(home.path() + "/data/icons/hicolor/scalable/apps/tarn.svg").contains("<svg"));
-        EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/icons/hicolor/scalable/mimetypes/application-x-tarn-hfrq.svg"));
+        EXPECT_TRUE(QFileInfo::exists(home.path() +
+                                      "/data/icons/hicolor/scalable/mimetypes/application-x-tarn-hfrq.svg"));
         EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/mime/packages/application-x-tarn-hfrq.xml"));
     }
     for (const QByteArray& value : {QByteArray(""), QByteArray("relative/share")}) {

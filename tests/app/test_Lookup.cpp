@@ -10,8 +10,8 @@
 #include "app/QueryMatchLine.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
-#include "document/JsonText.h"
 #include "base/LoggingService.h"
+#include "document/JsonText.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn::test {
@@ -20,9 +20,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 class LookupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         UseSettings(FDir, DefaultSettingsObject());
         form = std::make_unique<TTARNMainForm>();
@@ -34,8 +33,7 @@ protected:
     }
     void TearDown() override { TdlgQueryMatchLine::SetShowModalHook({}); }
 
-    void Select(int position)
-    {
+    void Select(int position) {
         TChartSelection selection;
         selection.Kind = TChartSelection::skSeries;
         selection.SeriesIndex = position;
@@ -44,22 +42,19 @@ protected:
     }
 
     // What the two results must show for the curve type and the parameter boxes.
-    QString ExpectedT(TMatchLineType type) const
-    {
+    QString ExpectedT(TMatchLineType type) const {
         const double P = MatchLineXp2P(type, form->spXp->value(), form->spEx->value(), form->spCv->value(),
                                        form->spCs_Cv->value());
         return QString::number(RoundHalfEven(1 / P, 1), 'f', 1);
     }
-    QString ExpectedHint(TMatchLineType type) const
-    {
+    QString ExpectedHint(TMatchLineType type) const {
         const double P = MatchLineXp2P(type, form->spXp->value(), form->spEx->value(), form->spCv->value(),
                                        form->spCs_Cv->value());
         return QString::asprintf("频率(%%):%7.2f", P * 100);
     }
-    QString ExpectedXp(TMatchLineType type) const
-    {
-        const double Xp = MatchLineP2Xp(type, 1.0 / form->spT->value(), form->spEx->value(), form->spCv->value(),
-                                        form->spCs_Cv->value());
+    QString ExpectedXp(TMatchLineType type) const {
+        const double Xp = MatchLineP2Xp(type, 1.0 / form->spT->value(), form->spEx->value(),
+                                        form->spCv->value(), form->spCs_Cv->value());
         return QString::number(RoundHalfEven(Xp, 2), 'f', 2);
     }
 
@@ -70,8 +65,7 @@ protected:
     TCustomMatchLineSeries* gumbel = nullptr;
 };
 
-TEST_F(LookupTest, ToggleShowsAndHidesTheGroup)
-{
+TEST_F(LookupTest, ToggleShowsAndHidesTheGroup) {
     EXPECT_TRUE(form->grpCrossLookup->isHidden());
     form->actCrossLookup->setChecked(true);
     EXPECT_FALSE(form->grpCrossLookup->isHidden());
@@ -79,8 +73,7 @@ TEST_F(LookupTest, ToggleShowsAndHidesTheGroup)
     EXPECT_TRUE(form->grpCrossLookup->isHidden());
 }
 
-TEST_F(LookupTest, BothDirectionsFollowTheValueTyped)
-{
+TEST_F(LookupTest, BothDirectionsFollowTheValueTyped) {
     const struct {
         double Xp;
         int T;
@@ -96,16 +89,17 @@ TEST_F(LookupTest, BothDirectionsFollowTheValueTyped)
     // Shapes: one decimal for the period, two for the value, the hint a 7-wide percentage.
     form->spXp->setValue(1000);
     EXPECT_TRUE(form->edXp2T->text().contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d$"))));
-    EXPECT_TRUE(form->edXp2T->toolTip().contains(QRegularExpression(QStringLiteral("^频率\\(%\\):[ \\d]{3}\\d\\.\\d\\d$"))))
+    EXPECT_TRUE(form->edXp2T->toolTip().contains(
+        QRegularExpression(QStringLiteral("^频率\\(%\\):[ \\d]{3}\\d\\.\\d\\d$"))))
         << form->edXp2T->toolTip().toStdString();
     form->spT->setValue(2);
-    EXPECT_EQ(form->edT2Xp->text(), QString::number(RoundHalfEven(MatchLineP2Xp(mltP3, 0.5, 1000, 0.5, 3), 2), 'f', 2));
+    EXPECT_EQ(form->edT2Xp->text(),
+              QString::number(RoundHalfEven(MatchLineP2Xp(mltP3, 0.5, 1000, 0.5, 3), 2), 'f', 2));
     EXPECT_TRUE(form->edXp2T->isReadOnly());
     EXPECT_TRUE(form->edT2Xp->isReadOnly());
 }
 
-TEST_F(LookupTest, ResultsFollowEveryChangeOfTheCurveWithoutTouchingTheInputs)
-{
+TEST_F(LookupTest, ResultsFollowEveryChangeOfTheCurveWithoutTouchingTheInputs) {
     form->spXp->setValue(1500);
     form->spT->setValue(20);
     const QString before = form->edT2Xp->text();
@@ -129,8 +123,7 @@ TEST_F(LookupTest, ResultsFollowEveryChangeOfTheCurveWithoutTouchingTheInputs)
     EXPECT_EQ(form->spT->value(), 20);
 }
 
-TEST_F(LookupTest, AResultThatCannotBeComputedIsEmptiedNotLeftStale)
-{
+TEST_F(LookupTest, AResultThatCannotBeComputedIsEmptiedNotLeftStale) {
     form->spXp->setValue(1500);
     form->spT->setValue(20);
     ASSERT_FALSE(form->edXp2T->text().isEmpty());
@@ -149,8 +142,7 @@ TEST_F(LookupTest, AResultThatCannotBeComputedIsEmptiedNotLeftStale)
     EXPECT_EQ(form->edT2Xp->text(), ExpectedXp(mltP3));
 }
 
-TEST_F(LookupTest, BatchDialogWorksOnTheCurveAtOpeningAndTracesTheObjectOnOK)
-{
+TEST_F(LookupTest, BatchDialogWorksOnTheCurveAtOpeningAndTracesTheObjectOnOK) {
     std::vector<std::string> trace;
     SetLogSink([&](const std::string& line) { trace.push_back(line); });
     form->spEx->setValue(1234.5);
@@ -165,16 +157,21 @@ TEST_F(LookupTest, BatchDialogWorksOnTheCurveAtOpeningAndTracesTheObjectOnOK)
             EXPECT_EQ(dialog.edCv->text(), QStringLiteral("0.5"));
             EXPECT_EQ(dialog.edCs_Cv->text(), QStringLiteral("3"));
             dialog.Calculate();
-            EXPECT_EQ(dialog.CellText(1, 1),
-                      QString::fromStdString(FormatGeneral(RoundHalfEven(MatchLineP2Xp(mltP3, 0.01, 1234.5, 0.5, 3), 2))));
+            EXPECT_EQ(dialog.CellText(1, 1), QString::fromStdString(FormatGeneral(RoundHalfEven(
+                                                 MatchLineP2Xp(mltP3, 0.01, 1234.5, 0.5, 3), 2))));
             return result;
         });
         form->actBatchLookup->trigger();
         EXPECT_TRUE(shown);
         if (result == QDialog::Accepted) {
             ASSERT_EQ(trace.size(), 1u);
-            const json expected = {{"Ex", 1234.5}, {"Cv", 0.5}, {"Cs_Cv", 3.0}, {"FormTitle", "频率曲线多值批量互查"},
-                                   {"P0", json::array()}, {"Q0", json::array()}, {"MatchLineType", "mltP3"}};
+            const json expected = {{"Ex", 1234.5},
+                                   {"Cv", 0.5},
+                                   {"Cs_Cv", 3.0},
+                                   {"FormTitle", "频率曲线多值批量互查"},
+                                   {"P0", json::array()},
+                                   {"Q0", json::array()},
+                                   {"MatchLineType", "mltP3"}};
             EXPECT_EQ(trace[0], "Debug[" + WriteJsonText(expected) + "]");
         } else {
             EXPECT_TRUE(trace.empty());

@@ -19,25 +19,21 @@ namespace tarn::test {
 namespace {
 
 class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         UseSettings(FDir, DefaultSettingsObject());
     }
-    std::unique_ptr<TTARNMainForm> MakeForm(const QStringList& arguments = {})
-    {
+    std::unique_ptr<TTARNMainForm> MakeForm(const QStringList& arguments = {}) {
         auto form = std::make_unique<TTARNMainForm>(arguments);
         form->chart->EnsureBuilt();
         return form;
     }
-    TCustomMatchLineSeries* CurveAt(TTARNMainForm& form, int position)
-    {
+    TCustomMatchLineSeries* CurveAt(TTARNMainForm& form, int position) {
         return dynamic_cast<TCustomMatchLineSeries*>(form.chart->Content().Series(std::size_t(position)));
     }
     // Selects as a click would: the chart reports the selection to the window.
-    void UserSelects(TTARNMainForm& form, const TChartSelection& selection)
-    {
+    void UserSelects(TTARNMainForm& form, const TChartSelection& selection) {
         form.chart->Select(selection);
         emit form.chart->SelectionChanged(form.chart->Selection());
     }
@@ -46,8 +42,7 @@ protected:
     TPrompterScope FPrompter;
 };
 
-TEST_F(MainFormTest, StartsInTheDocumentedState)
-{
+TEST_F(MainFormTest, StartsInTheDocumentedState) {
     auto form = MakeForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("未命名[*] - Tarn 水文频率分析"));
     EXPECT_EQ(form->ribbon->CurrentTab(), 0);
@@ -77,8 +72,7 @@ TEST_F(MainFormTest, StartsInTheDocumentedState)
     EXPECT_TRUE(FPrompter->Messages.empty());
 }
 
-TEST_F(MainFormTest, CurveTypeBoxSetsTheTypeOfNewCurves)
-{
+TEST_F(MainFormTest, CurveTypeBoxSetsTheTypeOfNewCurves) {
     auto form = MakeForm();
     const struct {
         int Index;
@@ -92,8 +86,7 @@ TEST_F(MainFormTest, CurveTypeBoxSetsTheTypeOfNewCurves)
     EXPECT_EQ(form->FMatchLineType, mltP3);
 }
 
-TEST_F(MainFormTest, NewVersionNoticeFollowsTheSettings)
-{
+TEST_F(MainFormTest, NewVersionNoticeFollowsTheSettings) {
     const struct {
         const char* Remote;
         const char* Installed;
@@ -109,8 +102,7 @@ TEST_F(MainFormTest, NewVersionNoticeFollowsTheSettings)
     }
 }
 
-TEST_F(MainFormTest, TitleSuggestionsComeFromTheSettings)
-{
+TEST_F(MainFormTest, TitleSuggestionsComeFromTheSettings) {
     auto settings = DefaultSettingsObject();
     settings["titles"] = {"洪峰流量(m³/s)", "时段洪量(万m³)"};
     UseSettings(FDir, settings);
@@ -120,8 +112,7 @@ TEST_F(MainFormTest, TitleSuggestionsComeFromTheSettings)
     EXPECT_EQ(form->cbbTitle->itemText(1), QStringLiteral("时段洪量(万m³)"));
 }
 
-TEST_F(MainFormTest, OpensTheDocumentNamedOnTheCommandLine)
-{
+TEST_F(MainFormTest, OpensTheDocumentNamedOnTheCommandLine) {
     const QString file = WriteSampleDocument(FDir);
     auto form = MakeForm({file});
     const TTarnChartContent& content = form->chart->Content();
@@ -136,8 +127,7 @@ TEST_F(MainFormTest, OpensTheDocumentNamedOnTheCommandLine)
     EXPECT_TRUE(FPrompter->Messages.empty());
 }
 
-TEST_F(MainFormTest, SelectionDrivesTheStateTable)
-{
+TEST_F(MainFormTest, SelectionDrivesTheStateTable) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     TTarnChartContent& content = form->chart->Content();
     TChartSelection axisTitle{TChartSelection::skAxisTitle, -1, form->chart->xAxis};
@@ -174,8 +164,7 @@ TEST_F(MainFormTest, SelectionDrivesTheStateTable)
     }
 }
 
-TEST_F(MainFormTest, CurveTabIsSelectedOnlyWhenItWasHidden)
-{
+TEST_F(MainFormTest, CurveTabIsSelectedOnlyWhenItWasHidden) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     UserSelects(*form, {TChartSelection::skSeries, 1});
     EXPECT_EQ(form->ribbon->CurrentTab(), 3) << "a point series opens the edit tab";
@@ -186,8 +175,7 @@ TEST_F(MainFormTest, CurveTabIsSelectedOnlyWhenItWasHidden)
     EXPECT_EQ(form->ribbon->CurrentTab(), 3) << "the curve tab was visible already";
 }
 
-TEST_F(MainFormTest, SelectionFillsTheStyleBoxes)
-{
+TEST_F(MainFormTest, SelectionFillsTheStyleBoxes) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     UserSelects(*form, {TChartSelection::skSeries, 1});
     EXPECT_EQ(form->cbbTitle->currentText(), QStringLiteral("测试站实测洪峰"));
@@ -199,8 +187,7 @@ TEST_F(MainFormTest, SelectionFillsTheStyleBoxes)
     EXPECT_EQ(form->chart->Content().Title(), "测试站年最大洪峰流量频率曲线");
 }
 
-TEST_F(MainFormTest, ParameterBoxesReachTheCurrentCurveButNotWhileGuarded)
-{
+TEST_F(MainFormTest, ParameterBoxesReachTheCurrentCurveButNotWhileGuarded) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     TCustomMatchLineSeries* curve = CurveAt(*form, 2);
     int changes = 0;
@@ -236,13 +223,13 @@ TEST_F(MainFormTest, ParameterBoxesReachTheCurrentCurveButNotWhileGuarded)
     form->chart->Content().RemoveListener(id);
 }
 
-TEST_F(MainFormTest, DataTabListsPointSeriesAndIsRebuiltOnEveryVisit)
-{
+TEST_F(MainFormTest, DataTabListsPointSeriesAndIsRebuiltOnEveryVisit) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     form->tabs->setCurrentWidget(form->pageData);
     ASSERT_EQ(form->dataLevels->count(), 2);
     EXPECT_EQ(form->dataLevels->tabText(0), QStringLiteral("测试站实测洪峰"));
-    EXPECT_EQ(form->dataLevels->tabText(1), QStringLiteral("SourceSeries5")) << "a blank title shows the name";
+    EXPECT_EQ(form->dataLevels->tabText(1), QStringLiteral("SourceSeries5"))
+        << "a blank title shows the name";
 
     auto* table = qobject_cast<QTableWidget*>(form->dataLevels->widget(0));
     ASSERT_NE(table, nullptr);
@@ -267,8 +254,7 @@ TEST_F(MainFormTest, DataTabListsPointSeriesAndIsRebuiltOnEveryVisit)
     EXPECT_EQ(form->dataLevels->tabText(2), QStringLiteral("新系列"));
 }
 
-TEST_F(MainFormTest, SaveAndReopenKeepsTheContent)
-{
+TEST_F(MainFormTest, SaveAndReopenKeepsTheContent) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     const QString copy = FDir.filePath(QStringLiteral("copy"));
     FPrompter->FileNames.push_back(copy);
@@ -290,8 +276,7 @@ TEST_F(MainFormTest, SaveAndReopenKeepsTheContent)
     EXPECT_EQ(curve->RefSourcePointSeries(), b.Series(1));
 }
 
-TEST_F(MainFormTest, FailedSaveSaysSoAndLeavesThePreviousFile)
-{
+TEST_F(MainFormTest, FailedSaveSaysSoAndLeavesThePreviousFile) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     const QString target = FDir.filePath(QStringLiteral("sample.hfrq"));
     QFile file(target);
@@ -308,16 +293,16 @@ TEST_F(MainFormTest, FailedSaveSaysSoAndLeavesThePreviousFile)
     // Saving over a read-only folder fails too, and the document in it is untouched.
     QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool saved = form->SaveFile(target);
-    QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!saved) {  // (root may write anyway)
+    QFile::setPermissions(FDir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!saved) { // (root may write anyway)
         EXPECT_EQ(FPrompter->Messages.size(), 2u);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
     }
 }
 
-TEST_F(MainFormTest, FileThatCannotBeOpenedWarnsAndChangesNothing)
-{
+TEST_F(MainFormTest, FileThatCannotBeOpenedWarnsAndChangesNothing) {
     auto form = MakeForm({WriteSampleDocument(FDir)});
     UserSelects(*form, {TChartSelection::skSeries, 2});
     const std::string before = BuildDocument(form->chart->Content()).dump();
@@ -340,8 +325,7 @@ TEST_F(MainFormTest, FileThatCannotBeOpenedWarnsAndChangesNothing)
     EXPECT_FALSE(form->ribbon->IsContextVisible(TTARNMainForm::ContextCurve));
 }
 
-TEST_F(MainFormTest, ACurveTheKernelsRefuseIsLeftOutAndNamedTheRestOpens)
-{
+TEST_F(MainFormTest, ACurveTheKernelsRefuseIsLeftOutAndNamedTheRestOpens) {
     auto form = MakeForm();
     const QString file = FDir.filePath(QStringLiteral("badcurve.hfrq"));
     SaveJsonZipFile(nlohmann::ordered_json::parse(R"({"version":3,"title":{"caption":"mixed"},"series":[
@@ -366,8 +350,7 @@ TEST_F(MainFormTest, ACurveTheKernelsRefuseIsLeftOutAndNamedTheRestOpens)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST_F(MainFormTest, ClosingWritesTheSettingsBack)
-{
+TEST_F(MainFormTest, ClosingWritesTheSettingsBack) {
     auto form = MakeForm();
     Settings().Json()["remoteversion"] = "2.5";
     form->close();

@@ -32,7 +32,7 @@ nlohmann::ordered_json SettingsWithTips() {
 }
 
 class MainFormOutputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         FPreviousOpener = SetUrlOpener([this](const QUrl& url) {
@@ -66,7 +66,9 @@ TEST_F(MainFormOutputTest, TipsShowAtStartAndStepWithTheButtons) {
         QToolButton* button;
         const char* text;
         int index;
-    } steps[] = {{form->btnNextTip, "提示:二", 1}, {form->btnNextTip, "提示:三", 2}, {form->btnNextTip, "提示:一", 0},
+    } steps[] = {{form->btnNextTip, "提示:二", 1},
+                 {form->btnNextTip, "提示:三", 2},
+                 {form->btnNextTip, "提示:一", 0},
                  {form->btnPrevTip, "提示:三", 2}};
     for (const auto& s : steps) {
         s.button->click();
@@ -88,7 +90,8 @@ TEST_F(MainFormOutputTest, WithoutTipsThePanelKeepsItsText) {
 
 TEST_F(MainFormOutputTest, HelpCommandsOpenTheMakersAddresses) {
     auto form = MakeForm(DefaultSettingsObject());
-    for (QAction* a : {form->actHelpTopics, form->actVisitWeb, form->actSendMail, form->actNewVersion}) a->trigger();
+    for (QAction* a : {form->actHelpTopics, form->actVisitWeb, form->actSendMail, form->actNewVersion})
+        a->trigger();
     EXPECT_EQ(FOpened, (QStringList{ProductInfo::HelpAddress, ProductInfo::WebAddress,
                                     "mailto:" + ProductInfo::MailAddress, ProductInfo::WebAddress}));
 }
@@ -145,8 +148,10 @@ TEST_F(MainFormOutputTest, PrintOpensThePreviewOfTheChart) {
     int pages = -1;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) pages = preview->pageCount();
+        if (!dialog)
+            return;
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            pages = preview->pageCount();
         dialog->reject();
     });
     form->actPrint->trigger();
@@ -155,7 +160,8 @@ TEST_F(MainFormOutputTest, PrintOpensThePreviewOfTheChart) {
 
 TEST_F(MainFormOutputTest, AddInExchangeRefreshesAndSavesTheSettings) {
     FakeHttpServer server;
-    server.Answer(200, PhpRpcAnswer(PhpString(R"({"version":"2.1","tips":[{"title":"新提示"}],"titles":["年最大洪峰"]})")));
+    server.Answer(200, PhpRpcAnswer(PhpString(
+                           R"({"version":"2.1","tips":[{"title":"新提示"}],"titles":["年最大洪峰"]})")));
     nlohmann::ordered_json settings = DefaultSettingsObject();
     settings["config"]["addinservice"] = server.Url().toString().toStdString();
     auto form = MakeForm(settings);

@@ -22,10 +22,10 @@
 
 #include "AppTestSupport.h"
 #include "app/MainFormOptimise.h"
-#include "app/TableCopy.h"
 #include "app/TARNMainForm.h"
-#include "document/JsonText.h"
+#include "app/TableCopy.h"
 #include "base/LoggingService.h"
+#include "document/JsonText.h"
 #include "optimisation/RandomNumbers.h"
 #include "statistics/EmpiricalFrequency.h"
 
@@ -36,11 +36,8 @@ using json = nlohmann::ordered_json;
 
 // Calls a function after every generation of the run, inside the solver's notification.
 class TGenerationHook : public IEvolutionObserver {
-public:
-    explicit TGenerationHook(std::function<void(const IPopulationDataPtr&)> f)
-        : F(std::move(f))
-    {
-    }
+  public:
+    explicit TGenerationHook(std::function<void(const IPopulationDataPtr&)> f) : F(std::move(f)) {}
     void populationUpdate(const IPopulationDataPtr& data) override { F(data); }
     std::function<void(const IPopulationDataPtr&)> F;
 };
@@ -49,9 +46,8 @@ public:
 constexpr double TrueEx = 1000, TrueCv = 0.5, TrueCs_Cv = 3;
 
 class OptimiseTest : public ::testing::Test {
-public: // the failure table arranges through the fixture
-    void SetUp() override
-    {
+  public: // the failure table arranges through the fixture
+    void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         UseSettings(FDir, DefaultSettingsObject());
         form = std::make_unique<TTARNMainForm>();
@@ -61,7 +57,8 @@ public: // the failure table arranges through the fixture
         // Twenty points lying exactly on a Pearson III curve: the best fit has objective 0.
         for (int i = 1; i <= 20; ++i) {
             const double P = i / 21.0;
-            points->AddPXp(P, MatchLineP2Xp(mltP3, P, TrueEx, TrueCv, TrueCs_Cv), 1.0, std::to_string(1980 + i));
+            points->AddPXp(P, MatchLineP2Xp(mltP3, P, TrueEx, TrueCv, TrueCs_Cv), 1.0,
+                           std::to_string(1980 + i));
         }
         curve = content.AddMatchLineSeries(mltP3, 1400, 0.3, 2.5);
         curve->SetRefSourcePointSeries(points);
@@ -71,8 +68,7 @@ public: // the failure table arranges through the fixture
         ASSERT_TRUE(form->actOptimize->isEnabled());
     }
 
-    void SelectCurve()
-    {
+    void SelectCurve() {
         TChartSelection selection;
         selection.Kind = TChartSelection::skSeries;
         selection.SeriesIndex = 2;
@@ -83,8 +79,7 @@ public: // the failure table arranges through the fixture
     TOptimiseController& Controller() { return TOptimiseController::Of(*form); }
 
     // Runs the command as the button does, with an optional hook after every generation.
-    void RunFit(std::function<void(const IPopulationDataPtr&)> perGeneration = nullptr)
-    {
+    void RunFit(std::function<void(const IPopulationDataPtr&)> perGeneration = nullptr) {
         Controller().OnSolverReady = [perGeneration](const ISolverPtr& solver) {
             if (perGeneration)
                 solver->addEvolutionObserver(std::make_shared<TGenerationHook>(perGeneration));
@@ -93,8 +88,7 @@ public: // the failure table arranges through the fixture
     }
 
     // sqrt of the sum of squared deviations of the points from the curve with these parameters.
-    double Objective(double Ex, double Cv, double Cs_Cv) const
-    {
+    double Objective(double Ex, double Cv, double Cs_Cv) const {
         double sum = 0;
         for (std::size_t i = 0; i < points->Count(); ++i) {
             const double d = points->YValues()[i] - MatchLineP2Xp(mltP3, points->PValues()[i], Ex, Cv, Cs_Cv);
@@ -110,8 +104,7 @@ public: // the failure table arranges through the fixture
     TCustomMatchLineSeries* curve = nullptr;
 };
 
-TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt)
-{
+TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt) {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         curve->SetParams(1400, 0.3, 2.5);
@@ -121,7 +114,8 @@ TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt)
         RunFit();
         EXPECT_TRUE(FPrompter->Messages.empty());
         const double after = Objective(curve->Ex(), curve->Cv(), curve->Cs_Cv());
-        EXPECT_LT(after, 0.002 * before) << "fitted " << curve->Ex() << ", " << curve->Cv() << ", " << curve->Cs_Cv();
+        EXPECT_LT(after, 0.002 * before)
+            << "fitted " << curve->Ex() << ", " << curve->Cv() << ", " << curve->Cs_Cv();
         EXPECT_NEAR(curve->Ex(), TrueEx, 10);
         EXPECT_NEAR(curve->Cv(), TrueCv, 0.02);
         EXPECT_NEAR(curve->Cs_Cv(), TrueCs_Cv, 0.3);
@@ -129,8 +123,10 @@ TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt)
         EXPECT_DOUBLE_EQ(form->spEx->value(), curve->Ex());
         EXPECT_DOUBLE_EQ(form->spCv->value(), curve->Cv());
         EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), curve->Cs_Cv());
-        EXPECT_EQ(curve->Title(), TCustomMatchLineSeries::ParamsTitle(curve->Ex(), curve->Cv(), curve->Cs_Cv()));
-        const double Xp = MatchLineP2Xp(mltP3, 1.0 / form->spT->value(), curve->Ex(), curve->Cv(), curve->Cs_Cv());
+        EXPECT_EQ(curve->Title(),
+                  TCustomMatchLineSeries::ParamsTitle(curve->Ex(), curve->Cv(), curve->Cs_Cv()));
+        const double Xp =
+            MatchLineP2Xp(mltP3, 1.0 / form->spT->value(), curve->Ex(), curve->Cv(), curve->Cs_Cv());
         EXPECT_EQ(form->edT2Xp->text(), QString::number(RoundHalfEven(Xp, 2), 'f', 2));
         // Back to the state of a selected curve.
         EXPECT_TRUE(form->actOptimize->isEnabled());
@@ -140,8 +136,7 @@ TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt)
     }
 }
 
-TEST_F(OptimiseTest, LogPearsonOfValuesBelowOneSearchesWithTheSignOfTheLogMean)
-{
+TEST_F(OptimiseTest, LogPearsonOfValuesBelowOneSearchesWithTheSignOfTheLogMean) {
     // Points on a log-Pearson III curve of values below 1: the mean of ln X is negative, so are its Cv
     // and, for a positive skew, Cs/Cv. The boxes hold the usual magnitudes (0.001-10, 2-10).
     TTarnChartContent& content = form->chart->Content();
@@ -176,8 +171,7 @@ TEST_F(OptimiseTest, LogPearsonOfValuesBelowOneSearchesWithTheSignOfTheLogMean)
     EXPECT_DOUBLE_EQ(form->spCv->value(), logCurve->Cv());
 }
 
-TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed)
-{
+TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed) {
     const struct {
         QDoubleSpinBox *Min, *Max;
         double Value;
@@ -204,14 +198,14 @@ TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed)
     }
 }
 
-TEST_F(OptimiseTest, SendsTheCriterionOfTheButtonDownAfterTracingTheDescription)
-{
+TEST_F(OptimiseTest, SendsTheCriterionOfTheButtonDownAfterTracingTheDescription) {
     std::vector<std::string> trace;
     SetLogSink([&](const std::string& line) { trace.push_back(line); });
     const struct {
         QAction* Down; // null: no button down
         int Expected;
-    } rows[] = {{form->actCriterionK1, 1}, {form->actCriterionK2, 2}, {form->actCriterionK2_, 3}, {nullptr, 2}};
+    } rows[] = {
+        {form->actCriterionK1, 1}, {form->actCriterionK2, 2}, {form->actCriterionK2_, 3}, {nullptr, 2}};
     form->spGenerations->setValue(3);
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "expected " << row.Expected);
@@ -240,8 +234,7 @@ TEST_F(OptimiseTest, SendsTheCriterionOfTheButtonDownAfterTracingTheDescription)
     SetLogSink({});
 }
 
-TEST_F(OptimiseTest, DescriptionCarriesThePointsTheRangesAndTheCurveType)
-{
+TEST_F(OptimiseTest, DescriptionCarriesThePointsTheRangesAndTheCurveType) {
     form->spMinEx->setValue(500);
     form->spMaxEx->setValue(2500);
     form->spMinCv->setValue(0.2);
@@ -269,8 +262,7 @@ TEST_F(OptimiseTest, DescriptionCarriesThePointsTheRangesAndTheCurveType)
     EXPECT_EQ(Controller().FitProblemObject()["MatchLineType"], "mltLogP3");
 }
 
-TEST_F(OptimiseTest, TypedValuesCountAtOnceAndAreClampedByTheirBoxes)
-{
+TEST_F(OptimiseTest, TypedValuesCountAtOnceAndAreClampedByTheirBoxes) {
     const struct {
         QDoubleSpinBox* Box;
         const char* Typed;
@@ -278,10 +270,8 @@ TEST_F(OptimiseTest, TypedValuesCountAtOnceAndAreClampedByTheirBoxes)
         int Index;
         double Expected;
     } rows[] = {
-        {form->spMaxCv, "20", "Cv", 1, 10},
-        {form->spMaxCv, "0.75", "Cv", 1, 0.75},
-        {form->spMinEx, "-5", "Ex", 0, 0},
-        {form->spMaxCs_Cv, "12", "Cs_Cv", 1, 10},
+        {form->spMaxCv, "20", "Cv", 1, 10},       {form->spMaxCv, "0.75", "Cv", 1, 0.75},
+        {form->spMinEx, "-5", "Ex", 0, 0},        {form->spMaxCs_Cv, "12", "Cs_Cv", 1, 10},
         {form->spMinCs_Cv, "15", "Cs_Cv", 0, 15},
     };
     form->spGenerations->setValue(2);
@@ -299,15 +289,15 @@ TEST_F(OptimiseTest, TypedValuesCountAtOnceAndAreClampedByTheirBoxes)
     }
 }
 
-TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
-{
+TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack) {
     QList<QWidget*> held;
     for (QToolButton* button : form->findChildren<QToolButton*>())
         if (button->menu() == form->mnuAddFromSource || button->menu() == form->mnuShowHide)
             held << button;
     held << form->spEx << form->spCv << form->spCs_Cv;
-    const QList<QAction*> actions = {form->actOptimize, form->actOpen,  form->actDelete,
-                                     form->actHide,     form->actAddSourceSeries, form->actAddMatchLineFromParams};
+    const QList<QAction*> actions = {form->actOptimize,        form->actOpen,
+                                     form->actDelete,          form->actHide,
+                                     form->actAddSourceSeries, form->actAddMatchLineFromParams};
     for (QAction* a : actions)
         ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
     form->actHide->setEnabled(false); // a command disabled before the run stays disabled after it
@@ -349,8 +339,7 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
     EXPECT_EQ(form->_currentMatchLine, nullptr);
 }
 
-TEST_F(OptimiseTest, StopButtonEndsTheRunAfterTheCurrentGenerationKeepingTheBest)
-{
+TEST_F(OptimiseTest, StopButtonEndsTheRunAfterTheCurrentGenerationKeepingTheBest) {
     form->show();
     form->spGenerations->setValue(100000);
     SeedRandom(9);
@@ -371,8 +360,7 @@ TEST_F(OptimiseTest, StopButtonEndsTheRunAfterTheCurrentGenerationKeepingTheBest
     EXPECT_FALSE(form->pnlProgress->isVisible());
 }
 
-TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameters)
-{
+TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameters) {
     const struct {
         const char* Name;
         std::function<void(OptimiseTest&)> Arrange;
@@ -384,11 +372,7 @@ TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameter
              t.points->AddPXp(0.99, 0.0, 1.0, "1900");
          },
          "优化计算失败："},
-        {"a series without points",
-         [](OptimiseTest& t) {
-             t.points->Clear();
-         },
-         "无法建立优化问题："},
+        {"a series without points", [](OptimiseTest& t) { t.points->Clear(); }, "无法建立优化问题："},
         {"an algorithm nobody registered",
          [](OptimiseTest& t) {
              t.form->cbbAlgorithm->addItem(QStringLiteral("TNoSuchSolver"));
@@ -407,7 +391,8 @@ TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameter
         ASSERT_EQ(FPrompter->Messages.size(), 1u);
         EXPECT_TRUE(FPrompter->Messages[0].Text.startsWith(QString::fromUtf8(row.MessageStart)))
             << FPrompter->Messages[0].Text.toStdString();
-        EXPECT_GT(FPrompter->Messages[0].Text.size(), QString::fromUtf8(row.MessageStart).size()) << "a reason follows";
+        EXPECT_GT(FPrompter->Messages[0].Text.size(), QString::fromUtf8(row.MessageStart).size())
+            << "a reason follows";
         EXPECT_DOUBLE_EQ(curve->Ex(), 1400);
         EXPECT_DOUBLE_EQ(curve->Cv(), 0.3);
         EXPECT_DOUBLE_EQ(curve->Cs_Cv(), 2.5);
@@ -420,8 +405,7 @@ TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameter
     }
 }
 
-TEST_F(OptimiseTest, ClosingTheWindowDuringARunStopsItFirst)
-{
+TEST_F(OptimiseTest, ClosingTheWindowDuringARunStopsItFirst) {
     form->show();
     form->spGenerations->setValue(100000);
     SeedRandom(10);
@@ -438,11 +422,10 @@ TEST_F(OptimiseTest, ClosingTheWindowDuringARunStopsItFirst)
     EXPECT_FALSE(form->isVisible()) << "the close asked for during the run happens after it";
 }
 
-TEST_F(OptimiseTest, AfterAFitTheStatusBarAndTheResultsPanelSayHowItWent)
-{
+TEST_F(OptimiseTest, AfterAFitTheStatusBarAndTheResultsPanelSayHowItWent) {
     const struct {
         const char* Name;
-        int StopAt;  // generation after which the stop button is pressed, 0 = never
+        int StopAt; // generation after which the stop button is pressed, 0 = never
         const char* How;
     } rows[] = {{"finished", 0, "优化完成"}, {"stopped", 3, "优化已停止"}};
     for (const auto& row : rows) {
@@ -483,15 +466,15 @@ TEST_F(OptimiseTest, AfterAFitTheStatusBarAndTheResultsPanelSayHowItWent)
     // The panel copies as one tab-separated block.
     form->tblResults->clearSelection();
     form->tblResults->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
-    const QStringList lines = SelectedCellsText(form->tblResults).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        SelectedCellsText(form->tblResults).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("0.01\t10000\t%1").arg(form->tblResults->item(0, 2)->text()));
 }
 
 // Not a check: fits the shipped example as a user would and leaves a picture of the window and the
 // time the fit took. Run by hand with --gtest_also_run_disabled_tests (TARN_SHOT names the picture).
-TEST(OptimiseExample, DISABLED_DefaultFitOfTheExampleSeries)
-{
+TEST(OptimiseExample, DISABLED_DefaultFitOfTheExampleSeries) {
     QTemporaryDir dir;
     UseSettings(dir, DefaultSettingsObject());
     TPrompterScope prompter;
@@ -510,9 +493,9 @@ TEST(OptimiseExample, DISABLED_DefaultFitOfTheExampleSeries)
     QTest::qWait(200);
     form.actOptimize->trigger();
     const TOptimiseController& controller = TOptimiseController::Of(form);
-    std::printf("default fit: %d generations in %.1f ms; Ex %.2f Cv %.3f Cs/Cv %.2f\n", controller.LastRunGenerations(),
-                controller.LastRunMilliseconds(), form._currentMatchLine->Ex(), form._currentMatchLine->Cv(),
-                form._currentMatchLine->Cs_Cv());
+    std::printf("default fit: %d generations in %.1f ms; Ex %.2f Cv %.3f Cs/Cv %.2f\n",
+                controller.LastRunGenerations(), controller.LastRunMilliseconds(),
+                form._currentMatchLine->Ex(), form._currentMatchLine->Cv(), form._currentMatchLine->Cs_Cv());
     QTest::qWait(300);
     const QString shot = qEnvironmentVariableIsSet("TARN_SHOT") ? qEnvironmentVariable("TARN_SHOT")
                                                                 : QStringLiteral("/tmp/tarn-fit.png");

@@ -1,5 +1,5 @@
-#include "app/PhpRpcClient.h"
 #include "FakeHttpServer.h"
+#include "app/PhpRpcClient.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,8 +22,10 @@ std::optional<TPhpRpcReply> Call(TPhpRpcClient& client, const QString& function,
     bool invoking = true;
     client.Invoke(function, args, [&](const TPhpRpcReply& r) {
         result = r;
-        if (handledOnUiThread) *handledOnUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        if (handledInsideInvoke) *handledInsideInvoke = invoking;
+        if (handledOnUiThread)
+            *handledOnUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (handledInsideInvoke)
+            *handledInsideInvoke = invoking;
         loop.quit();
     });
     invoking = false;
@@ -41,7 +43,8 @@ TEST(PhpRpc, SerialisesArgumentsAsPhpDoes) {
         QVariant value;
         QByteArray expected;
     } rows[] = {
-        {QVariantList{QStringLiteral("Tarn.Calder.Core"), 2.0}, "a:2:{i:0;s:16:\"Tarn.Calder.Core\";i:1;d:2;}"},
+        {QVariantList{QStringLiteral("Tarn.Calder.Core"), 2.0},
+         "a:2:{i:0;s:16:\"Tarn.Calder.Core\";i:1;d:2;}"},
         {QVariant(), "N;"},
         {true, "b:1;"},
         {false, "b:0;"},
@@ -69,21 +72,22 @@ TEST(PhpRpc, ReadsSerialisedValuesAndRefusesMalformedOnes) {
     EXPECT_TRUE(std::isinf(v.toDouble()));
 
     QByteArray deep;
-    for (int i = 0; i < 100; ++i) deep += "a:1:{i:0;";
+    for (int i = 0; i < 100; ++i)
+        deep += "a:1:{i:0;";
     deep += "N;" + QByteArray(100, '}');
     const QByteArray bad[] = {
         "",
-        "s:7:\"水文\";",              // length past the quote
-        "s:99:\"abc\";",             // length past the end
+        "s:7:\"水文\";", // length past the quote
+        "s:99:\"abc\";", // length past the end
         "s:-1:\"\";",
         "i:12x;",
-        "d:1.5",                     // no terminator
+        "d:1.5", // no terminator
         "b:2;",
-        "a:2:{i:0;i:1;}",            // fewer elements than announced
-        "a:1:{d:1.5;i:1;}",          // a key must be an integer or a string
-        "O:8:\"stdClass\":0:{}",     // objects are never accepted
+        "a:2:{i:0;i:1;}",        // fewer elements than announced
+        "a:1:{d:1.5;i:1;}",      // a key must be an integer or a string
+        "O:8:\"stdClass\":0:{}", // objects are never accepted
         "r:1;",
-        "i:1;i:2;",                  // trailing data
+        "i:1;i:2;", // trailing data
         deep,
     };
     for (const QByteArray& row : bad)
@@ -96,7 +100,8 @@ TEST(PhpRpc, CallsTheServerAndDeliversTheAnswerLaterOnTheUiThread) {
     server.Answer(200, PhpRpcAnswer(PhpString("{\"version\":\"2.1\"}"), "printed text"));
     TPhpRpcClient client(server.Url());
     bool onUiThread = false, insideInvoke = true;
-    const auto reply = Call(client, "GetAddInInfo", {QStringLiteral("Tarn.Calder.Core"), 2.0}, &onUiThread, &insideInvoke);
+    const auto reply =
+        Call(client, "GetAddInInfo", {QStringLiteral("Tarn.Calder.Core"), 2.0}, &onUiThread, &insideInvoke);
     ASSERT_TRUE(reply.has_value());
     EXPECT_TRUE(reply->Ok) << reply->Error.toStdString();
     EXPECT_EQ(reply->ErrNo, 0);
@@ -139,7 +144,8 @@ TEST(PhpRpc, ReportsEveryKindOfFailure) {
         EXPECT_FALSE(reply->Ok) << "row " << row.name;
         EXPECT_EQ(reply->ErrNo, row.errNo) << "row " << row.name;
         EXPECT_FALSE(reply->Error.isEmpty()) << "row " << row.name;
-        EXPECT_TRUE(reply->Error.contains(QString::fromUtf8(row.error))) << "row " << row.name << ": " << reply->Error.toStdString();
+        EXPECT_TRUE(reply->Error.contains(QString::fromUtf8(row.error)))
+            << "row " << row.name << ": " << reply->Error.toStdString();
     }
 }
 
@@ -149,7 +155,8 @@ TEST(PhpRpc, FailsWithoutCallingWhatIsNoWebServer) {
         FakeHttpServer gone; // its port is closed again when it goes
         closed = gone.Url();
     }
-    for (const QUrl& url : {QUrl("ftp://127.0.0.1/x"), QUrl("file:///etc/passwd"), QUrl("http:///nohost"), closed}) {
+    for (const QUrl& url :
+         {QUrl("ftp://127.0.0.1/x"), QUrl("file:///etc/passwd"), QUrl("http:///nohost"), closed}) {
         TPhpRpcClient client(url);
         bool insideInvoke = true;
         const auto reply = Call(client, "GetAddInInfo", {}, nullptr, &insideInvoke);

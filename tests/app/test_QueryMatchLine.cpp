@@ -19,20 +19,23 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json CurveObject(double Ex, double Cv, double Cs_Cv, const std::string& type)
-{
-    return {{"Ex", Ex}, {"Cv", Cv}, {"Cs_Cv", Cs_Cv}, {"FormTitle", "频率曲线多值批量互查"},
-            {"P0", json::array()}, {"Q0", json::array()}, {"MatchLineType", type}};
+json CurveObject(double Ex, double Cv, double Cs_Cv, const std::string& type) {
+    return {{"Ex", Ex},
+            {"Cv", Cv},
+            {"Cs_Cv", Cs_Cv},
+            {"FormTitle", "频率曲线多值批量互查"},
+            {"P0", json::array()},
+            {"Q0", json::array()},
+            {"MatchLineType", type}};
 }
 
-QString Expected(double value, int decimals)
-{
+QString Expected(double value, int decimals) {
     return QString::fromStdString(FormatGeneral(RoundHalfEven(value, decimals)));
 }
 
 // Clears both input columns and writes the given cells from row 1 down.
-void FillColumns(TdlgQueryMatchLine& dialog, const std::vector<QString>& frequencies, const std::vector<QString>& values)
-{
+void FillColumns(TdlgQueryMatchLine& dialog, const std::vector<QString>& frequencies,
+                 const std::vector<QString>& values) {
     for (int row = 1; row < dialog.Sheet()->rowCount(); ++row)
         for (int column = 0; column < TdlgQueryMatchLine::SheetColumns; ++column)
             dialog.SetCellText(row, column, QString());
@@ -42,13 +45,13 @@ void FillColumns(TdlgQueryMatchLine& dialog, const std::vector<QString>& frequen
         dialog.SetCellText(int(i) + 1, 2, values[i]);
 }
 
-TEST(QueryMatchLine, DefaultSheetHoldsTheHeadingsAndThirteenFrequencies)
-{
+TEST(QueryMatchLine, DefaultSheetHoldsTheHeadingsAndThirteenFrequencies) {
     TdlgQueryMatchLine dialog;
     const char* headings[] = {"频率(%)*", "->设计值", "设计值*", "->频率(%)"};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(dialog.CellText(0, c), QString::fromUtf8(headings[c]));
-    const QStringList frequencies = {"1", "2", "5", "10", "20", "25", "50", "75", "80", "90", "95", "98", "99"};
+    const QStringList frequencies = {"1",  "2",  "5",  "10", "20", "25", "50",
+                                     "75", "80", "90", "95", "98", "99"};
     for (int r = 0; r < frequencies.size(); ++r)
         EXPECT_EQ(dialog.CellText(r + 1, 0), frequencies[r]) << "row " << r + 1;
     EXPECT_TRUE(dialog.CellText(14, 0).isEmpty());
@@ -63,8 +66,7 @@ TEST(QueryMatchLine, DefaultSheetHoldsTheHeadingsAndThirteenFrequencies)
     EXPECT_TRUE(dialog.btnOK->isDefault());
 }
 
-TEST(QueryMatchLine, ReadsTheCurveAndShowsItsParametersInShortestForm)
-{
+TEST(QueryMatchLine, ReadsTheCurveAndShowsItsParametersInShortestForm) {
     const struct {
         double Ex, Cv, Cs_Cv;
         const char* Type;
@@ -87,12 +89,12 @@ TEST(QueryMatchLine, ReadsTheCurveAndShowsItsParametersInShortestForm)
         EXPECT_TRUE(dialog.edEx->isReadOnly());
         // The curve used is the one named: the 1 % value of the default sheet tells them apart.
         dialog.Calculate();
-        EXPECT_EQ(dialog.CellText(1, 1), Expected(MatchLineP2Xp(row.Expected, 0.01, row.Ex, row.Cv, row.Cs_Cv), 2));
+        EXPECT_EQ(dialog.CellText(1, 1),
+                  Expected(MatchLineP2Xp(row.Expected, 0.01, row.Ex, row.Cv, row.Cs_Cv), 2));
     }
 }
 
-TEST(QueryMatchLine, DefaultSheetOnAPearsonCurveFillsTheDesignValuesOnly)
-{
+TEST(QueryMatchLine, DefaultSheetOnAPearsonCurveFillsTheDesignValuesOnly) {
     TdlgQueryMatchLine dialog;
     json so = CurveObject(1000, 0.5, 3, "mltP3");
     dialog.SetRefProperties(so);
@@ -115,8 +117,7 @@ TEST(QueryMatchLine, DefaultSheetOnAPearsonCurveFillsTheDesignValuesOnly)
     EXPECT_FALSE(dialog.Modified());
 }
 
-TEST(QueryMatchLine, DesignValueColumnGivesFrequenciesThatRoundTrip)
-{
+TEST(QueryMatchLine, DesignValueColumnGivesFrequenciesThatRoundTrip) {
     TdlgQueryMatchLine dialog;
     json so = CurveObject(1500, 0.6, 2.5, "mltP3");
     dialog.SetRefProperties(so);
@@ -134,14 +135,17 @@ TEST(QueryMatchLine, DesignValueColumnGivesFrequenciesThatRoundTrip)
 }
 
 // How far each column gets: the rows of column 1 and of column 3 that hold a result afterwards.
-TEST(QueryMatchLine, GapsBadCellsAndFailingRows)
-{
+TEST(QueryMatchLine, GapsBadCellsAndFailingRows) {
     const struct {
         const char* Name;
         std::vector<QString> Frequencies, Values;
         std::vector<bool> Col1, Col3; // per row 1.., whether it holds a result
     } rows[] = {
-        {"a gap ends the frequency column", {"1", "5", "", "50"}, {"900"}, {true, true, false, false}, {true}},
+        {"a gap ends the frequency column",
+         {"1", "5", "", "50"},
+         {"900"},
+         {true, true, false, false},
+         {true}},
         {"a bad frequency is skipped, the rest calculated",
          {"1", "5", "abc", "50"},
          {"900", "1000"},
@@ -183,8 +187,7 @@ TEST(QueryMatchLine, GapsBadCellsAndFailingRows)
     }
 }
 
-TEST(QueryMatchLine, CellsThatAreNotNumbersAreNamedWithTheirRow)
-{
+TEST(QueryMatchLine, CellsThatAreNotNumbersAreNamedWithTheirRow) {
     TdlgQueryMatchLine dialog;
     json so = CurveObject(1000, 0.5, 3, "mltP3");
     dialog.SetRefProperties(so);
@@ -201,8 +204,7 @@ TEST(QueryMatchLine, CellsThatAreNotNumbersAreNamedWithTheirRow)
     EXPECT_TRUE(dialog.Report().isEmpty());
 }
 
-TEST(QueryMatchLine, FailingRowsAreEmptiedNotLeftStale)
-{
+TEST(QueryMatchLine, FailingRowsAreEmptiedNotLeftStale) {
     TdlgQueryMatchLine dialog;
     json so = CurveObject(1000, 0.5, 3, "mltP3");
     dialog.SetRefProperties(so);
@@ -214,8 +216,7 @@ TEST(QueryMatchLine, FailingRowsAreEmptiedNotLeftStale)
     EXPECT_TRUE(dialog.CellText(2, 1).isEmpty());
 }
 
-TEST(QueryMatchLine, PasteFillsInputColumnsFromTheCurrentCell)
-{
+TEST(QueryMatchLine, PasteFillsInputColumnsFromTheCurrentCell) {
     TdlgQueryMatchLine dialog;
     dialog.Sheet()->setCurrentCell(2, 0);
     QApplication::clipboard()->setText(QStringLiteral("3\tjunk\t700\r\n4\tjunk\t800\r\n"));
@@ -229,8 +230,7 @@ TEST(QueryMatchLine, PasteFillsInputColumnsFromTheCurrentCell)
     EXPECT_TRUE(dialog.Modified());
 }
 
-TEST(QueryMatchLine, ButtonsCloseWithTheirResults)
-{
+TEST(QueryMatchLine, ButtonsCloseWithTheirResults) {
     for (const bool ok : {true, false}) {
         TdlgQueryMatchLine dialog;
         dialog.show();

@@ -14,8 +14,7 @@
 namespace tarn::test {
 namespace {
 
-TEST(Screenshot, MainWindowOnTheExampleDocument)
-{
+TEST(Screenshot, MainWindowOnTheExampleDocument) {
     QTemporaryDir dir;
     UseSettings(dir, DefaultSettingsObject());
     TPrompterScope prompter;
@@ -47,8 +46,7 @@ TEST(Screenshot, MainWindowOnTheExampleDocument)
 // The picture of the window in the README (scripts/screenshot.sh copies it): the example document
 // with its fitted curve selected and fitted again, the results panel, and the cursor readout at the
 // 1 % frequency.
-TEST(Screenshot, ReadmeWindow)
-{
+TEST(Screenshot, ReadmeWindow) {
     QTemporaryDir dir;
     UseSettings(dir, DefaultSettingsObject());
     TPrompterScope prompter;

@@ -2,8 +2,8 @@
 // source-series dialog filled through its test hook; each command is checked by its effect on the
 // chart content.
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -22,12 +22,11 @@ namespace {
 const char* const Values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
 
 class SeriesCommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
     void TearDown() override { TdlgAskSourceSeries::SetShowModalHook({}); }
 
-    std::unique_ptr<TTARNMainForm> MakeForm(bool withMatchLine = false, bool configKey = false)
-    {
+    std::unique_ptr<TTARNMainForm> MakeForm(bool withMatchLine = false, bool configKey = false) {
         nlohmann::ordered_json settings = DefaultSettingsObject();
         if (configKey)
             settings["config"]["withmatchline"] = withMatchLine;
@@ -37,8 +36,7 @@ protected:
         return form;
     }
     // The dialog gets the worked example with its historical flood, the given type, and OK.
-    void DialogTypesExample(const QString& title, int typeIndex, bool ok = true)
-    {
+    void DialogTypesExample(const QString& title, int typeIndex, bool ok = true) {
         TdlgAskSourceSeries::SetShowModalHook([=](TdlgAskSourceSeries& dlg) {
             for (int i = 0; i < 10; ++i) {
                 dlg.Sheet()->SetCellText(i + 1, 0, QString::number(1990 + i));
@@ -56,13 +54,11 @@ protected:
             return dlg.result();
         });
     }
-    void UserSelects(TTARNMainForm& form, int position)
-    {
+    void UserSelects(TTARNMainForm& form, int position) {
         form.chart->Select({TChartSelection::skSeries, position, nullptr});
         emit form.chart->SelectionChanged(form.chart->Selection());
     }
-    TCustomMatchLineSeries* CurveAt(TTARNMainForm& form, std::size_t position)
-    {
+    TCustomMatchLineSeries* CurveAt(TTARNMainForm& form, std::size_t position) {
         return dynamic_cast<TCustomMatchLineSeries*>(form.chart->Content().Series(position));
     }
 
@@ -70,8 +66,7 @@ protected:
     TPrompterScope FPrompter;
 };
 
-TEST_F(SeriesCommandsTest, AddSourceSeriesWithAndWithoutACurve)
-{
+TEST_F(SeriesCommandsTest, AddSourceSeriesWithAndWithoutACurve) {
     struct Case {
         const char* name;
         bool configKey, withMatchLine, ok;
@@ -121,8 +116,7 @@ TEST_F(SeriesCommandsTest, AddSourceSeriesWithAndWithoutACurve)
     }
 }
 
-TEST_F(SeriesCommandsTest, CurvesFromTypedParametersReferToNoSeries)
-{
+TEST_F(SeriesCommandsTest, CurvesFromTypedParametersReferToNoSeries) {
     auto form = MakeForm();
     form->cbbMatchLineType->setCurrentIndex(int(mltGumbel));
     form->spAddEx->setValue(2500);
@@ -145,11 +139,11 @@ TEST_F(SeriesCommandsTest, CurvesFromTypedParametersReferToNoSeries)
     EXPECT_FALSE(form->actOptimize->isEnabled());
 }
 
-TEST_F(SeriesCommandsTest, CurveFromASeriesUsesStoredOrPlainMomentsAndRefusesUndefinedOnes)
-{
+TEST_F(SeriesCommandsTest, CurveFromASeriesUsesStoredOrPlainMomentsAndRefusesUndefinedOnes) {
     auto form = MakeForm();
     TTarnChartContent& content = form->chart->Content();
-    FillSampleContent(content); // 1 points (stats stored), 2 and 3 curves, 4 points with one value, blank title
+    FillSampleContent(
+        content); // 1 points (stats stored), 2 and 3 curves, 4 points with one value, blank title
     auto* old = content.AddSourcePointSeries(); // as read from an old document: statistics 0
     old->SetTitle("  旧文档系列 ");
     const double y[] = {300, 200, 100};
@@ -187,8 +181,7 @@ TEST_F(SeriesCommandsTest, CurveFromASeriesUsesStoredOrPlainMomentsAndRefusesUnd
         << form->statusBar()->currentMessage().toStdString();
 }
 
-TEST_F(SeriesCommandsTest, DeleteAsksAndClearsTheReferencesOfCurvesMadeFromTheSeries)
-{
+TEST_F(SeriesCommandsTest, DeleteAsksAndClearsTheReferencesOfCurvesMadeFromTheSeries) {
     auto form = MakeForm();
     TTarnChartContent& content = form->chart->Content();
     FillSampleContent(content);
@@ -214,8 +207,7 @@ TEST_F(SeriesCommandsTest, DeleteAsksAndClearsTheReferencesOfCurvesMadeFromTheSe
     EXPECT_FALSE(form->actDelete->isEnabled());
 }
 
-TEST_F(SeriesCommandsTest, HideThenShowThroughTheShowHideMenu)
-{
+TEST_F(SeriesCommandsTest, HideThenShowThroughTheShowHideMenu) {
     auto form = MakeForm();
     TTarnChartContent& content = form->chart->Content();
     FillSampleContent(content);
@@ -244,8 +236,7 @@ TEST_F(SeriesCommandsTest, HideThenShowThroughTheShowHideMenu)
     EXPECT_TRUE(form->mnuShowHide->actions()[2]->isChecked());
 }
 
-TEST_F(SeriesCommandsTest, ColourAndTitleApplyToTheSelectionOnly)
-{
+TEST_F(SeriesCommandsTest, ColourAndTitleApplyToTheSelectionOnly) {
     auto form = MakeForm();
     TTarnChartContent& content = form->chart->Content();
     FillSampleContent(content);

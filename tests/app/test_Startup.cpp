@@ -8,11 +8,10 @@
 namespace tarn::test {
 namespace {
 
-TEST(Startup, SettingsFileMustExistAndLoad)
-{
+TEST(Startup, SettingsFileMustExistAndLoad) {
     const struct {
         const char* What;
-        const char* Bytes;  // null: no file at all
+        const char* Bytes; // null: no file at all
         bool Starts;
         QMessageBox::Icon Icon;
         const char* TextStart;
@@ -38,8 +37,7 @@ TEST(Startup, SettingsFileMustExistAndLoad)
     }
 }
 
-TEST(Startup, ReadableSettingsStartSilentlyAndBecomeTheProcessSettings)
-{
+TEST(Startup, ReadableSettingsStartSilentlyAndBecomeTheProcessSettings) {
     QTemporaryDir dir;
     TPrompterScope prompter;
     auto object = DefaultSettingsObject();

@@ -13,7 +13,7 @@ namespace {
 
 // Records the addresses the desktop would have been asked to open.
 class TipPanelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous = SetUrlOpener([this](const QUrl& url) {
             opened << url.toString();
@@ -31,14 +31,16 @@ protected:
 
 ordered_json Tips(std::initializer_list<const char*> titles) {
     ordered_json tips = ordered_json::array();
-    for (const char* t : titles) tips.push_back({{"title", t}});
+    for (const char* t : titles)
+        tips.push_back({{"title", t}});
     return tips;
 }
 
 } // namespace
 
 TEST_F(TipPanelTest, WithoutTipsThePanelKeepsItsTextAndCommandsDoNothing) {
-    const ordered_json rows[] = {ordered_json(), ordered_json::array(), ordered_json::object(), ordered_json("x")};
+    const ordered_json rows[] = {ordered_json(), ordered_json::array(), ordered_json::object(),
+                                 ordered_json("x")};
     for (const ordered_json& tips : rows) {
         TTipPanel panel(&label);
         panel.SetTips(tips);
@@ -60,23 +62,25 @@ TEST_F(TipPanelTest, ShowsTitleInTheTipsFontColour) {
         QColor expected;
     } rows[] = {
         {0, defaultColor},
-        {255, QColor(255, 0, 0)},          // 0x00BBGGRR: red
+        {255, QColor(255, 0, 0)}, // 0x00BBGGRR: red
         {0xFF0000, QColor(0, 0, 255)},
         {0x336699, QColor(0x99, 0x66, 0x33)},
-        {-16777208, defaultColor},         // a system colour as documents store it
+        {-16777208, defaultColor}, // a system colour as documents store it
         {0x20000000, defaultColor},
-        {ordered_json(), defaultColor},    // absent
+        {ordered_json(), defaultColor}, // absent
         {"red", defaultColor},
     };
     for (const auto& row : rows) {
         QLabel label;
         TTipPanel panel(&label);
         ordered_json tip = {{"title", "洪峰流量"}};
-        if (!row.fontcolor.is_null()) tip["fontcolor"] = row.fontcolor;
+        if (!row.fontcolor.is_null())
+            tip["fontcolor"] = row.fontcolor;
         panel.SetTips(ordered_json::array({tip}));
         panel.Start();
         EXPECT_EQ(label.text(), "提示:洪峰流量") << "row " << row.fontcolor.dump();
-        EXPECT_EQ(label.palette().color(QPalette::WindowText), row.expected) << "row " << row.fontcolor.dump();
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), row.expected)
+            << "row " << row.fontcolor.dump();
     }
 }
 
@@ -92,8 +96,8 @@ TEST_F(TipPanelTest, StepsWrapAroundAndRestartTheTimer) {
         bool next;
         int index;
         const char* text;
-    } steps[] = {{true, 1, "提示:二"}, {true, 2, "提示:三"}, {true, 0, "提示:一"},
-                 {false, 2, "提示:三"}, {false, 1, "提示:二"}, {false, 0, "提示:一"}, {false, 2, "提示:三"}};
+    } steps[] = {{true, 1, "提示:二"},  {true, 2, "提示:三"},  {true, 0, "提示:一"}, {false, 2, "提示:三"},
+                 {false, 1, "提示:二"}, {false, 0, "提示:一"}, {false, 2, "提示:三"}};
     int row = 0;
     for (const auto& s : steps) {
         QTest::qWait(150); // let the running interval shrink, so a restart is visible

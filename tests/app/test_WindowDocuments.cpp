@@ -14,22 +14,19 @@ namespace tarn::test {
 namespace {
 
 class WindowDocumentsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         UseSettings(FDir, DefaultSettingsObject());
     }
-    std::unique_ptr<TTARNMainForm> MakeForm(const QStringList& arguments = {})
-    {
+    std::unique_ptr<TTARNMainForm> MakeForm(const QStringList& arguments = {}) {
         auto form = std::make_unique<TTARNMainForm>(arguments);
         form->chart->EnsureBuilt();
         return form;
     }
     // A change as a command makes it: a curve added from typed parameters.
     static void Change(TTARNMainForm& form) { form.actAddMatchLine->trigger(); }
-    static bool Closes(TTARNMainForm& form)
-    {
+    static bool Closes(TTARNMainForm& form) {
         QCloseEvent close;
         QApplication::sendEvent(&form, &close);
         return close.isAccepted();
@@ -38,8 +35,7 @@ protected:
     TPrompterScope FPrompter;
 };
 
-TEST_F(WindowDocumentsTest, TitleNamesTheDocumentAndMarksChanges)
-{
+TEST_F(WindowDocumentsTest, TitleNamesTheDocumentAndMarksChanges) {
     auto form = MakeForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("未命名[*] - Tarn 水文频率分析"));
     EXPECT_FALSE(form->isWindowModified());
@@ -56,8 +52,7 @@ TEST_F(WindowDocumentsTest, TitleNamesTheDocumentAndMarksChanges)
     EXPECT_FALSE(opened->isWindowModified());
 }
 
-TEST_F(WindowDocumentsTest, SaveWritesTheCurrentFileAndSaveAsAsks)
-{
+TEST_F(WindowDocumentsTest, SaveWritesTheCurrentFileAndSaveAsAsks) {
     const QString sample = WriteSampleDocument(FDir);
     auto form = MakeForm({sample});
     Change(*form);
@@ -84,17 +79,16 @@ TEST_F(WindowDocumentsTest, SaveWritesTheCurrentFileAndSaveAsAsks)
     EXPECT_TRUE(fresh->isWindowModified());
 }
 
-TEST_F(WindowDocumentsTest, UnsavedChangesAreNeverLostWithoutAsking)
-{
+TEST_F(WindowDocumentsTest, UnsavedChangesAreNeverLostWithoutAsking) {
     const QString sample = WriteSampleDocument(FDir);
     const QString other = WriteSampleDocument(FDir, QStringLiteral("other.hfrq"));
     // What each command does with the answer to "save changes?".
     const struct {
         const char* Name;
         QMessageBox::StandardButton Answer;
-        const char* Command;    // "close", "new", "open"
-        bool GoesOn;            // the window closes / the new chart or other document replaces it
-        bool SavedToSample;     // the change reached sample.hfrq
+        const char* Command; // "close", "new", "open"
+        bool GoesOn;         // the window closes / the new chart or other document replaces it
+        bool SavedToSample;  // the change reached sample.hfrq
     } rows[] = {
         {"close, save", QMessageBox::Save, "close", true, true},
         {"close, discard", QMessageBox::Discard, "close", true, false},
@@ -145,8 +139,7 @@ TEST_F(WindowDocumentsTest, UnsavedChangesAreNeverLostWithoutAsking)
     EXPECT_TRUE(FPrompter->Messages.empty());
 }
 
-TEST_F(WindowDocumentsTest, OpeningAnUnreadableDocumentSaysWhy)
-{
+TEST_F(WindowDocumentsTest, OpeningAnUnreadableDocumentSaysWhy) {
     const QString damaged = FDir.filePath(QStringLiteral("damaged.hfrq"));
     {
         QFile f(damaged);
@@ -157,7 +150,7 @@ TEST_F(WindowDocumentsTest, OpeningAnUnreadableDocumentSaysWhy)
     SaveJsonZipFile({{"version", 9}, {"series", nlohmann::ordered_json::array()}}, PathOf(future));
     const struct {
         QString File;
-        const char* Expected;  // a part of the reason the message must give
+        const char* Expected; // a part of the reason the message must give
     } rows[] = {{damaged, "原因："}, {future, "版本"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Expected);

@@ -24,9 +24,8 @@ namespace tarn::test {
 namespace {
 
 class WindowToolsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         UseSettings(FDir, DefaultSettingsObject());
         form = std::make_unique<TTARNMainForm>();
@@ -37,8 +36,7 @@ protected:
         form->chart->EnsureBuilt();
         form->chart->replot();
     }
-    void UserSelects(int position)
-    {
+    void UserSelects(int position) {
         form->chart->Select({TChartSelection::skSeries, position});
         emit form->chart->SelectionChanged(form->chart->Selection());
     }
@@ -47,8 +45,7 @@ protected:
     std::unique_ptr<TTARNMainForm> form;
 };
 
-TEST_F(WindowToolsTest, StatusBarReadsFrequencyReturnPeriodAndDesignValueUnderTheMouse)
-{
+TEST_F(WindowToolsTest, StatusBarReadsFrequencyReturnPeriodAndDesignValueUnderTheMouse) {
     UserSelects(2); // the P-III curve Ex 1800, Cv 0.6, Cs/Cv 3
     TTarnChart* chart = form->chart;
     const QPoint at(int(std::lround(chart->xAxis->coordToPixel(StdNormalInv(0.01)))),
@@ -62,7 +59,8 @@ TEST_F(WindowToolsTest, StatusBarReadsFrequencyReturnPeriodAndDesignValueUnderTh
     EXPECT_TRUE(text.contains(QStringLiteral("P = "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("T = "))) << text.toStdString();
     const double Xp = MatchLineP2Xp(mltP3, readout.P, 1800, 0.6, 3);
-    EXPECT_TRUE(text.contains(QStringLiteral("设计值 = %1").arg(FormatSignificant(Xp, 6)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("设计值 = %1").arg(FormatSignificant(Xp, 6))))
+        << text.toStdString();
 
     // The texts for a readout given exactly.
     TCursorReadout exact;
@@ -77,17 +75,17 @@ TEST_F(WindowToolsTest, StatusBarReadsFrequencyReturnPeriodAndDesignValueUnderTh
     exact.PointLabel = QStringLiteral("1950");
     exact.PointValue = 5200;
     exact.PointP = 0.02;
-    EXPECT_EQ(TTARNMainForm::ReadoutText(exact), QStringLiteral("P = 1%   T = 100年   最近点 1950: 5200 (P = 2.00%)"));
+    EXPECT_EQ(TTARNMainForm::ReadoutText(exact),
+              QStringLiteral("P = 1%   T = 100年   最近点 1950: 5200 (P = 2.00%)"));
     EXPECT_TRUE(TTARNMainForm::ReadoutText(TCursorReadout{}).isEmpty());
 }
 
-TEST_F(WindowToolsTest, PictureTypeFollowsTheChosenFilterAndSizeTheChosenWidth)
-{
+TEST_F(WindowToolsTest, PictureTypeFollowsTheChosenFilterAndSizeTheChosenWidth) {
     const struct {
         const char* Typed;
         const char* Filter;
         const char* Written;
-        QByteArray Format;  // what the file really holds
+        QByteArray Format; // what the file really holds
         bool Raster;
     } rows[] = {
         {"chart", "PNG 图片 (*.png)", "chart.png", "png", true},
@@ -135,8 +133,7 @@ TEST_F(WindowToolsTest, PictureTypeFollowsTheChosenFilterAndSizeTheChosenWidth)
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("never.png"))));
 }
 
-TEST_F(WindowToolsTest, PicturesCarryNoSelection)
-{
+TEST_F(WindowToolsTest, PicturesCarryNoSelection) {
     // The same picture with a curve selected and with nothing selected: not one pixel differs.
     auto shoot = [&](const QString& name) {
         FPrompter->FileNames.push_back(FDir.filePath(name));
@@ -152,8 +149,7 @@ TEST_F(WindowToolsTest, PicturesCarryNoSelection)
     EXPECT_TRUE(form->chart->GraphsOf(2)[0]->selected()) << "the screen keeps showing the selection";
 }
 
-TEST_F(WindowToolsTest, TablesCopySelectedCellsAsATabSeparatedBlock)
-{
+TEST_F(WindowToolsTest, TablesCopySelectedCellsAsATabSeparatedBlock) {
     form->tabs->setCurrentWidget(form->pageData);
     auto* table = qobject_cast<QTableWidget*>(form->dataLevels->widget(0));
     ASSERT_NE(table, nullptr);
@@ -180,8 +176,7 @@ TEST_F(WindowToolsTest, TablesCopySelectedCellsAsATabSeparatedBlock)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\t\t\n\t\t3100\n"));
 }
 
-TEST_F(WindowToolsTest, ClearingTheSelectionReturnsTheRibbonToTheMainTab)
-{
+TEST_F(WindowToolsTest, ClearingTheSelectionReturnsTheRibbonToTheMainTab) {
     for (int position : {2, 1}) { // a curve (tab "频率曲线"), a point series (tab "编辑")
         SCOPED_TRACE(position);
         UserSelects(position);
@@ -192,8 +187,7 @@ TEST_F(WindowToolsTest, ClearingTheSelectionReturnsTheRibbonToTheMainTab)
     }
 }
 
-TEST_F(WindowToolsTest, NewCurvesTakeTheirOwnColourAndTheWindowKeepsAUsableSize)
-{
+TEST_F(WindowToolsTest, NewCurvesTakeTheirOwnColourAndTheWindowKeepsAUsableSize) {
     TTarnChartContent& content = form->chart->Content();
     TSourcePointSeries* points = content.SourceSeries().front();
     form->cbbMatchLineType->setCurrentIndex(mltP3);
@@ -211,8 +205,7 @@ TEST_F(WindowToolsTest, NewCurvesTakeTheirOwnColourAndTheWindowKeepsAUsableSize)
     EXPECT_GE(form->height(), 480);
 }
 
-TEST(QtTranslations, QtsOwnDialogsSpeakChinese)
-{
+TEST(QtTranslations, QtsOwnDialogsSpeakChinese) {
     QTranslator* translator = InstallQtTranslations(*qApp);
     ASSERT_NE(translator, nullptr) << "Qt's translations are installed by the set-up script";
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Save"), QStringLiteral("&Save"));

@@ -16,15 +16,14 @@ namespace tarn {
 namespace {
 
 class TarnChartTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         chart.resize(900, 500);
         chart.show();
         chart.EnsureBuilt();
     }
-    TSourcePointSeries* AddPoints(std::initializer_list<std::pair<double, double>> points, int surveyed = -1)
-    {
+    TSourcePointSeries* AddPoints(std::initializer_list<std::pair<double, double>> points,
+                                  int surveyed = -1) {
         TSourcePointSeries* s = chart.Content().AddSourcePointSeries();
         int i = 0;
         for (auto [p, q] : points) {
@@ -34,16 +33,14 @@ protected:
         chart.EnsureBuilt();
         return s;
     }
-    void Draw()
-    {
+    void Draw() {
         chart.EnsureBuilt();
         chart.replot();
     }
     TTarnChart chart;
 };
 
-TEST_F(TarnChartTest, NewChartShowsTheProbabilityAxisOnly)
-{
+TEST_F(TarnChartTest, NewChartShowsTheProbabilityAxisOnly) {
     const TTarnChartContent& content = chart.Content();
     ASSERT_EQ(content.SeriesCount(), 1u);
     EXPECT_EQ(content.AxisLabelSeries()->Count(), 23u) << "the label series keeps its 23 labels";
@@ -54,10 +51,10 @@ TEST_F(TarnChartTest, NewChartShowsTheProbabilityAxisOnly)
     const QMap<double, QString>& ticks = ticker->ticks();
     // The 23 labels of the label series and five more for design work at both ends.
     const std::pair<double, const char*> expected[] = {
-        {0.0001, "0.01"}, {0.0002, "0.02"}, {0.0005, "0.05"}, {0.001, "0.1"}, {0.005, "0.5"}, {0.01, "1"},
-        {0.02, "2"},      {0.03, "3"},      {0.04, "4"},      {0.05, "5"},    {0.1, "10"},    {0.2, "20"},
-        {0.3, "30"},      {0.4, "40"},      {0.5, "50"},      {0.6, "60"},    {0.7, "70"},    {0.8, "80"},
-        {0.9, "90"},      {0.95, "95"},     {0.96, "96"},     {0.97, "97"},   {0.98, "98"},   {0.99, "99"},
+        {0.0001, "0.01"}, {0.0002, "0.02"}, {0.0005, "0.05"},  {0.001, "0.1"},   {0.005, "0.5"}, {0.01, "1"},
+        {0.02, "2"},      {0.03, "3"},      {0.04, "4"},       {0.05, "5"},      {0.1, "10"},    {0.2, "20"},
+        {0.3, "30"},      {0.4, "40"},      {0.5, "50"},       {0.6, "60"},      {0.7, "70"},    {0.8, "80"},
+        {0.9, "90"},      {0.95, "95"},     {0.96, "96"},      {0.97, "97"},     {0.98, "98"},   {0.99, "99"},
         {0.995, "99.5"},  {0.999, "99.9"},  {0.9995, "99.95"}, {0.9999, "99.99"}};
     ASSERT_EQ(ticks.size(), int(std::size(expected)));
     int i = 0;
@@ -70,7 +67,8 @@ TEST_F(TarnChartTest, NewChartShowsTheProbabilityAxisOnly)
     EXPECT_EQ(chart.yAxis->label(), QStringLiteral("流量(m³/s)"));
     // The return-period scale along the top edge: T = 1/P at the frequency of each period.
     EXPECT_TRUE(chart.xAxis2->visible());
-    const QMap<double, QString>& periods = qSharedPointerCast<QCPAxisTickerText>(chart.xAxis2->ticker())->ticks();
+    const QMap<double, QString>& periods =
+        qSharedPointerCast<QCPAxisTickerText>(chart.xAxis2->ticker())->ticks();
     ASSERT_EQ(periods.size(), 8);
     for (int T : {10000, 1000, 100, 50, 20, 10, 5, 2}) {
         const auto it = periods.find(StdNormalInv(1.0 / T));
@@ -83,8 +81,7 @@ TEST_F(TarnChartTest, NewChartShowsTheProbabilityAxisOnly)
     EXPECT_LE(chart.yAxis->range().lower, 0.0);
 }
 
-TEST_F(TarnChartTest, PointsUseTheTopAxisAndSurveyedValuesAreSquares)
-{
+TEST_F(TarnChartTest, PointsUseTheTopAxisAndSurveyedValuesAreSquares) {
     TSourcePointSeries* s = AddPoints({{0.01, 5000}, {0.3, 2000}, {0.5, 1500}, {0.9, 600}}, 0);
     EXPECT_EQ(s->Name(), "SourceSeries2");
     const QList<QCPGraph*> graphs = chart.GraphsOf(1);
@@ -103,8 +100,7 @@ TEST_F(TarnChartTest, PointsUseTheTopAxisAndSurveyedValuesAreSquares)
     EXPECT_EQ(chart.legend->itemCount(), 1);
 }
 
-TEST_F(TarnChartTest, CurvesUseTheBottomAxisAndTheLegendTextHasTheSeriesColour)
-{
+TEST_F(TarnChartTest, CurvesUseTheBottomAxisAndTheLegendTextHasTheSeriesColour) {
     TCustomMatchLineSeries* curve = chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     curve->SetColor(RGBColor(0, 128, 0));
     const QList<QCPGraph*> graphs = chart.GraphsOf(1);
@@ -117,7 +113,8 @@ TEST_F(TarnChartTest, CurvesUseTheBottomAxisAndTheLegendTextHasTheSeriesColour)
     EXPECT_NEAR((graphs[0]->data()->end() - 1)->key, StdNormalInv(0.9999), 1e-12);
     for (int i = 0; i < graphs[0]->dataCount(); i += 20) {
         const auto point = graphs[0]->data()->at(i);
-        EXPECT_NEAR(point->value, MatchLineP2Xp(mltP3, StdNormalCDF(point->key), 1000, 0.5, 2), 1e-6 * point->value)
+        EXPECT_NEAR(point->value, MatchLineP2Xp(mltP3, StdNormalCDF(point->key), 1000, 0.5, 2),
+                    1e-6 * point->value)
             << "at x = " << point->key;
     }
     auto* item = chart.legend->itemWithPlottable(graphs[0]);
@@ -132,8 +129,7 @@ TEST_F(TarnChartTest, CurvesUseTheBottomAxisAndTheLegendTextHasTheSeriesColour)
     EXPECT_EQ(chart.legend->itemCount(), 0);
 }
 
-TEST_F(TarnChartTest, PointsBeyondTheLabelRangeStillLineUpWithTheCurves)
-{
+TEST_F(TarnChartTest, PointsBeyondTheLabelRangeStillLineUpWithTheCurves) {
     // 1/(2000 + 1) lies left of the 0.1 % label: the top axis must not drift from the bottom one,
     // or the points would be drawn at the wrong frequencies.
     chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
@@ -146,21 +142,20 @@ TEST_F(TarnChartTest, PointsBeyondTheLabelRangeStillLineUpWithTheCurves)
     EXPECT_DOUBLE_EQ(chart.xAxis->coordToPixel(x), chart.xAxis2->coordToPixel(x));
 }
 
-TEST_F(TarnChartTest, WheelZoomsByTwoPercentPerStep)
-{
+TEST_F(TarnChartTest, WheelZoomsByTwoPercentPerStep) {
     chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     Draw();
     const struct {
         int Delta;
-        double Factor;  // new range width / old width
+        double Factor; // new range width / old width
     } rows[] = {{120, 1 / 1.02}, {-120, 1 / 0.98}, {240, 1 / (1.02 * 1.02)}};
     for (const auto& row : rows) {
         chart.UndoZoom();
         const double before = chart.xAxis->range().size();
         const double beforeY = chart.yAxis->range().size();
         const QPointF at(450, 250);
-        QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, row.Delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, row.Delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&chart, &wheel);
         EXPECT_NEAR(chart.xAxis->range().size() / before, row.Factor, 1e-9) << row.Delta;
         EXPECT_NEAR(chart.yAxis->range().size() / beforeY, row.Factor, 1e-9) << row.Delta;
@@ -170,8 +165,7 @@ TEST_F(TarnChartTest, WheelZoomsByTwoPercentPerStep)
     EXPECT_FALSE(chart.IsZoomed());
 }
 
-TEST_F(TarnChartTest, ClicksSelectSeriesTitlesAndNothing)
-{
+TEST_F(TarnChartTest, ClicksSelectSeriesTitlesAndNothing) {
     chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     AddPoints({{0.1, 1800}, {0.5, 900}}, 1);
     Draw();
@@ -180,7 +174,7 @@ TEST_F(TarnChartTest, ClicksSelectSeriesTitlesAndNothing)
         return QPoint(int(keyAxis->coordToPixel(key)), int(chart.yAxis->coordToPixel(value)));
     };
     QCPGraph* curveGraph = chart.GraphsOf(1)[0];
-    const auto point = curveGraph->data()->at(2);  // P = 1 %, far from the points
+    const auto point = curveGraph->data()->at(2); // P = 1 %, far from the points
     const struct {
         const char* What;
         QPoint At;
@@ -209,8 +203,7 @@ TEST_F(TarnChartTest, ClicksSelectSeriesTitlesAndNothing)
         EXPECT_TRUE(g->selected());
 }
 
-TEST_F(TarnChartTest, EscapeClearsTheSelectionAndIsSwallowed)
-{
+TEST_F(TarnChartTest, EscapeClearsTheSelectionAndIsSwallowed) {
     chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     chart.Select({TChartSelection::skSeries, 1});
     QSignalSpy spy(&chart, &TTarnChart::SelectionChanged);
@@ -222,8 +215,7 @@ TEST_F(TarnChartTest, EscapeClearsTheSelectionAndIsSwallowed)
     EXPECT_FALSE(chart.GraphsOf(1)[0]->selected());
 }
 
-TEST_F(TarnChartTest, RemovingTheSelectedSeriesEndsTheSelection)
-{
+TEST_F(TarnChartTest, RemovingTheSelectedSeriesEndsTheSelection) {
     TCustomMatchLineSeries* curve = chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     chart.AddMatchLineSeries(mltGumbel, 1000, 0.5, 2);
     chart.Select({TChartSelection::skSeries, 1});
@@ -241,8 +233,7 @@ TEST_F(TarnChartTest, RemovingTheSelectedSeriesEndsTheSelection)
     EXPECT_EQ(chart.SelectedSeries(), kept);
 }
 
-TEST_F(TarnChartTest, SelectionFollowsItsSeriesThroughRedraws)
-{
+TEST_F(TarnChartTest, SelectionFollowsItsSeriesThroughRedraws) {
     TCustomMatchLineSeries* curve = chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     chart.Select({TChartSelection::skSeries, 1});
     curve->SetParams(1200, 0.4, 2.5);
@@ -252,8 +243,7 @@ TEST_F(TarnChartTest, SelectionFollowsItsSeriesThroughRedraws)
     EXPECT_EQ(chart.SelectedSeries(), curve);
 }
 
-TEST_F(TarnChartTest, LinkIsClickableOnlyWithAnAddress)
-{
+TEST_F(TarnChartTest, LinkIsClickableOnlyWithAnAddress) {
     Draw();
     QSignalSpy spy(&chart, &TTarnChart::LinkClicked);
     const QPoint at = chart.LinkItem()->position->pixelPosition().toPoint() - QPoint(5, 5);
@@ -270,8 +260,7 @@ TEST_F(TarnChartTest, LinkIsClickableOnlyWithAnAddress)
 // ------------------------------------------------------------------------------------ layout
 
 // The pixel extents of the tick labels an axis shows now (blank ones are thinned out).
-std::vector<std::pair<double, double>> ShownLabelExtents(const QCPAxis* axis)
-{
+std::vector<std::pair<double, double>> ShownLabelExtents(const QCPAxis* axis) {
     const QFontMetrics metrics(axis->tickLabelFont());
     std::vector<std::pair<double, double>> extents;
     const QVector<double> ticks = axis->tickVector();
@@ -286,8 +275,7 @@ std::vector<std::pair<double, double>> ShownLabelExtents(const QCPAxis* axis)
     return extents;
 }
 
-void FillForLayout(TTarnChartContent& content)
-{
+void FillForLayout(TTarnChartContent& content) {
     TSourcePointSeries* points = content.AddSourcePointSeries();
     points->SetTitle("实测洪峰流量系列(含历史洪水)");
     const double p[] = {0.01, 0.1, 0.3, 0.5, 0.7, 0.9};
@@ -298,8 +286,7 @@ void FillForLayout(TTarnChartContent& content)
     content.AddMatchLineSeries(mltGumbel, 1700, 0.5, 2);
 }
 
-TEST(TarnChartLayout, LabelsAndLegendFollowEveryResize)
-{
+TEST(TarnChartLayout, LabelsAndLegendFollowEveryResize) {
     // Each row resizes the chart through the sizes in turn; after the last one the labels shown, and
     // the legend, must be those of a chart made at that size, and readable and inside the plot.
     const struct {
@@ -333,24 +320,25 @@ TEST(TarnChartLayout, LabelsAndLegendFollowEveryResize)
         fresh.replot();
         QApplication::processEvents();
 
-        const std::pair<QCPAxis*, QCPAxis*> axes[] = {{chart.xAxis, fresh.xAxis}, {chart.xAxis2, fresh.xAxis2}};
+        const std::pair<QCPAxis*, QCPAxis*> axes[] = {{chart.xAxis, fresh.xAxis},
+                                                      {chart.xAxis2, fresh.xAxis2}};
         for (const auto& [axis, freshAxis] : axes) {
             EXPECT_EQ(axis->tickVectorLabels(), freshAxis->tickVectorLabels());
             const auto extents = ShownLabelExtents(axis);
             ASSERT_GE(extents.size(), 2u);
             for (std::size_t i = 1; i < extents.size(); ++i)
-                EXPECT_LE(extents[i - 1].second, extents[i].first) << "labels overlap at " << extents[i].first;
+                EXPECT_LE(extents[i - 1].second, extents[i].first)
+                    << "labels overlap at " << extents[i].first;
         }
         const QRect plot = chart.axisRect()->rect();
         const QRect legend = chart.legend->outerRect();
-        EXPECT_TRUE(plot.contains(legend)) << "legend " << legend.left() << ".." << legend.right() << " in plot "
-                                           << plot.left() << ".." << plot.right();
+        EXPECT_TRUE(plot.contains(legend)) << "legend " << legend.left() << ".." << legend.right()
+                                           << " in plot " << plot.left() << ".." << plot.right();
         EXPECT_EQ(legend, fresh.legend->outerRect());
     }
 }
 
-TEST(TarnChartLayout, FullWidthShowsTheDesignFrequencies)
-{
+TEST(TarnChartLayout, FullWidthShowsTheDesignFrequencies) {
     TTarnChart chart;
     FillForLayout(chart.Content());
     chart.resize(200, 300);
@@ -366,8 +354,7 @@ TEST(TarnChartLayout, FullWidthShowsTheDesignFrequencies)
 
 // ------------------------------------------------------------------------------------ points and cursor
 
-TEST_F(TarnChartTest, SurveyedFloodsCarryTheirYear)
-{
+TEST_F(TarnChartTest, SurveyedFloodsCarryTheirYear) {
     TSourcePointSeries* s = AddPoints({{0.01, 5000}, {0.3, 2000}, {0.5, 1500}}, 0);
     Draw();
     ASSERT_EQ(chart.SurveyLabels().size(), 1) << "only the surveyed flood is labelled";
@@ -381,8 +368,7 @@ TEST_F(TarnChartTest, SurveyedFloodsCarryTheirYear)
     EXPECT_TRUE(chart.SurveyLabels().isEmpty()) << "a hidden series shows no labels";
 }
 
-TEST_F(TarnChartTest, HoverOverAPointNamesItsValueFrequencyAndReturnPeriod)
-{
+TEST_F(TarnChartTest, HoverOverAPointNamesItsValueFrequencyAndReturnPeriod) {
     AddPoints({{0.02, 5000}, {0.5, 1500}}, 0);
     Draw();
     const QPointF at(chart.xAxis2->coordToPixel(StdNormalInv(0.02)), chart.yAxis->coordToPixel(5000));
@@ -396,8 +382,7 @@ TEST_F(TarnChartTest, HoverOverAPointNamesItsValueFrequencyAndReturnPeriod)
     EXPECT_FALSE(chart.PointAt(at + QPointF(40, 40))) << "far from every point";
 }
 
-TEST_F(TarnChartTest, ReadoutGivesFrequencyReturnPeriodAndTheSelectedCurvesDesignValue)
-{
+TEST_F(TarnChartTest, ReadoutGivesFrequencyReturnPeriodAndTheSelectedCurvesDesignValue) {
     TCustomMatchLineSeries* curve = chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     AddPoints({{0.02, 2300}, {0.5, 900}});
     Draw();
@@ -419,7 +404,8 @@ TEST_F(TarnChartTest, ReadoutGivesFrequencyReturnPeriodAndTheSelectedCurvesDesig
 
     // A point series selected: the point nearest to the cursor.
     chart.Select({TChartSelection::skSeries, 2});
-    r = chart.ReadoutAt(QPointF(chart.xAxis2->coordToPixel(StdNormalInv(0.5)) + 4, chart.yAxis->coordToPixel(900)));
+    r = chart.ReadoutAt(
+        QPointF(chart.xAxis2->coordToPixel(StdNormalInv(0.5)) + 4, chart.yAxis->coordToPixel(900)));
     ASSERT_TRUE(r.HasPoint);
     EXPECT_EQ(r.PointLabel, QStringLiteral("1981"));
     EXPECT_DOUBLE_EQ(r.PointValue, 900);
@@ -437,8 +423,7 @@ TEST_F(TarnChartTest, ReadoutGivesFrequencyReturnPeriodAndTheSelectedCurvesDesig
 
 // ------------------------------------------------------------------------------------ legend
 
-TEST(CurveLegend, NamesTheTypeAndTheParametersThatMatter)
-{
+TEST(CurveLegend, NamesTheTypeAndTheParametersThatMatter) {
     const struct {
         TMatchLineType Type;
         double Ex, Cv, Cs_Cv;
@@ -452,7 +437,8 @@ TEST(CurveLegend, NamesTheTypeAndTheParametersThatMatter)
         {mltGumbel, 0.8123, 1.2, 9, "耿贝尔: x̄=0.8123, Cv=1.20"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(CurveParamsLegendText(row.Type, row.Ex, row.Cv, row.Cs_Cv), QString::fromUtf8(row.Text)) << row.Text;
+        EXPECT_EQ(CurveParamsLegendText(row.Type, row.Ex, row.Cv, row.Cs_Cv), QString::fromUtf8(row.Text))
+            << row.Text;
 
     // A title the user gave stays; the parameter title a document stores gives the notation.
     TCustomMatchLineSeries curve;
@@ -463,8 +449,7 @@ TEST(CurveLegend, NamesTheTypeAndTheParametersThatMatter)
     EXPECT_EQ(CurveLegendText(curve), QStringLiteral("设计洪水线"));
 }
 
-TEST(CurveDrawing, LeavesOutFrequenciesWithoutAValue)
-{
+TEST(CurveDrawing, LeavesOutFrequenciesWithoutAValue) {
     // A log-Pearson III curve whose rare end overflows: those frequencies are not drawn at all,
     // instead of pulling the value axis out to 3.4e38.
     TCustomMatchLineSeries curve;
@@ -488,8 +473,7 @@ TEST(CurveDrawing, LeavesOutFrequenciesWithoutAValue)
 
 // ------------------------------------------------------------------------------------ look
 
-TEST_F(TarnChartTest, PrintStyleAndHiddenSelectionForPictures)
-{
+TEST_F(TarnChartTest, PrintStyleAndHiddenSelectionForPictures) {
     chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     chart.Select({TChartSelection::skSeries, 1});
     chart.SetSelectionShown(false);
@@ -505,17 +489,20 @@ TEST_F(TarnChartTest, PrintStyleAndHiddenSelectionForPictures)
     EXPECT_FALSE(chart.LinkItem()->visible());
     chart.SetPrintStyle(false, true);
     Draw();
-    EXPECT_NE(chart.toPixmap(200, 100).toImage().pixelColor(2, 2), QColor(Qt::white)) << "the gradient is back";
+    EXPECT_NE(chart.toPixmap(200, 100).toImage().pixelColor(2, 2), QColor(Qt::white))
+        << "the gradient is back";
     EXPECT_TRUE(chart.LinkItem()->visible());
 }
 
-TEST(ChartColors, ContentColoursMapToQtAndBack)
-{
+TEST(ChartColors, ContentColoursMapToQtAndBack) {
     const struct {
         TColor Value;
         QColor Qt;
-    } rows[] = {{clRed, QColor(255, 0, 0)}, {clBlue, QColor(0, 0, 255)}, {RGBColor(189, 209, 241), QColor(189, 209, 241)},
-                {clBlack, QColor(0, 0, 0)}, {clWhite, QColor(255, 255, 255)}};
+    } rows[] = {{clRed, QColor(255, 0, 0)},
+                {clBlue, QColor(0, 0, 255)},
+                {RGBColor(189, 209, 241), QColor(189, 209, 241)},
+                {clBlack, QColor(0, 0, 0)},
+                {clWhite, QColor(255, 255, 255)}};
     for (const auto& row : rows) {
         EXPECT_EQ(ToQColor(row.Value), row.Qt) << std::hex << row.Value;
         EXPECT_EQ(FromQColor(row.Qt), row.Value) << std::hex << row.Value;
@@ -525,8 +512,7 @@ TEST(ChartColors, ContentColoursMapToQtAndBack)
     EXPECT_EQ(ToQColor(clSystemColor | 0x0Fu), text);
 }
 
-TEST(ChartColors, NewCurvesTakeAColourNoSeriesUses)
-{
+TEST(ChartColors, NewCurvesTakeAColourNoSeriesUses) {
     TTarnChartContent content;
     std::set<TColor> used;
     for (int k = 0; k < 6; ++k) {

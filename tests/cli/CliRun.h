@@ -25,7 +25,8 @@ struct CliResult {
     static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 };
@@ -50,7 +51,8 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
     std::string cmd = "'" TARN_BIN_DIR "/tarn-cli'";
     for (const auto& a : args) {
         std::string quoted;
-        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        for (char c : a)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         cmd += " '" + quoted + "'";
     }
     cmd += " >'" + out + "' 2>'" + err + "' </dev/null";

@@ -26,12 +26,15 @@ struct CliRun {
 CliRun Cli(const std::string& args) {
     std::vector<std::string> argv;
     std::istringstream words(args);
-    for (std::string w; words >> w;) argv.push_back(w);
+    for (std::string w; words >> w;)
+        argv.push_back(w);
     const tarn::testing_cli::CliResult r = tarn::testing_cli::RunCli(argv);
     return {r.Status, r.Out, r.Err};
 }
 
-std::string Example(const char* name) { return std::string(TARN_SOURCE_DIR) + "/examples/" + name; }
+std::string Example(const char* name) {
+    return std::string(TARN_SOURCE_DIR) + "/examples/" + name;
+}
 
 std::string TempFile(const char* name, const std::string& text) {
     const std::string path = tarn::testing_cli::ProcessTempPath(name);
@@ -46,7 +49,8 @@ TEST(CliFreq, ReproducesTheWorkedExampleWithASurveyedGroup) {
     const auto j = nlohmann::json::parse(r.out);
     ASSERT_EQ(j["points"].size(), 10u);
     const char* labels[] = {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"};
-    const double P[] = {1.9608, 3.9216, 14.5969, 25.2723, 35.9477, 46.6231, 57.2985, 67.9739, 78.6492, 89.3246};
+    const double P[] = {1.9608,  3.9216,  14.5969, 25.2723, 35.9477,
+                        46.6231, 57.2985, 67.9739, 78.6492, 89.3246};
     for (int i = 0; i < 10; ++i) {
         const auto& p = j["points"][i];
         EXPECT_EQ(p["rank"], i + 1);
@@ -63,7 +67,8 @@ TEST(CliFreq, ReproducesTheWorkedExampleWithASurveyedGroup) {
     EXPECT_NEAR(j["LnCs"].get<double>(), 0.112401, 5e-7);
     std::vector<std::string> keys;
     const auto ordered = nlohmann::ordered_json::parse(r.out);
-    for (const auto& [k, v] : ordered.items()) keys.push_back(k);
+    for (const auto& [k, v] : ordered.items())
+        keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"points", "Ex", "Cv", "Cs", "LnEx", "LnCv", "LnCs"}));
 
     const CliRun table = Cli("freq " + Example("worked-example.csv") + " --survey 50:2");
@@ -82,7 +87,8 @@ TEST(CliFreq, InputForms) {
         double Cs;
     } cases[] = {
         {"no header, one column", TempFile("one_col.csv", "5\n7\n6\n\n9\n"), "", 4, "", -1},
-        {"header and CRLF", TempFile("crlf.csv", "year,flow\r\n2001,5\r\n2002,7\r\n2003,6\r\n"), "", 3, "2002", -1},
+        {"header and CRLF", TempFile("crlf.csv", "year,flow\r\n2001,5\r\n2002,7\r\n2003,6\r\n"), "", 3,
+         "2002", -1},
         {"quoted labels and two groups",
          TempFile("quoted.csv", "\"a\",100\n\"b\",50\n\"c\",20\n\"d\",10\n\"e\",5\n"),
          "--survey 100:1 --survey=40:1", 5, "a", -1},
@@ -100,7 +106,8 @@ TEST(CliFreq, InputForms) {
             EXPECT_EQ(j["Cs"].get<double>(), c.Cs);
         }
     }
-    const CliRun r = Cli("freq " + TempFile("q.csv", "a,100\nb,50\nc,20\nd,10\ne,5\n") + " --survey 100:1 --survey 40:1 --json");
+    const CliRun r = Cli("freq " + TempFile("q.csv", "a,100\nb,50\nc,20\nd,10\ne,5\n") +
+                         " --survey 100:1 --survey 40:1 --json");
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["points"][0]["group"], 1);
     EXPECT_EQ(j["points"][1]["group"], 2);
@@ -113,13 +120,14 @@ TEST(CliFit, FitsTheWorkedExampleReproduciblyWithASeed) {
     ASSERT_EQ(a.status, 0) << a.err;
     const auto j = nlohmann::ordered_json::parse(a.out);
     std::vector<std::string> keys;
-    for (const auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"type", "criterion", "Ex", "Cv", "Cs_Cv", "objective", "evaluations",
-                                              "elapsed_ms", "design"}));
+    for (const auto& [k, v] : j.items())
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"type", "criterion", "Ex", "Cv", "Cs_Cv", "objective",
+                                              "evaluations", "elapsed_ms", "design"}));
     EXPECT_EQ(j["type"], "mltP3");
     EXPECT_EQ(j["criterion"], 2);
     EXPECT_EQ(j["evaluations"], 30 + 98 * 60);
-    EXPECT_GE(j["Ex"].get<double>(), 250);  // the automatic range: the smallest to the largest value
+    EXPECT_GE(j["Ex"].get<double>(), 250); // the automatic range: the smallest to the largest value
     EXPECT_LE(j["Ex"].get<double>(), 1200);
     EXPECT_GE(j["Cs_Cv"].get<double>(), 2);
     EXPECT_LE(j["Cs_Cv"].get<double>(), 10);
@@ -129,7 +137,8 @@ TEST(CliFit, FitsTheWorkedExampleReproduciblyWithASeed) {
     for (int i = 1; i < 23; ++i)
         EXPECT_LT(j["design"][i]["Xp"].get<double>(), j["design"][i - 1]["Xp"].get<double>()) << i;
     const auto b2 = nlohmann::ordered_json::parse(b.out);
-    for (const char* k : {"Ex", "Cv", "Cs_Cv", "objective", "evaluations"}) EXPECT_EQ(j[k], b2[k]) << k;
+    for (const char* k : {"Ex", "Cv", "Cs_Cv", "objective", "evaluations"})
+        EXPECT_EQ(j[k], b2[k]) << k;
     EXPECT_LT(j["objective"].get<double>(), 200);
 
     const CliRun table = Cli("fit " + Example("worked-example.csv") + " --survey 50:2 --seed 42");
@@ -154,12 +163,13 @@ TEST(CliFit, OptionsReachTheProblemAndTheSolver) {
         EXPECT_EQ(j["criterion"], 1);
     }
     {
-        const CliRun r = Cli("fit " + file + " --type logp3 --criterion wls --start 7.4,0.07,3 --seed 3 --json");
+        const CliRun r =
+            Cli("fit " + file + " --type logp3 --criterion wls --start 7.4,0.07,3 --seed 3 --json");
         ASSERT_EQ(r.status, 0) << r.err;
         const auto j = nlohmann::json::parse(r.out);
         EXPECT_EQ(j["type"], "mltLogP3");
         EXPECT_EQ(j["criterion"], 3);
-        EXPECT_NEAR(j["Ex"].get<double>(), 7.4, 0.3);  // the log-space mean of peaks around 1800
+        EXPECT_NEAR(j["Ex"].get<double>(), 7.4, 0.3); // the log-space mean of peaks around 1800
     }
 }
 
@@ -241,8 +251,10 @@ TEST(CliFreqFit, AwkwardInputIsRefusedNamingWhere) {
         {"freq " + three + " --survey 50:3", "--survey 50:3: the surveyed groups take every value"},
         {"fit " + three + " --survey 50:3 --seed 1", "no ordinary values"},
         // A typo in the first data line is data, not a header.
-        {"freq " + TempFile("typo.csv", "1990,6OO\n1991,700\n1992,500\n"), "typo.csv:1: '6OO' is not a number"},
-        {"freq " + TempFile("big1.csv", "1e999\n5\n7\n"), "big1.csv:1: '1e999' is out of the range of numbers"},
+        {"freq " + TempFile("typo.csv", "1990,6OO\n1991,700\n1992,500\n"),
+         "typo.csv:1: '6OO' is not a number"},
+        {"freq " + TempFile("big1.csv", "1e999\n5\n7\n"),
+         "big1.csv:1: '1e999' is out of the range of numbers"},
         {"freq " + TempFile("inf1.csv", "inf\n5\n7\n"), "inf1.csv:1: 'inf' is not a finite number"},
         {"freq " + TempFile("big2.csv", "1990,1e400\n1991,5\n1992,7\n"), "big2.csv:1:"},
         // Thousands separators split a value into a label and a value: the rows no longer agree.
@@ -251,12 +263,15 @@ TEST(CliFreqFit, AwkwardInputIsRefusedNamingWhere) {
         {"freq " + TempFile("thousands2.csv", "1990,980\n1991,\"1,200\"\n"),
          "thousands2.csv:2: '1,200' is not a number (remove the thousands separators)"},
         // A survey period shorter than the record.
-        {"freq " + ex + " --survey 5:1", "--survey 5:1: the survey period of 5 years is shorter than the record"},
+        {"freq " + ex + " --survey 5:1",
+         "--survey 5:1: the survey period of 5 years is shorter than the record"},
         // Parameters no curve has.
         {"fit " + ex + " --ex -100,-10", "--ex: both bounds must be positive"},
         // A solver refusing its settings is a bad option, named in the user's terms.
-        {"fit " + ex + " --solver TTPASolver --elite 0", "--elite 0: TTPASolver needs an elite count from 1 to 29"},
-        {"fit " + ex + " --solver TTPASolver --pop 6", "--elite 10 (the default): TTPASolver needs an elite count"},
+        {"fit " + ex + " --solver TTPASolver --elite 0",
+         "--elite 0: TTPASolver needs an elite count from 1 to 29"},
+        {"fit " + ex + " --solver TTPASolver --pop 6",
+         "--elite 10 (the default): TTPASolver needs an elite count"},
         // A mean of the logarithms of 0 (values around 1) has no Cv of ln X.
         {"fit " + TempFile("aroundone.csv", "0.5\n2\n1.2\n0.8333333\n") + " --type logp3",
          "which is 0 at the 2 decimals"},
@@ -297,7 +312,8 @@ TEST(CliFreqFit, AwkwardButSoundInputGivesTheSoundResult) {
     EXPECT_NE(sym.out.find("Cs: 0\n"), std::string::npos) << sym.out;
 
     // Labels holding commas are quoted; a header is a first line without any number in it.
-    const CliRun quoted = Cli("freq " + TempFile("commas.csv", "station,peak\n\"Xiaba, upper\",600\n\"B\",\"700\"\n") + " --json");
+    const CliRun quoted = Cli(
+        "freq " + TempFile("commas.csv", "station,peak\n\"Xiaba, upper\",600\n\"B\",\"700\"\n") + " --json");
     ASSERT_EQ(quoted.status, 0) << quoted.err;
     const auto q = nlohmann::json::parse(quoted.out);
     ASSERT_EQ(q["points"].size(), 2u);
@@ -305,7 +321,8 @@ TEST(CliFreqFit, AwkwardButSoundInputGivesTheSoundResult) {
 
     // A spreadsheet's CSV in the Chinese legacy encoding keeps its Chinese labels (甲 乙 丙 in GB18030),
     // in the JSON output and in the document a fit writes.
-    const std::string gb = TempFile("gb.csv", "\xC4\xEA\xB7\xDD,\xBA\xE9\xB7\xE5\n\xBC\xD7,600\n\xD2\xD2,950\n\xB1\xFB,1200\n");
+    const std::string gb =
+        TempFile("gb.csv", "\xC4\xEA\xB7\xDD,\xBA\xE9\xB7\xE5\n\xBC\xD7,600\n\xD2\xD2,950\n\xB1\xFB,1200\n");
     const CliRun g = Cli("freq " + gb + " --json");
     ASSERT_EQ(g.status, 0) << g.err;
     const auto gj = nlohmann::json::parse(g.out);
@@ -339,10 +356,11 @@ TEST(CliFit, LogPearsonOfValuesBelowOneFitsAsInOtherUnits) {
     // so a binding bound of 2 allows different skews in the two units.)
     std::ifstream in(Example("annual-peaks.csv"));
     std::string line, big, small;
-    std::getline(in, line);  // header
+    std::getline(in, line); // header
     while (std::getline(in, line)) {
         const auto comma = line.find(',');
-        if (comma == std::string::npos) continue;
+        if (comma == std::string::npos)
+            continue;
         const double v = std::stod(line.substr(comma + 1));
         big += line.substr(0, comma) + "," + std::to_string(v) + "\n";
         char buf[64];

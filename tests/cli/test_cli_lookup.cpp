@@ -61,7 +61,8 @@ TEST(CliLookup, DesignValueTableForEveryTypeName) {
         const auto lines = r.OutLines();
         ASSERT_EQ(lines.size(), 6u) << c.Type << "\n" << r.Out;
         for (std::size_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(lines[i + 1].substr(lines[i + 1].find_last_of(' ') + 1), c.Expected[i]) << c.Type << " row " << i;
+            EXPECT_EQ(lines[i + 1].substr(lines[i + 1].find_last_of(' ') + 1), c.Expected[i])
+                << c.Type << " row " << i;
             EXPECT_EQ(lines[i + 1].size(), lines[0].size()) << c.Type << ": columns not aligned\n" << r.Out;
         }
     }
@@ -110,18 +111,22 @@ TEST(CliLookup, BadArgumentsGiveOneLineAndStatusTwo) {
         {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p"},
         {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01", "--xp", "5"},
         {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01", "x"},
-        {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cv", "0.6", "--cs-cv", "2", "--p", "0.01"},
-        {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01", "--colour", "red"},
+        {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cv", "0.6", "--cs-cv", "2", "--p",
+         "0.01"},
+        {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01", "--colour",
+         "red"},
         {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--period", "0"},
         {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--period", "-20"},
         {"lookup", "--type"},
-        {"lookup", "--json=yes", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01"},
+        {"lookup", "--json=yes", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--cs-cv", "2", "--p",
+         "0.01"},
         {"frobnicate"},
         {},
     };
     for (const auto& args : cases) {
         std::string shown;
-        for (const auto& a : args) shown += a + " ";
+        for (const auto& a : args)
+            shown += a + " ";
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.Status, 2) << shown;
         EXPECT_EQ(r.Out, "") << shown;
@@ -159,7 +164,8 @@ TEST(CliLookup, InputsOutsideTheCurvesDomainAreRefusedNamingTheValueAndTheRule) 
     };
     for (const auto& c : cases) {
         std::string shown;
-        for (const auto& a : c.Arguments) shown += a + " ";
+        for (const auto& a : c.Arguments)
+            shown += a + " ";
         const CliResult r = RunCli(c.Arguments);
         EXPECT_EQ(r.Status, 2) << shown;
         EXPECT_EQ(r.Out, "") << shown;
@@ -180,13 +186,16 @@ TEST(CliLookup, AFailedQueryIsReportedAndTheOthersStillPrinted) {
         // Log-Pearson III parameters in X rather than ln X: e^918 is beyond any double.
         {Curve("logp3", {"--p", "0.9", "0.5"}), 1, "log-Pearson III"},
         // A valid curve whose rarest value is beyond any double.
-        {{"lookup", "--type", "gumbel", "--ex", "1e300", "--cv", "1e7", "--cs-cv", "0", "--p", "0.01", "1e-15"}, 1,
+        {{"lookup", "--type", "gumbel", "--ex", "1e300", "--cv", "1e7", "--cs-cv", "0", "--p", "0.01",
+          "1e-15"},
+         1,
          "the design value cannot be computed: Floating point overflow"},
     };
     for (const auto& c : cases) {
         const CliResult r = RunCli(c.Arguments);
         std::string shown;
-        for (const auto& a : c.Arguments) shown += a + " ";
+        for (const auto& a : c.Arguments)
+            shown += a + " ";
         EXPECT_EQ(r.Status, 1) << shown;
         const auto err = r.ErrLines();
         ASSERT_EQ(err.size(), 1u) << shown << "\n" << r.Err;

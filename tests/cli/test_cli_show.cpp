@@ -31,11 +31,14 @@ void WriteBytes(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A version-1 document as the first releases wrote it: no groups, no statistics, curves named by
 // their Pearson III class.
-const char* const Version1 = R"({"version":1,"title":{"caption":"\u65e7\u7248\u6210\u679c","fontcolor":255},"series":[
+const char* const Version1 =
+    R"({"version":1,"title":{"caption":"\u65e7\u7248\u6210\u679c","fontcolor":255},"series":[
   {"class":"TSourcePointSeries","title":"\u5b9e\u6d4b","color":32768,"name":"SourceSeries2",
    "PValues":[0.25,0.5],"YValues":[900,400.5],"WValues":[1,2],"Labels":["1950\u5e74","1951"],"Groups":[1,1]},
   {"class":"TP3MatchLineSeries","title":"fit","color":-16777208,"name":"","Ex":650,"Cv":0.5,"Cs_Cv":2.5,
@@ -112,12 +115,14 @@ TEST(CliShow, ACurveTheKernelsRefuseIsLeftOutAndNamedTheRestIsShown) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_TRUE(Contains(r.Out, "peaks")) << r.Out;
     ASSERT_EQ(r.ErrLines().size(), 1u) << r.Err;
-    EXPECT_TRUE(Contains(r.Err, "curve [2] \"bad\" (mltLogNormal) left out: Ex = -5: the mean must be positive"))
+    EXPECT_TRUE(
+        Contains(r.Err, "curve [2] \"bad\" (mltLogNormal) left out: Ex = -5: the mean must be positive"))
         << r.Err;
 }
 
 TEST(CliShow, BadArgumentsGiveStatusTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{"show"}, {"show", "a.hfrq", "--xml"}, {"show", "--json"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"show"}, {"show", "a.hfrq", "--xml"}, {"show", "--json"}}) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.Status, 2) << args.size();
         EXPECT_TRUE(Contains(r.Err, "usage: tarn-cli show")) << r.Err;
@@ -133,7 +138,9 @@ TEST(CliShow, ReadsBackTheDocumentOfAFinishedFit) {
     const CliResult r = RunCli({"show", file});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_TRUE(Contains(r.Out, "[1] points \"站原始数据系列\"")) << r.Out;
-    EXPECT_TRUE(Contains(r.Out, "  type mltP3  Ex 916.67  Cv 0.33  Cs/Cv 2.5\n  refers to [1] \"站原始数据系列\"")) << r.Out;
+    EXPECT_TRUE(
+        Contains(r.Out, "  type mltP3  Ex 916.67  Cv 0.33  Cs/Cv 2.5\n  refers to [1] \"站原始数据系列\""))
+        << r.Out;
     EXPECT_TRUE(Contains(r.Out, "[2] curve \"Ex:916.67;Cv:0.33;Cs/Cv:2.50\"")) << r.Out;
 }
 
@@ -166,7 +173,8 @@ TEST(CliShow, FitOutWritesADocumentThatShowReadsBack) {
     EXPECT_EQ(curve["color"], points["color"]);
     // The document keeps the fitted parameters to the 15 digits of its text.
     for (const char* key : {"Ex", "Cv", "Cs_Cv"})
-        EXPECT_NEAR(curve[key].get<double>(), fitted[key].get<double>(), std::abs(fitted[key].get<double>()) * 1e-14)
+        EXPECT_NEAR(curve[key].get<double>(), fitted[key].get<double>(),
+                    std::abs(fitted[key].get<double>()) * 1e-14)
             << key;
 
     const CliResult text = RunCli({"show", file});
@@ -176,7 +184,8 @@ TEST(CliShow, FitOutWritesADocumentThatShowReadsBack) {
 
 TEST(CliShow, FitOutIntoAFolderThatDoesNotExistFailsWithStatusOne) {
     const std::string csv = std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv";
-    const CliResult fit = RunCli({"fit", csv, "--seed", "1", "--gens", "5", "--out", TempPath("no/such/folder.hfrq")});
+    const CliResult fit =
+        RunCli({"fit", csv, "--seed", "1", "--gens", "5", "--out", TempPath("no/such/folder.hfrq")});
     EXPECT_EQ(fit.Status, 1);
     EXPECT_TRUE(Contains(fit.Err, "--out")) << fit.Err;
 }
@@ -215,14 +224,16 @@ TEST(CliShow, ControlCharactersOfTheDocumentArePrintedEscaped) {
     ASSERT_EQ(lines.size(), 6u) << r.Out;
     EXPECT_EQ(lines[0], R"(title: "A\x1b[2J\x00B \"q\" \\" (font colour #000000))");
     EXPECT_EQ(lines[2], R"([1] points "s\r\n"  name SourceSeries2  colour #FF0000  1 point)");
-    EXPECT_EQ(lines[5], R"(      1                0.5                 10          1      0  \u009b31m\u202e)");
+    EXPECT_EQ(lines[5],
+              R"(      1                0.5                 10          1      0  \u009b31m\u202e)");
 }
 
 // Hang guards (the tests' CTest TIMEOUT of five minutes): files of a few kilobytes that froze the
 // reader (two million entries took over ten minutes in quadratic time) or exhausted its memory.
 TEST(CliShow, HostileDocumentsAreReadOrRefusedInBoundedTime) {
     std::string text = R"({"version":3,"title":{},"series":[)";
-    for (int i = 0; i < 2000000; ++i) text += i ? ",{}" : "{}";
+    for (int i = 0; i < 2000000; ++i)
+        text += i ? ",{}" : "{}";
     text += "]}";
     const std::string many = TempPath("many.hfrq");
     WriteBytes(many, ZCompress(text));
@@ -231,8 +242,8 @@ TEST(CliShow, HostileDocumentsAreReadOrRefusedInBoundedTime) {
     EXPECT_TRUE(Contains(r.Out, "series: 0")) << r.Out;
 
     const std::string bomb = TempPath("bomb.hfrq");
-    WriteBytes(bomb, ZCompress(R"({"version":3,"title":{"caption":")" + std::string(std::size_t(200) << 20, 'x') +
-                               R"("},"series":[]})"));
+    WriteBytes(bomb, ZCompress(R"({"version":3,"title":{"caption":")" +
+                               std::string(std::size_t(200) << 20, 'x') + R"("},"series":[]})"));
     const CliResult refused = RunCli({"show", bomb});
     EXPECT_EQ(refused.Status, 1);
     EXPECT_EQ(refused.Out, "");

@@ -12,7 +12,7 @@
 namespace tarn::testing_files {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarn-doc-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -28,7 +28,7 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -50,9 +50,9 @@ TEST(FitDocument, TheInputFileUnderAnyNameIsNeverTheOutput) {
         SaveFitDocument(dir / "link.csv", Description, mltP3, 916.67, 0.33, 2.5, input);
         ADD_FAILURE() << "saved over the input";
     } catch (const EDocumentError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "\"" + (dir / "link.csv").string() + "\" is the input file; the document would replace the series "
-                  "it was fitted to");
+        EXPECT_EQ(std::string(e.what()), "\"" + (dir / "link.csv").string() +
+                                             "\" is the input file; the document would replace the series "
+                                             "it was fitted to");
     }
     EXPECT_EQ(ReadBytes(input), before);
     SaveFitDocument(dir / "other.csv", Description, mltP3, 916.67, 0.33, 2.5, input);

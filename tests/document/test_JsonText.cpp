@@ -80,7 +80,8 @@ TEST(JsonText, PayloadBytesAreReadAsLatin1) {
 }
 
 TEST(JsonText, WritingAndReadingRoundTrip) {
-    json v = json::parse(R"({"title":"站原始数据系列 \"引号\"","values":[0.0196,1200,-3.5e-9],"x":{"y":[true,null]}})");
+    json v = json::parse(
+        R"({"title":"站原始数据系列 \"引号\"","values":[0.0196,1200,-3.5e-9],"x":{"y":[true,null]}})");
     const std::string text = WriteJsonText(v);
     for (unsigned char c : text)
         ASSERT_LT(c, 0x80u);
@@ -89,7 +90,13 @@ TEST(JsonText, WritingAndReadingRoundTrip) {
 }
 
 TEST(JsonText, MalformedTextIsRefused) {
-    const std::string bad[] = {"", "{", "{\"a\":1} x", "{a:1}", "[1,]", "\"\\ud800\"", std::string("\"a\0b\"", 5),
+    const std::string bad[] = {"",
+                               "{",
+                               "{\"a\":1} x",
+                               "{a:1}",
+                               "[1,]",
+                               "\"\\ud800\"",
+                               std::string("\"a\0b\"", 5),
                                std::string(1000, '[') + std::string(1000, ']')};
     for (const auto& text : bad)
         EXPECT_THROW(ParseJsonText(text), EDocumentError) << text.substr(0, 20);
@@ -99,9 +106,11 @@ namespace {
 
 std::string Nested(int levels, const std::string& open, const std::string& inner, const std::string& close) {
     std::string text;
-    for (int i = 0; i < levels; ++i) text += open;
+    for (int i = 0; i < levels; ++i)
+        text += open;
     text += inner;
-    for (int i = 0; i < levels; ++i) text += close;
+    for (int i = 0; i < levels; ++i)
+        text += close;
     return text;
 }
 
@@ -135,10 +144,12 @@ TEST(JsonText, NestingIsLimitedTo256LevelsWhenReadingAndWriting) {
     // A value built in memory (an add-in answer) is held to the same limit when it is written, rather
     // than running the writer off the end of the stack.
     json deep = json::array();
-    for (int i = 0; i < 100000; ++i) deep = json::array({std::move(deep)});
+    for (int i = 0; i < 100000; ++i)
+        deep = json::array({std::move(deep)});
     EXPECT_THROW(WriteJsonText(deep), EDocumentError);
     json limit = json::array();
-    for (int i = 1; i < 256; ++i) limit = json::array({std::move(limit)});
+    for (int i = 1; i < 256; ++i)
+        limit = json::array({std::move(limit)});
     EXPECT_EQ(WriteJsonText(limit), Nested(256, "[", "", "]"));
 }
 
@@ -148,9 +159,11 @@ TEST(JsonText, NestingIsLimitedTo256LevelsWhenReadingAndWriting) {
 TEST(JsonText, LongArraysOfObjectsAndLargeObjectsAreReadInLinearTime) {
     constexpr int entries = 1000000;
     std::string text = "{\"version\":3,\"title\":{},\"series\":[";
-    for (int i = 0; i < entries; ++i) text += i ? ",{}" : "{}";
+    for (int i = 0; i < entries; ++i)
+        text += i ? ",{}" : "{}";
     text += "],\"keys\":{";
-    for (int i = 0; i < entries; ++i) text += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    for (int i = 0; i < entries; ++i)
+        text += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\":" + std::to_string(i);
     text += ",\"k0\":-1,\"k999999\":-2}}"; // repeated keys keep their place and take the last value
     const json v = ParseJsonText(text);
     EXPECT_EQ(v["series"].size(), std::size_t(entries));
@@ -164,7 +177,8 @@ TEST(JsonText, LongArraysOfObjectsAndLargeObjectsAreReadInLinearTime) {
 }
 
 TEST(JsonText, RepeatedKeysOfASmallObjectBehaveAsInALargeOne) {
-    EXPECT_EQ(WriteJsonText(ParseJsonText(R"({"a":1,"b":{"x":1,"x":[2]},"a":3})")), R"({"a":3,"b":{"x":[2]}})");
+    EXPECT_EQ(WriteJsonText(ParseJsonText(R"({"a":1,"b":{"x":1,"x":[2]},"a":3})")),
+              R"({"a":3,"b":{"x":[2]}})");
 }
 
 // The memory a text can take is bounded by the number of its values, not by its length alone.
@@ -176,7 +190,8 @@ TEST(JsonText, TextsWithMoreValuesThanTheLimitAreRefused) {
         ParseJsonText(text, 6);
         ADD_FAILURE() << "accepted";
     } catch (const EDocumentError& e) {
-        EXPECT_STREQ(e.what(), "the text holds more than 6 values, the most a document or settings file may hold");
+        EXPECT_STREQ(e.what(),
+                     "the text holds more than 6 values, the most a document or settings file may hold");
     }
 }
 

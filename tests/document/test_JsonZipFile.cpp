@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "DocumentTestFiles.h"
+#include "base/LoggingService.h"
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
 #include "document/ZlibStream.h"
-#include "base/LoggingService.h"
 
 using namespace tarn;
 using namespace tarn::testing_files;
@@ -31,7 +31,7 @@ std::string LongText() {
 
 // Files larger than the limit cannot be written by this process until the guard ends.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         oldHandler_ = signal(SIGXFSZ, SIG_IGN);
@@ -44,7 +44,7 @@ public:
         signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit old_{};
     sighandler_t oldHandler_;
 };
@@ -72,8 +72,13 @@ TEST(ZlibStream, DamagedStreamsAreRefused) {
     flipped[good.size() / 2] ^= 0x55;
     std::string badChecksum = good;
     badChecksum.back() ^= 1;
-    const std::string bad[] = {"", "not a zlib stream", good.substr(0, 2), good.substr(0, good.size() / 2),
-                               good.substr(0, good.size() - 1), flipped, badChecksum};
+    const std::string bad[] = {"",
+                               "not a zlib stream",
+                               good.substr(0, 2),
+                               good.substr(0, good.size() / 2),
+                               good.substr(0, good.size() - 1),
+                               flipped,
+                               badChecksum};
     for (const auto& z : bad)
         EXPECT_THROW(ZDecompress(z), EDocumentError) << "length " << z.size();
 }
@@ -144,7 +149,8 @@ TEST(JsonZipFile, AFolderWithoutWriteAccessFailsBeforeTouchingTheFile) {
     TempFolder dir;
     const auto file = dir / "doc.hfrq";
     SaveJsonZipFile(json{{"n", 1}}, file);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(SaveJsonZipFile(json{{"n", 2}}, file), EDocumentError);
     EXPECT_EQ(LoadJsonZipFile(file)["n"], 1);
 }
@@ -189,7 +195,9 @@ std::string StreamOfRepeats(std::size_t bytes, char c) {
     return out;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::string ErrorOf(const std::function<void()>& f) {
     try {
@@ -206,8 +214,9 @@ TEST(ZlibStream, DecompressionStopsAtTheLimitAndNamesIt) {
     const std::string text(5000, 'a');
     const std::string z = ZCompress(text);
     EXPECT_EQ(ZDecompress(z, 5000), text); // exactly the limit is still read
-    EXPECT_EQ(ErrorOf([&] { ZDecompress(z, 4999); }),
-              "the decompressed text is larger than 4999 bytes, the most a document or settings file may hold");
+    EXPECT_EQ(
+        ErrorOf([&] { ZDecompress(z, 4999); }),
+        "the decompressed text is larger than 4999 bytes, the most a document or settings file may hold");
 }
 
 // A file of a few hundred kilobytes that inflates to 160 MiB: refused once the text passes the
@@ -218,7 +227,8 @@ TEST(JsonZipFile, AZipBombIsRefusedAtTheDocumentLimit) {
     WriteBytes(file, StreamOfRepeats(std::size_t(160) << 20, ' '));
     ASSERT_LT(std::filesystem::file_size(file), std::uintmax_t(1) << 20);
     const std::string message = ErrorOf([&] { LoadJsonZipFile(file); });
-    EXPECT_EQ(message, "the decompressed text is larger than 128 MiB, the most a document or settings file may hold");
+    EXPECT_EQ(message,
+              "the decompressed text is larger than 128 MiB, the most a document or settings file may hold");
 }
 
 TEST(JsonZipFile, FilesLargerThanTheLimitAreRefusedBeforeReading) {
@@ -227,7 +237,8 @@ TEST(JsonZipFile, FilesLargerThanTheLimitAreRefusedBeforeReading) {
     WriteBytes(file, "");
     std::filesystem::resize_file(file, MaxDocumentTextBytes + 1); // sparse: no disk space used
     EXPECT_EQ(ErrorOf([&] { LoadJsonZipFile(file); }),
-              "\"" + file.string() + "\" is larger than 128 MiB, the most a document or settings file may have");
+              "\"" + file.string() +
+                  "\" is larger than 128 MiB, the most a document or settings file may have");
     std::filesystem::resize_file(file, 100);
     EXPECT_EQ(ReadWholeFile(file, false, 100), std::string(100, '\0'));
     EXPECT_TRUE(Contains(ErrorOf([&] { ReadWholeFile(file, false, 99); }), "is larger than 99 bytes"));
@@ -260,7 +271,8 @@ std::string SaveAsOrdinaryUser(const json& obj, const std::filesystem::path& fil
     ::close(fds[1]);
     std::string result;
     char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) result.append(buf, std::size_t(n));
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        result.append(buf, std::size_t(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -289,7 +301,8 @@ TEST(JsonZipFile, AFileTheUserMayNotWriteIsNotReplaced) {
             EXPECT_EQ(result, "saved") << std::oct << r.mode;
             EXPECT_EQ(LoadJsonZipFile(file)["n"], 2);
         } else {
-            EXPECT_EQ(result, "cannot replace \"" + file.string() + "\": Permission denied") << std::oct << r.mode;
+            EXPECT_EQ(result, "cannot replace \"" + file.string() + "\": Permission denied")
+                << std::oct << r.mode;
             EXPECT_EQ(ReadBytes(file), before);
         }
     }
@@ -319,7 +332,9 @@ TEST(JsonZipFile, ADanglingLinkIsFollowedAndItsTargetCreated) {
     // A loop of links has no target: refused, nothing created.
     std::filesystem::create_symlink("loop2.hfrq", dir / "loop1.hfrq");
     std::filesystem::create_symlink("loop1.hfrq", dir / "loop2.hfrq");
-    EXPECT_TRUE(Contains(ErrorOf([&] { SaveJsonZipFile(json{{"n", 1}}, dir / "loop1.hfrq"); }),
+    EXPECT_TRUE(Contains(ErrorOf([&] {
+                             SaveJsonZipFile(json{{"n", 1}}, dir / "loop1.hfrq");
+                         }),
                          "Too many levels of symbolic links"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop1.hfrq"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop2.hfrq"));

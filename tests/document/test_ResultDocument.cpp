@@ -45,7 +45,9 @@ void FillSample(TTarnChartContent& c) {
 }
 
 // The text saving the content would write: a full picture of what a document keeps of it.
-std::string Payload(const TTarnChartContent& c) { return WriteJsonText(BuildDocument(c)); }
+std::string Payload(const TTarnChartContent& c) {
+    return WriteJsonText(BuildDocument(c));
+}
 
 std::filesystem::path WriteDocument(const TempFolder& dir, const std::string& name, const std::string& text) {
     const auto file = dir / name;
@@ -74,17 +76,20 @@ TEST(ResultDocument, SmallDocumentHasExactlyTheExpectedText) {
     curve->SetRefSourcePointSeries(s);
     curve->SetColor(clWindowText);
     std::string curvePValues;
-    for (const char* p : {"0.001", "0.005", "0.01", "0.02", "0.03", "0.04", "0.05", "0.1", "0.2", "0.3", "0.4", "0.5",
-                          "0.6", "0.7", "0.8", "0.9", "0.95", "0.96", "0.97", "0.98", "0.99", "0.995", "0.999"})
+    for (const char* p :
+         {"0.001", "0.005", "0.01", "0.02", "0.03", "0.04", "0.05", "0.1",  "0.2",  "0.3",   "0.4",  "0.5",
+          "0.6",   "0.7",   "0.8",  "0.9",  "0.95", "0.96", "0.97", "0.98", "0.99", "0.995", "0.999"})
         curvePValues += std::string(curvePValues.empty() ? "" : ",") + p;
-    EXPECT_EQ(Payload(c),
-              "{\"version\":3,\"title\":{\"caption\":\"\\u6c34\\u6587\",\"fontcolor\":0},\"series\":["
-              "{\"class\":\"TSourcePointSeries\",\"title\":\"A\",\"color\":255,\"name\":\"SourceSeries2\","
-              "\"PValues\":[0.5],\"YValues\":[1000],\"WValues\":[1],\"Labels\":[\"1990\"],\"Groups\":[1],"
-              "\"Ex\":1000,\"Cv\":0,\"Cs\":0,\"LnEx\":0,\"LnCv\":0,\"LnCs\":0},"
-              "{\"class\":\"TCustomMatchLineSeries\",\"title\":\"Ex:1000.00;Cv:0.50;Cs\\/Cv:2.00\","
-              "\"color\":-16777208,\"name\":\"\",\"MatchLineType\":\"mltP3\",\"Ex\":1000,\"Cv\":0.5,\"Cs_Cv\":2,"
-              "\"PValues\":[" + curvePValues + "],\"RefSourcePointSeries\":1}]}");
+    EXPECT_EQ(
+        Payload(c),
+        "{\"version\":3,\"title\":{\"caption\":\"\\u6c34\\u6587\",\"fontcolor\":0},\"series\":["
+        "{\"class\":\"TSourcePointSeries\",\"title\":\"A\",\"color\":255,\"name\":\"SourceSeries2\","
+        "\"PValues\":[0.5],\"YValues\":[1000],\"WValues\":[1],\"Labels\":[\"1990\"],\"Groups\":[1],"
+        "\"Ex\":1000,\"Cv\":0,\"Cs\":0,\"LnEx\":0,\"LnCv\":0,\"LnCs\":0},"
+        "{\"class\":\"TCustomMatchLineSeries\",\"title\":\"Ex:1000.00;Cv:0.50;Cs\\/Cv:2.00\","
+        "\"color\":-16777208,\"name\":\"\",\"MatchLineType\":\"mltP3\",\"Ex\":1000,\"Cv\":0.5,\"Cs_Cv\":2,"
+        "\"PValues\":[" +
+            curvePValues + "],\"RefSourcePointSeries\":1}]}");
 }
 
 TEST(ResultDocument, ContentWithChineseTextsSurvivesSaveAndOpen) {
@@ -141,7 +146,8 @@ TEST(ResultDocument, ReferenceKeyIsWrittenOnlyForCurvesThatHaveOne) {
 
 TEST(ResultDocument, VersionOneDocumentsHaveNoGroupsNorStatistics) {
     TempFolder dir;
-    const auto file = WriteDocument(dir, "v1.hfrq", R"({"version":1,"title":{"caption":"\u65e7\u7248","fontcolor":255},
+    const auto file =
+        WriteDocument(dir, "v1.hfrq", R"({"version":1,"title":{"caption":"\u65e7\u7248","fontcolor":255},
       "series":[{"class":"TSourcePointSeries","title":"old","color":32768,"name":"SourceSeries2",
                  "PValues":[0.25,0.5],"YValues":[900,400],"WValues":[1,2],"Labels":["1950","1951"],
                  "Groups":[1,1],"Ex":650},
@@ -154,7 +160,7 @@ TEST(ResultDocument, VersionOneDocumentsHaveNoGroupsNorStatistics) {
     auto* s = dynamic_cast<TSourcePointSeries*>(c.Series(1));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->ExtreamGroupValues(), (std::vector<double>{0, 0})); // not read in version 1
-    EXPECT_EQ(s->Ex(), 0);                                            // nor the statistics
+    EXPECT_EQ(s->Ex(), 0);                                           // nor the statistics
     EXPECT_EQ(s->WValues(), (std::vector<double>{1, 2}));
     EXPECT_EQ(s->Color(), clGreen);
     auto* curve = dynamic_cast<TCustomMatchLineSeries*>(c.Series(2));
@@ -189,18 +195,24 @@ TEST(ResultDocument, ClassNamesDecideWhatAnEntryCreatesPerVersion) {
         const char* cls;
         bool curve, points;
     } rows[] = {
-        {1, "TP3MatchLineSeries", true, false},      {2, "TP3MatchLineSeries", true, false},
-        {3, "TP3MatchLineSeries", false, false},     {1, "TCustomMatchLineSeries", false, false},
-        {2, "TCustomMatchLineSeries", false, false}, {3, "TCustomMatchLineSeries", true, false},
-        {3, "tcustommatchlineseries", false, false}, {1, "TSourcePointSeries", false, true},
-        {3, "TSourcePointSeries", false, true},      {3, "tSourcePointSeries", false, false},
-        {3, "TLineSeries", false, false},            {3, "", false, false},
+        {1, "TP3MatchLineSeries", true, false},
+        {2, "TP3MatchLineSeries", true, false},
+        {3, "TP3MatchLineSeries", false, false},
+        {1, "TCustomMatchLineSeries", false, false},
+        {2, "TCustomMatchLineSeries", false, false},
+        {3, "TCustomMatchLineSeries", true, false},
+        {3, "tcustommatchlineseries", false, false},
+        {1, "TSourcePointSeries", false, true},
+        {3, "TSourcePointSeries", false, true},
+        {3, "tSourcePointSeries", false, false},
+        {3, "TLineSeries", false, false},
+        {3, "", false, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.version) + " " + r.cls);
-        json entry = {{"class", r.cls}, {"title", "t"}, {"color", 0}, {"MatchLineType", "mltGumbel"},
-                      {"Ex", 1000}, {"Cv", 0.5}, {"Cs_Cv", 2}, {"PValues", {0.5}}, {"YValues", {100}},
-                      {"WValues", {1}}, {"Labels", {"a"}}, {"Groups", {0}}};
+        json entry = {{"class", r.cls},   {"title", "t"},   {"color", 0},      {"MatchLineType", "mltGumbel"},
+                      {"Ex", 1000},       {"Cv", 0.5},      {"Cs_Cv", 2},      {"PValues", {0.5}},
+                      {"YValues", {100}}, {"WValues", {1}}, {"Labels", {"a"}}, {"Groups", {0}}};
         json doc = {{"version", r.version}, {"title", {{"caption", "c"}}}, {"series", {entry}}};
         TTarnChartContent c;
         ASSERT_TRUE(ReadDocument(doc, c));
@@ -231,7 +243,7 @@ TEST(ResultDocument, ReferencesNameTheOriginalPositionsAcrossSkippedEntries) {
     auto points = c.SourceSeries();
     ASSERT_EQ(points.size(), 2u);
     const std::map<std::string, TSourcePointSeries*> expected = {
-        {"to B", points[1]},   {"to A", points[0]},     {"to skipped", nullptr}, {"to a curve", nullptr},
+        {"to B", points[1]}, {"to A", points[0]},   {"to skipped", nullptr}, {"to a curve", nullptr},
         {"beyond", nullptr}, {"negative", nullptr}, {"none", nullptr}};
     auto curves = c.MatchLineSeries();
     ASSERT_EQ(curves.size(), expected.size()); // the unknown type created nothing
@@ -269,15 +281,15 @@ TEST(ResultDocument, EmptyAndOddButValidContents) {
 
 TEST(ResultDocument, UnknownVersionsChangeNothingAndAreNotFailures) {
     TempFolder dir;
-    for (const char* version : {"", "\"version\":0,", "\"version\":4,", "\"version\":\"3\",", "\"version\":2.5,",
-                                "\"version\":null,"}) {
+    for (const char* version : {"", "\"version\":0,", "\"version\":4,", "\"version\":\"3\",",
+                                "\"version\":2.5,", "\"version\":null,"}) {
         SCOPED_TRACE(version);
         TTarnChartContent c;
         FillSample(c);
         const std::string before = Payload(c);
         Recorder rec(c);
-        const auto file = WriteDocument(dir, "v.hfrq",
-                                        std::string("{") + version + R"("title":{"caption":"x"},"series":[]})");
+        const auto file = WriteDocument(
+            dir, "v.hfrq", std::string("{") + version + R"("title":{"caption":"x"},"series":[]})");
         EXPECT_EQ(OpenFile(c, file).Status, TOpenStatus::VersionIgnored);
         EXPECT_EQ(Payload(c), before);
         EXPECT_EQ(rec.changes, 0);
@@ -286,8 +298,10 @@ TEST(ResultDocument, UnknownVersionsChangeNothingAndAreNotFailures) {
 
 TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
     const std::string point = R"("class":"TSourcePointSeries","title":"s","color":0)";
-    const std::string arrays = R"("PValues":[0.1,0.2],"YValues":[10,20],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,1])";
-    const std::string curve = R"("class":"TCustomMatchLineSeries","title":"c","color":0,"MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2)";
+    const std::string arrays =
+        R"("PValues":[0.1,0.2],"YValues":[10,20],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,1])";
+    const std::string curve =
+        R"("class":"TCustomMatchLineSeries","title":"c","color":0,"MatchLineType":"mltP3","Ex":1000,"Cv":0.5,"Cs_Cv":2)";
     auto doc = [](const std::string& series) {
         return R"({"version":3,"title":{"caption":"bad","fontcolor":0},"series":[)" + series + "]}";
     };
@@ -327,7 +341,8 @@ TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
         {"a frequency above 1", with("PValues", "[0.1,1.5]")},
         {"a frequency below 0", with("PValues", "[-0.1,0.2]")},
         {"a value beyond the reals",
-         doc("{" + point + R"(,"PValues":[0.1,0.2],"YValues":[10,1e999],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,1]})")},
+         doc("{" + point +
+             R"(,"PValues":[0.1,0.2],"YValues":[10,1e999],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,1]})")},
         {"colour a text", with("color", "\"red\"")},
         {"title an array", with("title", "[]")},
         {"statistic a Boolean", with("Ex", "true")},
@@ -366,7 +381,8 @@ TEST(ResultDocument, UnreadableFilesAreRefusedWithTheWarningText) {
         const std::string before = Payload(c);
         const TOpenResult r = OpenFile(c, dir / name);
         EXPECT_EQ(r.Status, TOpenStatus::Failed);
-        EXPECT_EQ(r.Message, "无法打开文件\"" + (dir / name).string() + "\"，可能文件已损坏或者文件版本不兼容。");
+        EXPECT_EQ(r.Message,
+                  "无法打开文件\"" + (dir / name).string() + "\"，可能文件已损坏或者文件版本不兼容。");
         EXPECT_EQ(Payload(c), before);
     }
 }
@@ -395,7 +411,8 @@ std::string FileBytes(const std::filesystem::path& file) {
 
 TEST(ResultDocument, ACurveTheKernelsRefuseIsSkippedWithItsReasonAndTheRestOpens) {
     TempFolder dir;
-    const auto file = WriteDocument(dir, "badcurve.hfrq", R"({"version":3,"title":{"caption":"mixed"},"series":[
+    const auto file =
+        WriteDocument(dir, "badcurve.hfrq", R"({"version":3,"title":{"caption":"mixed"},"series":[
         {"class":"TSourcePointSeries","title":"peaks","PValues":[0.2,0.5],"YValues":[900,500],"WValues":[1,1],"Labels":["a","b"],"Groups":[0,0]},
         {"class":"TCustomMatchLineSeries","title":"bad","MatchLineType":"mltLogNormal","Ex":-5,"Cv":0.5,"Cs_Cv":2,"RefSourcePointSeries":1},
         {"class":"TCustomMatchLineSeries","title":"huge","MatchLineType":"mltP3","Ex":1000,"Cv":1e308,"Cs_Cv":2,"RefSourcePointSeries":1},

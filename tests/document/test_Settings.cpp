@@ -49,7 +49,8 @@ TEST(Settings, UnknownKeysSurviveARewriteUnchanged) {
     // Written back exactly as read: same keys, same order, same values.
     EXPECT_EQ(ZDecompress(ReadBytes(file)), WriteJsonText(json::parse(SampleSettings)));
 
-    ASSERT_TRUE(s.ApplyAddInInfo(json::parse(R"({"version":"2.2","tips":[{"title":"new"}],"titles":["T"]})")));
+    ASSERT_TRUE(
+        s.ApplyAddInInfo(json::parse(R"({"version":"2.2","tips":[{"title":"new"}],"titles":["T"]})")));
     s.Save();
     TTarnSettings again;
     ASSERT_TRUE(again.Load(file));
@@ -137,8 +138,8 @@ TEST(Settings, DefaultSettingsFileBesideTheProgramsLoads) {
     EXPECT_FALSE(s.Tips()->empty());
     for (const auto& tip : *s.Tips())
         EXPECT_TRUE(tip["title"].is_string());
-    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"流量(m³/s)", "雨量(mm)", "洪量(m³)", "洪量(万m³)", "频率(%)",
-                                                    "站原始数据系列", "水文频率分析曲线图"}));
+    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"流量(m³/s)", "雨量(mm)", "洪量(m³)", "洪量(万m³)",
+                                                    "频率(%)", "站原始数据系列", "水文频率分析曲线图"}));
     EXPECT_FALSE(s.WithMatchLine());
     for (unsigned char c : ZDecompress(ReadBytes(std::filesystem::path(TARN_BIN_DIR) / SettingsFileName)))
         ASSERT_LT(c, 0x80u);
@@ -149,7 +150,8 @@ TEST(Settings, DefaultSettingsFileBesideTheProgramsLoads) {
 TEST(Settings, HostileSettingsFilesAreReadOrRefusedInBoundedTime) {
     TempFolder dir;
     std::string text = R"({"version":"2.0","tips":[)";
-    for (int i = 0; i < 1000000; ++i) text += i ? ",{}" : "{}";
+    for (int i = 0; i < 1000000; ++i)
+        text += i ? ",{}" : "{}";
     text += "]}";
     TTarnSettings s;
     ASSERT_TRUE(s.Load(WriteSettings(dir, text)));
@@ -162,7 +164,8 @@ TEST(Settings, HostileSettingsFilesAreReadOrRefusedInBoundedTime) {
     {
         const std::string block(std::size_t(1) << 20, ' ');
         std::string all;
-        for (int i = 0; i < 129; ++i) all += block;
+        for (int i = 0; i < 129; ++i)
+            all += block;
         bomb = ZCompress(all);
     }
     const auto file = dir / "bomb.tcfg";

@@ -19,8 +19,10 @@ namespace {
 
 TEmpiricalFrequencyResult Series(const std::vector<const char*>& values, const char* survey = nullptr) {
     std::vector<TSheetRow> rows;
-    for (const char* v : values) rows.push_back({"", v, "", ""});
-    if (survey) rows[0].SurveyYear = survey, rows[0].SurveyCount = "1";
+    for (const char* v : values)
+        rows.push_back({"", v, "", ""});
+    if (survey)
+        rows[0].SurveyYear = survey, rows[0].SurveyCount = "1";
     return CalcEmpiricalFrequency(rows, mltP3);
 }
 
@@ -38,7 +40,7 @@ TEST(DescribeFit, DefaultsStartAndChoicesOfTheUser) {
     EXPECT_EQ(fit.Cs_Cv.Max, 10);
     EXPECT_EQ(fit.Start.Ex, series.Ex);
     EXPECT_EQ(fit.Start.Cv, series.Cv);
-    EXPECT_EQ(fit.Start.Cs_Cv, series.Cs / series.Cv);  // 4.66, inside its range
+    EXPECT_EQ(fit.Start.Cs_Cv, series.Cs / series.Cv); // 4.66, inside its range
     EXPECT_EQ(fit.SolverName, "TNSDESolver");
     EXPECT_EQ(fit.PopulationSize, 30);
     EXPECT_FALSE(fit.Seed);
@@ -72,7 +74,7 @@ TEST(DescribeFit, LogPearsonOfValuesBelowOneTakesTheSignOfTheLogMean) {
     EXPECT_EQ(fit.Cs_Cv.Min, -10);
     EXPECT_EQ(fit.Cs_Cv.Max, -2);
     EXPECT_EQ(fit.Start.Ex, series.LnEx);
-    EXPECT_EQ(fit.Start.Cv, series.LnCv);  // signed, inside the mirrored range
+    EXPECT_EQ(fit.Start.Cv, series.LnCv); // signed, inside the mirrored range
     EXPECT_LT(fit.Start.Cs_Cv, 0);
     // A mean of logarithms of 0 (at the 2 decimals Ex is fitted to) has no Cv of ln X.
     EXPECT_THROW(DescribeFit(Series({"0.5", "2", "1.2", "0.8333333"}), choices), EInvalidArgument);
@@ -82,13 +84,13 @@ TEST(FitCurve, DefaultFitOfAKnownP3SampleLandsOnItsParameters) {
     RegisterSolvers();
     for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        TFitDescription fit = KnownP3Fit(2);  // TNSDESolver, 30 members, 100 generations
+        TFitDescription fit = KnownP3Fit(2); // TNSDESolver, 30 members, 100 generations
         fit.Seed = seed;
         const TFitResult result = FitCurve(fit);
         EXPECT_NEAR(result.Params.Ex, 1000, 10);
         EXPECT_NEAR(result.Params.Cv, 0.5, 0.02);
         EXPECT_NEAR(result.Params.Cs_Cv, 2.5, 0.25);
-        EXPECT_LT(result.Objective, 50);  // root of the summed squares over 50 points of ~1000
+        EXPECT_LT(result.Objective, 50); // root of the summed squares over 50 points of ~1000
         // 30 initial evaluations, then 60 per generation for the 98 steps of 100 generations.
         EXPECT_EQ(result.Evaluations, 30 + 98 * 60);
         EXPECT_FALSE(result.Stopped);
@@ -123,7 +125,7 @@ TEST(FitCurve, FixedParametersStayFixedAndAStartOutsideTheRangesIsBroughtIn) {
     TFitDescription fit = KnownCurveFit(mltP3, 40, 1000, 0.5, 2.5);
     fit.Cs_Cv = {3, 3};
     fit.Cv = {0.45, 0.45};
-    fit.Start = {900, 0.2, 9};  // the fixed values win over the start
+    fit.Start = {900, 0.2, 9}; // the fixed values win over the start
     fit.Seed = 9;
     ASSERT_EQ(MakeFitProblem(fit)->GetNumberOfVariables(), 1);
     const TFitResult result = FitCurve(fit);
@@ -176,8 +178,10 @@ TEST(FitCurve, CachingDoesNotChangeTheFit) {
     for (TMatchLineType type : {mltP3, mltLogP3}) {
         SCOPED_TRACE(type);
         const bool log = type == mltLogP3;
-        TFitDescription fit = log ? KnownCurveFit(type, 50, 6.5, 0.08, 3) : KnownCurveFit(type, 50, 1000, 0.5, 2.5);
-        if (log) fit.Cv = {0.01, 0.5};
+        TFitDescription fit =
+            log ? KnownCurveFit(type, 50, 6.5, 0.08, 3) : KnownCurveFit(type, 50, 1000, 0.5, 2.5);
+        if (log)
+            fit.Cv = {0.01, 0.5};
         fit.Start = {log ? 6.4 : 950, log ? 0.1 : 0.3, 4};
         fit.Seed = 123;
         TFitFrequencyCurveProblemPtr cached, plain;

@@ -1,5 +1,5 @@
-#include "fitting/FitFrequencyCurveProblem.h"
 #include "fitting/FitDescription.h"
+#include "fitting/FitFrequencyCurveProblem.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +33,12 @@ ISolutionPtr SolutionAt(const std::shared_ptr<TFitFrequencyCurveProblem>& proble
 
 struct ParamExpect {
     TEAParamType type;
-    double lo, hi;  // the range, or for eptConst the value in lo
+    double lo, hi; // the range, or for eptConst the value in lo
 };
 
 struct ConstructionCase {
     const char* name;
-    const char* edit;  // JSON merged over Base()
+    const char* edit; // JSON merged over Base()
     ParamExpect ex, cv, cscv;
     int nDim;
 };
@@ -80,34 +80,79 @@ TEST_P(Construction, ReadsRangesAndFixedValues) {
 INSTANTIATE_TEST_SUITE_P(
     FitFrequencyCurveProblem, Construction,
     ::testing::Values(
-        ConstructionCase{"AutomaticEx", "{}", {eptRange, 80, 300}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
-        ConstructionCase{"AutomaticExLogP3", R"({"MatchLineType":"MLTLOGP3"})",
-                         {eptRange, std::log(80.0), std::log(300.0)}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
-        ConstructionCase{"EmptyExIsAutomatic", R"({"Ex":[]})", {eptRange, 80, 300}, {eptRange, 0.001, 10},
-                         {eptRange, 2, 10}, 3},
-        ConstructionCase{"SingleZeroExIsAutomatic", R"({"Ex":[0]})", {eptRange, 80, 300}, {eptRange, 0.001, 10},
-                         {eptRange, 2, 10}, 3},
-        ConstructionCase{"FixedEx", R"({"Ex":[150,150]})", {eptConst, 150, 0}, {eptRange, 0.001, 10},
-                         {eptRange, 2, 10}, 2},
+        ConstructionCase{
+            "AutomaticEx", "{}", {eptRange, 80, 300}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
+        ConstructionCase{"AutomaticExLogP3",
+                         R"({"MatchLineType":"MLTLOGP3"})",
+                         {eptRange, std::log(80.0), std::log(300.0)},
+                         {eptRange, 0.001, 10},
+                         {eptRange, 2, 10},
+                         3},
+        ConstructionCase{"EmptyExIsAutomatic",
+                         R"({"Ex":[]})",
+                         {eptRange, 80, 300},
+                         {eptRange, 0.001, 10},
+                         {eptRange, 2, 10},
+                         3},
+        ConstructionCase{"SingleZeroExIsAutomatic",
+                         R"({"Ex":[0]})",
+                         {eptRange, 80, 300},
+                         {eptRange, 0.001, 10},
+                         {eptRange, 2, 10},
+                         3},
+        ConstructionCase{"FixedEx",
+                         R"({"Ex":[150,150]})",
+                         {eptConst, 150, 0},
+                         {eptRange, 0.001, 10},
+                         {eptRange, 2, 10},
+                         2},
         // A range from 0 holds no curve at its lower end: it is searched from the smallest mean, 0.01.
-        ConstructionCase{"SingleExIsARangeFromZero", R"({"Ex":[150]})", {eptRange, 0.01, 150},
-                         {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
-        ConstructionCase{"SwappedCv", R"({"Cv":[0.8,0.2]})", {eptRange, 80, 300}, {eptRange, 0.2, 0.8},
-                         {eptRange, 2, 10}, 3},
-        ConstructionCase{"FixedCvLeavesExAndCsCv", R"({"Cv":[0.5,0.5]})", {eptRange, 80, 300}, {eptConst, 0.5, 0},
-                         {eptRange, 2, 10}, 2},
-        ConstructionCase{"NearlyEqualBoundsAreFixed", R"({"Cs_Cv":[3.5,3.5000000000001]})", {eptRange, 80, 300},
-                         {eptRange, 0.001, 10}, {eptConst, 3.5, 0}, 2},
-        ConstructionCase{"CvFromZero", R"({"Cv":[0,2]})", {eptRange, 80, 300}, {eptRange, 0.001, 2},
-                         {eptRange, 2, 10}, 3},
+        ConstructionCase{"SingleExIsARangeFromZero",
+                         R"({"Ex":[150]})",
+                         {eptRange, 0.01, 150},
+                         {eptRange, 0.001, 10},
+                         {eptRange, 2, 10},
+                         3},
+        ConstructionCase{"SwappedCv",
+                         R"({"Cv":[0.8,0.2]})",
+                         {eptRange, 80, 300},
+                         {eptRange, 0.2, 0.8},
+                         {eptRange, 2, 10},
+                         3},
+        ConstructionCase{"FixedCvLeavesExAndCsCv",
+                         R"({"Cv":[0.5,0.5]})",
+                         {eptRange, 80, 300},
+                         {eptConst, 0.5, 0},
+                         {eptRange, 2, 10},
+                         2},
+        ConstructionCase{"NearlyEqualBoundsAreFixed",
+                         R"({"Cs_Cv":[3.5,3.5000000000001]})",
+                         {eptRange, 80, 300},
+                         {eptRange, 0.001, 10},
+                         {eptConst, 3.5, 0},
+                         2},
+        ConstructionCase{
+            "CvFromZero", R"({"Cv":[0,2]})", {eptRange, 80, 300}, {eptRange, 0.001, 2}, {eptRange, 2, 10}, 3},
         // A normal series may hold a 0: the automatic range starts at the smallest mean instead.
-        ConstructionCase{"AutomaticExFromAZero", R"({"MatchLineType":"mltNormal","Q0":[120,0,300]})",
-                         {eptRange, 0.01, 300}, {eptRange, 0.001, 10}, {eptRange, 2, 10}, 3},
+        ConstructionCase{"AutomaticExFromAZero",
+                         R"({"MatchLineType":"mltNormal","Q0":[120,0,300]})",
+                         {eptRange, 0.01, 300},
+                         {eptRange, 0.001, 10},
+                         {eptRange, 2, 10},
+                         3},
         // Log-Pearson III of values below 1: the mirrored ranges are taken as they are.
-        ConstructionCase{"NegativeLogP3Ranges", R"({"MatchLineType":"mltLogP3","Ex":[-3,-0.5],"Cv":[-10,-0.001],"Cs_Cv":[-10,-2]})",
-                         {eptRange, -3, -0.5}, {eptRange, -10, -0.001}, {eptRange, -10, -2}, 3},
-        ConstructionCase{"AllFixed", R"({"Ex":[100,100],"Cv":[0.5,0.5],"Cs_Cv":[2,2]})", {eptConst, 100, 0},
-                         {eptConst, 0.5, 0}, {eptConst, 2, 0}, 0}),
+        ConstructionCase{"NegativeLogP3Ranges",
+                         R"({"MatchLineType":"mltLogP3","Ex":[-3,-0.5],"Cv":[-10,-0.001],"Cs_Cv":[-10,-2]})",
+                         {eptRange, -3, -0.5},
+                         {eptRange, -10, -0.001},
+                         {eptRange, -10, -2},
+                         3},
+        ConstructionCase{"AllFixed",
+                         R"({"Ex":[100,100],"Cv":[0.5,0.5],"Cs_Cv":[2,2]})",
+                         {eptConst, 100, 0},
+                         {eptConst, 0.5, 0},
+                         {eptConst, 2, 0},
+                         0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitFrequencyCurveProblem, ReadsPointsWithMissingObservedValuesAsZero) {
@@ -138,23 +183,43 @@ TEST(FitFrequencyCurveProblem, IncompleteDescriptionsAreRefused) {
         {"no Cs_Cv", [](ordered_json& j) { j.erase("Cs_Cv"); }, "Cs_Cv"},
         {"no type", [](ordered_json& j) { j.erase("MatchLineType"); }, "MatchLineType"},
         {"unknown type", [](ordered_json& j) { j["MatchLineType"] = "P3"; }, "P3"},
-        {"W0 shorter than P0", [](ordered_json& j) { j["W0"] = {1, 1}; }, "W0"},
+        {"W0 shorter than P0",
+         [](ordered_json& j) {
+             j["W0"] = {1, 1};
+         },
+         "W0"},
         {"empty P0, automatic Ex", [](ordered_json& j) { j["P0"] = ordered_json::array(); }, "P0"},
         {"P0 of 1", [](ordered_json& j) { j["P0"][2] = 1; }, "P0"},
         {"P0 of 0", [](ordered_json& j) { j["P0"][0] = 0; }, "P0"},
         {"text in Q0", [](ordered_json& j) { j["Q0"][1] = "80"; }, "Q0"},
         {"Cv not an array", [](ordered_json& j) { j["Cv"] = 0.5; }, "Cv"},
         {"criterion as text", [](ordered_json& j) { j["ObjectDistanceType"] = "ols"; }, "ObjectDistanceType"},
-        {"negative Ex range", [](ordered_json& j) { j["Ex"] = {-100, -10}; }, "\"Ex\": the range -100 to -10 holds no positive value"},
-        {"negative Cv", [](ordered_json& j) { j["Cv"] = {-0.5, -0.5}; }, "the fixed value -0.5"},
-        {"Cv rounding to 0", [](ordered_json& j) { j["Cv"] = {0.0001, 0.0004}; }, "at 3 decimals"},
+        {"negative Ex range",
+         [](ordered_json& j) {
+             j["Ex"] = {-100, -10};
+         },
+         "\"Ex\": the range -100 to -10 holds no positive value"},
+        {"negative Cv",
+         [](ordered_json& j) {
+             j["Cv"] = {-0.5, -0.5};
+         },
+         "the fixed value -0.5"},
+        {"Cv rounding to 0",
+         [](ordered_json& j) {
+             j["Cv"] = {0.0001, 0.0004};
+         },
+         "at 3 decimals"},
         {"log-Pearson III Cv across 0",
          [](ordered_json& j) {
              j["MatchLineType"] = "mltLogP3";
              j["Cv"] = {-1, 1};
          },
          "cannot be 0"},
-        {"values below the resolution of Ex", [](ordered_json& j) { j["Q0"] = {0.001, 0.002, 0.003}; }, "smaller units"},
+        {"values below the resolution of Ex",
+         [](ordered_json& j) {
+             j["Q0"] = {0.001, 0.002, 0.003};
+         },
+         "smaller units"},
         {"P0 below the resolvable", [](ordered_json& j) { j["P0"][0] = 1e-17; }, "below 1e-15"},
         {"log range of a zero",
          [](ordered_json& j) {
@@ -200,7 +265,8 @@ TEST(FitFrequencyCurveProblem, EvaluateRoundsHalfToEvenAndKeepsTheSolutionsVaria
     problem->Evaluate(s2);
     EXPECT_EQ(s2->GetFitness(), s->GetFitness());
     TDoubleVector f(3);
-    for (int i = 0; i < 3; ++i) f[i] = MatchLineP2Xp(mltP3, problem->vecP0[i], 101.23, 0.312, 2.12);
+    for (int i = 0; i < 3; ++i)
+        f[i] = MatchLineP2Xp(mltP3, problem->vecP0[i], 101.23, 0.312, 2.12);
     EXPECT_EQ(problem->GetForecast(), f);
 }
 
@@ -214,10 +280,10 @@ TEST(FitFrequencyCurveProblem, CriteriaMeasureTheCurveAgainstThePoints) {
         relSum += (d / Q[i]) * (d / Q[i]) * W[i];
     }
     struct Case {
-        const char* criterion;  // JSON value, or empty for a missing key
+        const char* criterion; // JSON value, or empty for a missing key
         double expected;
-    } cases[] = {{"1", absSum}, {"2", std::sqrt(sqSum)}, {"3", std::sqrt(relSum)}, {"", std::sqrt(sqSum)},
-                 {"0", std::sqrt(sqSum)}, {"7", std::sqrt(sqSum)}};
+    } cases[] = {{"1", absSum},          {"2", std::sqrt(sqSum)}, {"3", std::sqrt(relSum)},
+                 {"", std::sqrt(sqSum)}, {"0", std::sqrt(sqSum)}, {"7", std::sqrt(sqSum)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.criterion);
         ordered_json so = Base();
@@ -226,8 +292,10 @@ TEST(FitFrequencyCurveProblem, CriteriaMeasureTheCurveAgainstThePoints) {
         so["Ex"] = {150, 150};
         so["Cv"] = {0.4, 0.4};
         so["Cs_Cv"] = {3, 3};
-        if (*c.criterion) so["ObjectDistanceType"] = ordered_json::parse(c.criterion);
-        else so.erase("ObjectDistanceType");
+        if (*c.criterion)
+            so["ObjectDistanceType"] = ordered_json::parse(c.criterion);
+        else
+            so.erase("ObjectDistanceType");
         auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
         ASSERT_EQ(problem->GetNumberOfVariables(), 0);
         auto s = SolutionAt(problem, {});
@@ -242,7 +310,7 @@ TEST(FitFrequencyCurveProblem, MapAndUnMapFollowTheRangedParameters) {
     auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
     auto s = SolutionAt(problem, {0, 0});
     problem->params[0].CurValue = 123.4;
-    problem->params[1].CurValue = 0.9;  // fixed: becomes its default
+    problem->params[1].CurValue = 0.9; // fixed: becomes its default
     problem->params[2].CurValue = 3.3;
     problem->_Map(s, problem->params);
     EXPECT_EQ(s->GetDecisionVariables()->GetVariables(), (TDoubleVector{123.4, 3.3}));
@@ -260,11 +328,11 @@ TEST(FitFrequencyCurveProblem, LogPearsonRangesTakeTheSignOfTheMeanOfTheLogarith
     struct Case {
         double lnEx;
         TFitBounds cv, csCv;
-        std::array<double, 4> out;  // cv min, max, cs/cv min, max
+        std::array<double, 4> out; // cv min, max, cs/cv min, max
     } cases[] = {
         {6.5, {0.001, 10}, {2, 10}, {0.001, 10, 2, 10}},
         {-1.2, {0.001, 10}, {2, 10}, {-10, -0.001, -10, -2}},
-        {-1.2, {10, 0.001}, {-10, -2}, {-10, -0.001, -10, -2}},  // magnitudes, in any order or sign
+        {-1.2, {10, 0.001}, {-10, -2}, {-10, -0.001, -10, -2}}, // magnitudes, in any order or sign
         {0.006, {0.1, 1}, {2, 3}, {0.1, 1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -290,7 +358,7 @@ TEST(FitFrequencyCurveProblem, ConstructionFromAFile) {
     EXPECT_EQ(problem->nP0, 3);
     {
         std::ofstream out(path);
-        out << "{W0:[1]}";  // unquoted keys are not JSON
+        out << "{W0:[1]}"; // unquoted keys are not JSON
     }
     EXPECT_THROW(TFitFrequencyCurveProblem::CreateFromFile(path), EProblemDescriptionError);
     std::remove(path.c_str());
@@ -313,7 +381,7 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
     so["Q0"] = Q;
     so["W0"] = W;
     so["Ex"] = {-50, 3000};
-    so["Cv"] = {0.001, 3};  // a log-Pearson III Cv range cannot reach 0; the triples below still do
+    so["Cv"] = {0.001, 3}; // a log-Pearson III Cv range cannot reach 0; the triples below still do
     so["Cs_Cv"] = {-5, 12};
     int compared = 0, failures = 0;
     for (const char* type : {"mltP3", "mltLogP3", "mltNormal", "mltLogNormal", "mltGumbel"})
@@ -323,9 +391,9 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
             auto cached = std::make_shared<TFitFrequencyCurveProblem>(so);
             auto plain = std::make_shared<TFitFrequencyCurveProblem>(so);
             plain->SetCaching(false);
-            std::vector<TDoubleVector> triples = {{500, 0.5, 2},    {500, 0.5, 2},     {500, 0.0004, 3},
-                                                  {500, 0.5, -2},   {500, 0.5, 1e-7},  {3, 0.1, 2},
-                                                  {-20, 0.5, 3},    {500, 2.9, 11.9},  {0.001, 0.001, 0.001}};
+            std::vector<TDoubleVector> triples = {{500, 0.5, 2},  {500, 0.5, 2},    {500, 0.0004, 3},
+                                                  {500, 0.5, -2}, {500, 0.5, 1e-7}, {3, 0.1, 2},
+                                                  {-20, 0.5, 3},  {500, 2.9, 11.9}, {0.001, 0.001, 0.001}};
             // Collisions on purpose: few distinct shapes, many repeats; log-space values for log-P3.
             const bool logSpace = std::string(type) == "mltLogP3";
             for (int k = 0; k < 300; ++k)
@@ -335,15 +403,24 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
             for (const auto& x : triples) {
                 auto a = SolutionAt(cached, x), b = SolutionAt(plain, x);
                 std::string ea, eb;
-                try { cached->Evaluate(a); } catch (const std::exception& e) { ea = e.what(); }
-                try { plain->Evaluate(b); } catch (const std::exception& e) { eb = e.what(); }
+                try {
+                    cached->Evaluate(a);
+                } catch (const std::exception& e) {
+                    ea = e.what();
+                }
+                try {
+                    plain->Evaluate(b);
+                } catch (const std::exception& e) {
+                    eb = e.what();
+                }
                 ++compared;
-                const bool same = ea == eb && (!ea.empty() || (a->GetFitness() == b->GetFitness() &&
-                                                               cached->GetForecast() == plain->GetForecast()));
+                const bool same =
+                    ea == eb && (!ea.empty() || (a->GetFitness() == b->GetFitness() &&
+                                                 cached->GetForecast() == plain->GetForecast()));
                 if (!same && ++failures <= 5)
-                    ADD_FAILURE() << type << " criterion " << criterion << " at (" << x[0] << ", " << x[1] << ", "
-                                  << x[2] << "): cached " << a->GetFitness() << " '" << ea << "', plain "
-                                  << b->GetFitness() << " '" << eb << "'";
+                    ADD_FAILURE() << type << " criterion " << criterion << " at (" << x[0] << ", " << x[1]
+                                  << ", " << x[2] << "): cached " << a->GetFitness() << " '" << ea
+                                  << "', plain " << b->GetFitness() << " '" << eb << "'";
             }
             if (std::string(type).find("P3") != std::string::npos) {
                 EXPECT_GT(cached->FitnessMemoHits(), 0) << type;

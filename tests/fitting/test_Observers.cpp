@@ -24,7 +24,7 @@ using testing::TTrivialTestSolver;
 
 // Records every call the progress observer makes.
 class TFakeProgressItem : public IProgressItem {
-public:
+  public:
     int Minimum = -1, Maximum = -1, Step = -1, Pos = -1;
     bool Visible = false;
     int Steps = 0;
@@ -35,15 +35,13 @@ public:
     void SetStep(int step) override { Step = step; }
     void SetPosition(int position) override { Pos = position; }
     int Position() const override { return Pos; }
-    void StepIt() override
-    {
+    void StepIt() override {
         ++Steps;
         Pos = std::min(Pos + Step, Maximum);
         if (Visible)
             PositionsWhileVisible.push_back(Pos);
     }
-    void SetVisible(bool visible) override
-    {
+    void SetVisible(bool visible) override {
         Visible = visible;
         ++(visible ? TimesShown : TimesHidden);
     }
@@ -51,19 +49,15 @@ public:
 
 // Calls a function after each generation (given its number).
 class TCallbackObserver : public IEvolutionObserver {
-public:
-    explicit TCallbackObserver(std::function<void(const IPopulationDataPtr&)> f)
-        : F(std::move(f))
-    {
-    }
+  public:
+    explicit TCallbackObserver(std::function<void(const IPopulationDataPtr&)> f) : F(std::move(f)) {}
     void populationUpdate(const IPopulationDataPtr& data) override { F(data); }
     std::function<void(const IPopulationDataPtr&)> F;
 };
 
 // Six annual peaks at their plotting positions, Pearson III.
 json PeaksProblem(json ex = json::array({0, 0}), json cv = json::array({0.001, 10}),
-                  json cs_cv = json::array({2, 10}), int criterion = 2)
-{
+                  json cs_cv = json::array({2, 10}), int criterion = 2) {
     return {{"W0", {1, 1, 1, 1, 1, 1}},
             {"P0", {0.02, 0.1, 0.3, 0.5, 0.7, 0.9}},
             {"Q0", {5200, 3100, 2000, 1500, 1100, 700}},
@@ -80,15 +74,13 @@ struct TFitRig {
     TFitFrequencyCurveProblemPtr problem;
     std::shared_ptr<TTrivialTestSolver> solver;
 
-    explicit TFitRig(const json& description)
-    {
+    explicit TFitRig(const json& description) {
         curve = content.AddMatchLineSeries(mltP3, 1800, 0.6, 3);
         problem = std::make_shared<TFitFrequencyCurveProblem>(description);
         solver = std::make_shared<TTrivialTestSolver>(problem);
     }
     ISolutionSetPtr Run(int generations, int populationSize = 8,
-                        ITerminationConditionPtr condition = nullptr)
-    {
+                        ITerminationConditionPtr condition = nullptr) {
         if (!condition)
             condition = std::make_shared<TGenerationTerminationCondition>(generations);
         return solver->evolvePopulation(populationSize, 0, condition, nullptr);
@@ -97,12 +89,9 @@ struct TFitRig {
 
 // ---------------------------------------------------------------- progress
 
-TEST(GenerationProgressViewer, StartsAtZeroStepsOncePerReportedGenerationAndHidesWhenReleased)
-{
+TEST(GenerationProgressViewer, StartsAtZeroStepsOncePerReportedGenerationAndHidesWhenReleased) {
     // G generations report G - 1 times (once when G <= 2), against a maximum of G.
-    const struct {
-        int G, Reports;
-    } rows[] = {{1, 1}, {2, 1}, {3, 2}, {10, 9}, {30, 29}};
+    const struct { int G, Reports; } rows[] = {{1, 1}, {2, 1}, {3, 2}, {10, 9}, {30, 29}};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "G = " << row.G);
         SeedRandom(7);
@@ -129,24 +118,21 @@ TEST(GenerationProgressViewer, StartsAtZeroStepsOncePerReportedGenerationAndHide
     }
 }
 
-TEST(GenerationProgressViewer, RefusesAMissingItem)
-{
+TEST(GenerationProgressViewer, RefusesAMissingItem) {
     EXPECT_THROW(TGenerationProgressViewer(nullptr, 10), std::invalid_argument);
 }
 
 // ---------------------------------------------------------------- chart viewer
 
 // A snapshot whose best candidate holds exactly the given variables.
-IPopulationDataPtr SnapshotWithBest(const IProblemPtr& problem, const TDoubleVector& x)
-{
+IPopulationDataPtr SnapshotWithBest(const IProblemPtr& problem, const TDoubleVector& x) {
     auto set = std::make_shared<TSolutionSet>();
     ISolutionPtr best = testing::MakeSolutionAt(problem, x);
     set->Add(best);
     return std::make_shared<TPopulationData>(set, best, 1, 0, 1, 0);
 }
 
-TEST(FitFrequencyCurveChartViewer, GivesTheCurveTheRoundedParametersOfTheBestCandidate)
-{
+TEST(FitFrequencyCurveChartViewer, GivesTheCurveTheRoundedParametersOfTheBestCandidate) {
     const struct {
         TDoubleVector Best;
         double Ex, Cv, Cs_Cv;
@@ -156,7 +142,8 @@ TEST(FitFrequencyCurveChartViewer, GivesTheCurveTheRoundedParametersOfTheBestCan
         {{2000.0049, 0.6666, 4.449}, 2000.0, 0.667, 4.45},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::Message() << "best " << row.Best[0] << ", " << row.Best[1] << ", " << row.Best[2]);
+        SCOPED_TRACE(::testing::Message()
+                     << "best " << row.Best[0] << ", " << row.Best[1] << ", " << row.Best[2]);
         TFitRig rig(PeaksProblem(json::array({50, 6000})));
         TFitFrequencyCurveChartViewer viewer(&rig.content, rig.problem, rig.curve);
         viewer.populationUpdate(SnapshotWithBest(rig.problem, row.Best));
@@ -164,17 +151,18 @@ TEST(FitFrequencyCurveChartViewer, GivesTheCurveTheRoundedParametersOfTheBestCan
         EXPECT_DOUBLE_EQ(rig.curve->Cv(), row.Cv);
         EXPECT_DOUBLE_EQ(rig.curve->Cs_Cv(), row.Cs_Cv);
         EXPECT_EQ(rig.curve->Title(), TCustomMatchLineSeries::ParamsTitle(row.Ex, row.Cv, row.Cs_Cv));
-        EXPECT_DOUBLE_EQ(rig.curve->YValues()[0], MatchLineP2Xp(mltP3, ChartFrequencies[0], row.Ex, row.Cv, row.Cs_Cv));
+        EXPECT_DOUBLE_EQ(rig.curve->YValues()[0],
+                         MatchLineP2Xp(mltP3, ChartFrequencies[0], row.Ex, row.Cv, row.Cs_Cv));
     }
 }
 
-TEST(FitFrequencyCurveChartViewer, CurveFollowsTheBestSoFarInEveryGenerationAndEndsAtTheBest)
-{
+TEST(FitFrequencyCurveChartViewer, CurveFollowsTheBestSoFarInEveryGenerationAndEndsAtTheBest) {
     SeedRandom(11);
     TFitRig rig(PeaksProblem());
     std::vector<double> bestFitness;
     std::vector<std::array<double, 3>> shown;
-    rig.solver->addEvolutionObserver(std::make_shared<TFitFrequencyCurveChartViewer>(&rig.content, rig.problem, rig.curve));
+    rig.solver->addEvolutionObserver(
+        std::make_shared<TFitFrequencyCurveChartViewer>(&rig.content, rig.problem, rig.curve));
     rig.solver->addEvolutionObserver(std::make_shared<TCallbackObserver>([&](const IPopulationDataPtr& data) {
         // The curve now shows the snapshot's best, evaluated with the rounded parameters.
         auto best = data->GetBestCandidate();
@@ -202,12 +190,12 @@ TEST(FitFrequencyCurveChartViewer, CurveFollowsTheBestSoFarInEveryGenerationAndE
     EXPECT_LE(rig.curve->Cs_Cv(), 10);
 }
 
-TEST(FitFrequencyCurveChartViewer, FixedParametersNeverMove)
-{
+TEST(FitFrequencyCurveChartViewer, FixedParametersNeverMove) {
     SeedRandom(3);
     TFitRig rig(PeaksProblem(json::array({1500, 1500}), json::array({0.55, 0.55}), json::array({3.5, 3.5})));
     int updates = 0;
-    rig.solver->addEvolutionObserver(std::make_shared<TFitFrequencyCurveChartViewer>(&rig.content, rig.problem, rig.curve));
+    rig.solver->addEvolutionObserver(
+        std::make_shared<TFitFrequencyCurveChartViewer>(&rig.content, rig.problem, rig.curve));
     rig.solver->addEvolutionObserver(std::make_shared<TCallbackObserver>([&](const IPopulationDataPtr&) {
         ++updates;
         EXPECT_DOUBLE_EQ(rig.curve->Ex(), 1500);
@@ -218,8 +206,7 @@ TEST(FitFrequencyCurveChartViewer, FixedParametersNeverMove)
     EXPECT_EQ(updates, 5);
 }
 
-TEST(FitFrequencyCurveChartViewer, AnEvaluationErrorEndsTheRunAndTheCurveKeepsItsParameters)
-{
+TEST(FitFrequencyCurveChartViewer, AnEvaluationErrorEndsTheRunAndTheCurveKeepsItsParameters) {
     // Under the relative criterion an observed value of 0 divides by zero.
     json description = PeaksProblem(json::array({50, 6000}), json::array({0.1, 1}), json::array({2, 4}), 3);
     description["Q0"][5] = 0;
@@ -232,8 +219,7 @@ TEST(FitFrequencyCurveChartViewer, AnEvaluationErrorEndsTheRunAndTheCurveKeepsIt
     EXPECT_DOUBLE_EQ(rig.curve->Cs_Cv(), 2.5);
 }
 
-TEST(FitFrequencyCurveChartViewer, RefusesMissingProblemOrCurve)
-{
+TEST(FitFrequencyCurveChartViewer, RefusesMissingProblemOrCurve) {
     TFitRig rig(PeaksProblem());
     EXPECT_THROW(TFitFrequencyCurveChartViewer(&rig.content, nullptr, rig.curve), std::invalid_argument);
     EXPECT_THROW(TFitFrequencyCurveChartViewer(&rig.content, rig.problem, nullptr), std::invalid_argument);
@@ -241,8 +227,7 @@ TEST(FitFrequencyCurveChartViewer, RefusesMissingProblemOrCurve)
 
 // ---------------------------------------------------------------- stop switch
 
-TEST(StoppableTerminationCondition, StopEndsTheRunAfterTheGenerationInProgressWithTheBestKept)
-{
+TEST(StoppableTerminationCondition, StopEndsTheRunAfterTheGenerationInProgressWithTheBestKept) {
     const struct {
         int StopAt, Generations, Expected;
     } rows[] = {{1, 100, 1}, {3, 100, 3}, {7, 100, 7}, {50, 10, 9}}; // the last never stops early
@@ -254,13 +239,15 @@ TEST(StoppableTerminationCondition, StopEndsTheRunAfterTheGenerationInProgressWi
             std::make_shared<TGenerationTerminationCondition>(row.Generations));
         int reported = 0;
         double bestFitness = 0;
-        rig.solver->addEvolutionObserver(std::make_shared<TFitFrequencyCurveChartViewer>(&rig.content, rig.problem, rig.curve));
-        rig.solver->addEvolutionObserver(std::make_shared<TCallbackObserver>([&](const IPopulationDataPtr& data) {
-            ++reported;
-            bestFitness = data->GetBestCandidate()->GetFitness();
-            if (data->GetGenerationNumber() == row.StopAt)
-                stop->RequestStop(); // as the stop button does while messages are processed
-        }));
+        rig.solver->addEvolutionObserver(
+            std::make_shared<TFitFrequencyCurveChartViewer>(&rig.content, rig.problem, rig.curve));
+        rig.solver->addEvolutionObserver(
+            std::make_shared<TCallbackObserver>([&](const IPopulationDataPtr& data) {
+                ++reported;
+                bestFitness = data->GetBestCandidate()->GetFitness();
+                if (data->GetGenerationNumber() == row.StopAt)
+                    stop->RequestStop(); // as the stop button does while messages are processed
+            }));
         rig.Run(row.Generations, 8, stop);
         EXPECT_EQ(reported, row.Expected);
         EXPECT_EQ(stop->StopRequested(), row.StopAt <= row.Expected);
@@ -271,8 +258,7 @@ TEST(StoppableTerminationCondition, StopEndsTheRunAfterTheGenerationInProgressWi
     }
 }
 
-TEST(StoppableTerminationCondition, WithoutAWrappedConditionRunsUntilStopped)
-{
+TEST(StoppableTerminationCondition, WithoutAWrappedConditionRunsUntilStopped) {
     TStoppableTerminationCondition condition(nullptr);
     EXPECT_FALSE(condition.ShouldTerminate(nullptr));
     condition.RequestStop();

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "optimisation/OptimizeImpl.h"
 #include "base/ProcessMessages.h"
+#include "optimisation/OptimizeImpl.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/SolutionCompare.h"
 #include "support/TestProblems.h"
@@ -25,7 +25,7 @@ using testing::TTestProblemPtr;
 using testing::TTrivialTestSolver;
 
 class TRecorder : public IEvolutionObserver {
-public:
+  public:
     explicit TRecorder(std::vector<std::string>* log = nullptr, std::string name = "notify")
         : FLog(log), FName(std::move(name)) {}
     void populationUpdate(const IPopulationDataPtr& data) override {
@@ -35,19 +35,19 @@ public:
     }
     std::vector<IPopulationDataPtr> snapshots;
 
-private:
+  private:
     std::vector<std::string>* FLog;
     std::string FName;
 };
 
 class TThrowingObserver : public IEvolutionObserver {
-public:
+  public:
     void populationUpdate(const IPopulationDataPtr&) override { throw std::runtime_error("observer failed"); }
 };
 
 // Counts the hook calls for the lifetime of a test and restores the default afterwards.
 class HookCounter {
-public:
+  public:
     HookCounter() {
         SetProcessMessagesHook([this] { ++count; });
     }
@@ -55,7 +55,9 @@ public:
     int count = 0;
 };
 
-ITerminationConditionPtr generations(int G) { return std::make_shared<TGenerationTerminationCondition>(G); }
+ITerminationConditionPtr generations(int G) {
+    return std::make_shared<TGenerationTerminationCondition>(G);
+}
 
 struct LoopRow {
     int G;
@@ -99,20 +101,20 @@ TEST_P(LoopCounts, EvaluationsStepsAndNotificationsFollowGenerationCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, LoopCounts,
-                         ::testing::Values(LoopRow{0, 1, 0}, LoopRow{1, 1, 0}, LoopRow{2, 1, 0}, LoopRow{3, 2, 1},
-                                           LoopRow{5, 4, 3}, LoopRow{10, 9, 8}),
+                         ::testing::Values(LoopRow{0, 1, 0}, LoopRow{1, 1, 0}, LoopRow{2, 1, 0},
+                                           LoopRow{3, 2, 1}, LoopRow{5, 4, 3}, LoopRow{10, 9, 8}),
                          [](const auto& info) { return "G" + std::to_string(info.param.G); });
 
 // A condition that logs each question and answers like the generation condition.
 class TLoggingCondition : public ITerminationCondition {
-public:
+  public:
     TLoggingCondition(std::vector<std::string>& log, int G) : FLog(log), FG(G) {}
     bool ShouldTerminate(const IPopulationDataPtr& data) override {
         FLog.push_back("terminate? " + std::to_string(data->GetGenerationNumber()));
         return data->GetGenerationNumber() + 1 >= FG;
     }
 
-private:
+  private:
     std::vector<std::string>& FLog;
     int FG;
 };
@@ -123,10 +125,9 @@ TEST(Loop, CallsNotifyTerminateAndStepInOrder) {
     solver->addEvolutionObserver(std::make_shared<TRecorder>(&solver->calls));
     auto condition = std::make_shared<TLoggingCondition>(solver->calls, 4);
     solver->evolvePopulation(4, 1, condition, nullptr);
-    const std::vector<std::string> expected{
-        "notify 1", "terminate? 1", "before 1", "step 1", "after 1",
-        "notify 2", "terminate? 2", "before 2", "step 2", "after 2",
-        "notify 3", "terminate? 3"};
+    const std::vector<std::string> expected{"notify 1", "terminate? 1", "before 1",     "step 1",
+                                            "after 1",  "notify 2",     "terminate? 2", "before 2",
+                                            "step 2",   "after 2",      "notify 3",     "terminate? 3"};
     EXPECT_EQ(solver->calls, expected);
 }
 
@@ -155,9 +156,9 @@ TEST(Loop, SeedsComeFirstAndAreNeverDropped) {
 TEST(Loop, WithoutSortingOnlyMemberZeroFeedsTheBest) {
     auto problem = MakeShiftedSphere({0, 0}, {10, 10}, {0, 0});
     auto seeds = std::make_shared<TSolutionSet>();
-    seeds->Add(MakeSolutionAt(problem, {3, 4}));  // fitness 25
-    seeds->Add(MakeSolutionAt(problem, {0, 1}));  // fitness 1
-    seeds->Add(MakeSolutionAt(problem, {1, 1}));  // fitness 2
+    seeds->Add(MakeSolutionAt(problem, {3, 4})); // fitness 25
+    seeds->Add(MakeSolutionAt(problem, {0, 1})); // fitness 1
+    seeds->Add(MakeSolutionAt(problem, {1, 1})); // fitness 2
 
     auto unsorted = std::make_shared<TTrivialTestSolver>(problem);
     ISolutionSetPtr result = unsorted->RunUnsorted(3, 0, generations(1), seeds);
@@ -291,7 +292,7 @@ TEST(Observers, AThrowingObserverEndsTheRunAndReleasesTheLock) {
 
 // Observers that change the observer list while being notified must neither deadlock nor crash.
 class TSelfRemovingObserver : public IEvolutionObserver {
-public:
+  public:
     explicit TSelfRemovingObserver(ISolver* solver) : FSolver(solver) {}
     void populationUpdate(const IPopulationDataPtr&) override {
         ++calls;
@@ -301,7 +302,7 @@ public:
     std::weak_ptr<IEvolutionObserver> self;
     int calls = 0;
 
-private:
+  private:
     ISolver* FSolver;
 };
 
@@ -335,11 +336,11 @@ TEST(TaskVariant, SendsSortedSnapshotsToTheChannelInsteadOfObservers) {
     HookCounter hook;
     std::vector<int> messages;
     std::vector<IPopulationDataPtr> received;
-    ISolutionSetPtr result = solver->evolvePopulationWithTask(
-        5, 1, generations(4), nullptr, [&](int msg, const IPopulationDataPtr& data) {
-            messages.push_back(msg);
-            received.push_back(data);
-        });
+    ISolutionSetPtr result = solver->evolvePopulationWithTask(5, 1, generations(4), nullptr,
+                                                              [&](int msg, const IPopulationDataPtr& data) {
+                                                                  messages.push_back(msg);
+                                                                  received.push_back(data);
+                                                              });
     EXPECT_EQ(messages, (std::vector<int>{0, 0, 0}));
     ASSERT_EQ(received.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -398,10 +399,11 @@ TEST(Snapshot, MakePopulationDataReportsTheRunState) {
 
 TEST(Snapshot, ElapsedTimeCountsFromTheStartOfTheRun) {
     // Each evaluation sleeps 2 ms, so the first snapshot comes at least 3 * 2 ms after the start.
-    auto problem = std::make_shared<testing::TTestProblem>(TDoubleVector{0}, TDoubleVector{1}, [](const TDoubleVector&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return 0.0;
-    });
+    auto problem =
+        std::make_shared<testing::TTestProblem>(TDoubleVector{0}, TDoubleVector{1}, [](const TDoubleVector&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 0.0;
+        });
     auto solver = std::make_shared<TTrivialTestSolver>(problem);
     auto recorder = std::make_shared<TRecorder>();
     solver->addEvolutionObserver(recorder);
@@ -423,8 +425,8 @@ TEST(Snapshot, ASolversOwnLoopRestartsTheClockAtItsFirstGeneration) {
     auto solver = std::make_shared<TTrivialTestSolver>(problem);
     solver->evolvePopulation(2, 0, generations(2), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ISolutionSetPtr evaluated = solver->EvaluatePopulation(std::make_shared<TDefaultCandidateFactory>(problem)
-                                                               ->generateInitialPopulation(2, nullptr));
+    ISolutionSetPtr evaluated = solver->EvaluatePopulation(
+        std::make_shared<TDefaultCandidateFactory>(problem)->generateInitialPopulation(2, nullptr));
     solver->SetGenerationIndex(1);
     EXPECT_LT(solver->MakePopulationData(evaluated, 0)->GetElapsedTime(), 50);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -460,10 +462,7 @@ TEST(Routines, FindBestWorstKeepsTheEarlierIndexOnTies) {
         int worst;
     };
     const Row rows[] = {
-        {{5}, 0, 0},
-        {{1, 1, 1}, 0, 0},
-        {{3, 1, 4, 1, 5, 9, 2, 6, 9}, 1, 5},
-        {{2, 7, 0, 7, 0}, 2, 1},
+        {{5}, 0, 0},        {{1, 1, 1}, 0, 0}, {{3, 1, 4, 1, 5, 9, 2, 6, 9}, 1, 5}, {{2, 7, 0, 7, 0}, 2, 1},
         {{-1, 5, 5}, 0, 1},
     };
     for (const Row& row : rows) {
@@ -475,8 +474,10 @@ TEST(Routines, FindBestWorstKeepsTheEarlierIndexOnTies) {
         }
         int best = -1, worst = -1;
         solver->FindBestWorst(set, best, worst);
-        EXPECT_EQ(best, row.best) << "row with " << row.fitness.size() << " members, first " << row.fitness[0];
-        EXPECT_EQ(worst, row.worst) << "row with " << row.fitness.size() << " members, first " << row.fitness[0];
+        EXPECT_EQ(best, row.best) << "row with " << row.fitness.size() << " members, first "
+                                  << row.fitness[0];
+        EXPECT_EQ(worst, row.worst) << "row with " << row.fitness.size() << " members, first "
+                                    << row.fitness[0];
     }
     int best, worst;
     EXPECT_THROW(solver->FindBestWorst(std::make_shared<TSolutionSet>(), best, worst), std::out_of_range);
@@ -524,11 +525,12 @@ TEST(Termination, GenerationConditionStopsAtGenerationCountMinusOne) {
         int generation;
         bool stop;
     };
-    for (const Row& row : {Row{5, 3, false}, Row{5, 4, true}, Row{5, 5, true}, Row{2, 1, true}, Row{1, 1, true},
-                           Row{0, 1, true}, Row{3, 1, false}, Row{3, 2, true}}) {
+    for (const Row& row : {Row{5, 3, false}, Row{5, 4, true}, Row{5, 5, true}, Row{2, 1, true},
+                           Row{1, 1, true}, Row{0, 1, true}, Row{3, 1, false}, Row{3, 2, true}}) {
         TGenerationTerminationCondition condition(row.G);
         auto data = std::make_shared<TPopulationData>(set, nullptr, 0, 0, row.generation, 0);
-        EXPECT_EQ(condition.ShouldTerminate(data), row.stop) << "G " << row.G << ", generation " << row.generation;
+        EXPECT_EQ(condition.ShouldTerminate(data), row.stop)
+            << "G " << row.G << ", generation " << row.generation;
     }
 }
 

@@ -18,7 +18,7 @@ using testing::MakeSolutionAt;
 
 // A problem with objectives, constraints and external data, to see that solutions size them.
 class TCountsProblem : public TAbstractProblem {
-public:
+  public:
     TCountsProblem() {
         _nDim = 2;
         _lowerLimit = {-1.0, 10.0};

@@ -86,8 +86,8 @@ TEST(SharedGenerator, RandomRangeExcludesItsUpperBound) {
         int lo, hi; // inclusive range of results
     };
     const Row rows[] = {
-        {0, 0, 0, 0},     {0, 1, 0, 0},   {1, 0, 0, 0},   {0, 4, 0, 3},     {4, 0, 0, 3},
-        {5, 2, 2, 4},     {-3, -3, -3, -3}, {-5, 5, -5, 4}, {7, 8, 7, 7},   {0, 19, 0, 18},
+        {0, 0, 0, 0}, {0, 1, 0, 0},     {1, 0, 0, 0},   {0, 4, 0, 3}, {4, 0, 0, 3},
+        {5, 2, 2, 4}, {-3, -3, -3, -3}, {-5, 5, -5, 4}, {7, 8, 7, 7}, {0, 19, 0, 18},
     };
     for (const Row& row : rows) {
         std::set<int> seen;
@@ -237,7 +237,7 @@ TEST(Mt19937, EmptyKeyArrayIsUsable) {
 
 // Solutions with given fitness and objectives for the comparator table.
 class TObjectivesProblem : public TAbstractProblem {
-public:
+  public:
     explicit TObjectivesProblem(int nObj) { _nObj = nObj; }
 };
 

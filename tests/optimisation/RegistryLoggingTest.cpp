@@ -27,10 +27,10 @@ std::string errorOf(const std::function<void()>& action) {
 
 TEST(Registry, LooksUpExactNamesAndCreatesThroughTheFactory) {
     TClassRegistry registry;
-    registry.RegisterClassByName("TTrivialTestSolver",
-                                 [](const IProblemPtr& problem, const ICandidateFactoryPtr& factory) {
-                                     return ISolverPtr(std::make_shared<TTrivialTestSolver>(problem, factory));
-                                 });
+    registry.RegisterClassByName(
+        "TTrivialTestSolver", [](const IProblemPtr& problem, const ICandidateFactoryPtr& factory) {
+            return ISolverPtr(std::make_shared<TTrivialTestSolver>(problem, factory));
+        });
     registry.RegisterClassByName("TOther", [](const IProblemPtr& problem, const ICandidateFactoryPtr&) {
         return ISolverPtr(std::make_shared<TTrivialTestSolver>(problem));
     });
@@ -43,8 +43,8 @@ TEST(Registry, LooksUpExactNamesAndCreatesThroughTheFactory) {
     auto trivial = std::dynamic_pointer_cast<TTrivialTestSolver>(solver);
     ASSERT_NE(trivial, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TDefaultCandidateFactory>(trivial->Factory()), nullptr);
-    ISolutionSetPtr result = solver->evolvePopulation(
-        4, 0, std::make_shared<TGenerationTerminationCondition>(3), nullptr);
+    ISolutionSetPtr result =
+        solver->evolvePopulation(4, 0, std::make_shared<TGenerationTerminationCondition>(3), nullptr);
     EXPECT_EQ(result->GetSize(), 4);
 
     for (const char* name : {"ttrivialtestsolver", "TTRIVIALTESTSOLVER", "TTrivialTestSolver ", "", "TNone"})
@@ -78,10 +78,10 @@ TEST(Registry, EveryRegisteredSolverCanBeCreatedByName) {
 TEST(Registry, SolversRegisterInTheDocumentedOrder) {
     // The solvers arrive one family at a time: whatever is registered must appear in this order.
     const std::vector<std::string> order{
-        "TmHarmonySearchSolver", "TmSaNSDESolver", "TSa2NSDESolver", "TSaNSDE3Solver", "TSaNSDE2Solver",
-        "TSaNSDESolver",         "TNSDESolver",    "TDESolver",      "TsPSOSolver",    "TRISOSolver",
-        "TNGSOSolver",           "TQPSOSolver",    "TSRESSolver",    "TSimplexSolver", "TTPASolver",
-        "TSimpleSolver",         "THarmonySearchSolver", "TCODEQSolver", "TSWikiSolver", "TSFLASolver"};
+        "TmHarmonySearchSolver", "TmSaNSDESolver",       "TSa2NSDESolver", "TSaNSDE3Solver", "TSaNSDE2Solver",
+        "TSaNSDESolver",         "TNSDESolver",          "TDESolver",      "TsPSOSolver",    "TRISOSolver",
+        "TNGSOSolver",           "TQPSOSolver",          "TSRESSolver",    "TSimplexSolver", "TTPASolver",
+        "TSimpleSolver",         "THarmonySearchSolver", "TCODEQSolver",   "TSWikiSolver",   "TSFLASolver"};
     RegisterSolvers();
     std::size_t next = 0;
     for (const std::string& name : ClassRegistry().ClassNames()) {
@@ -93,7 +93,7 @@ TEST(Registry, SolversRegisterInTheDocumentedOrder) {
 }
 
 class LogCapture {
-public:
+  public:
     LogCapture() {
         SetLogSink([this](const std::string& line) { lines.push_back(line); });
     }
@@ -111,16 +111,23 @@ TEST(Logging, EachLevelFormatsItsLine) {
     logger->Trace("e");
     logger->Warn("f");
     LogDebug("g");
-    EXPECT_EQ(capture.lines, (std::vector<std::string>{"Debug[a]", "Error[b]", "Fatal[c]", "Info[d]", "Trace[e]",
-                                                       "Warn[f]", "Debug[g]"}));
+    EXPECT_EQ(capture.lines, (std::vector<std::string>{"Debug[a]", "Error[b]", "Fatal[c]", "Info[d]",
+                                                       "Trace[e]", "Warn[f]", "Debug[g]"}));
     EXPECT_EQ(GetLogger(), logger);
 }
 
 TEST(Logging, AnyTextIsCopiedVerbatim) {
     LogCapture capture;
-    const std::vector<std::string> texts{
-        "", "%s", "%s%s%s%n%n%d", "{}", "{0} {:>10}", "{\"W0\":[1,2],\"MatchLineType\":\"mltP3\"}",
-        "水文频率分析", std::string("nul\0inside", 10), std::string(100000, 'x'), "]["};
+    const std::vector<std::string> texts{"",
+                                         "%s",
+                                         "%s%s%s%n%n%d",
+                                         "{}",
+                                         "{0} {:>10}",
+                                         "{\"W0\":[1,2],\"MatchLineType\":\"mltP3\"}",
+                                         "水文频率分析",
+                                         std::string("nul\0inside", 10),
+                                         std::string(100000, 'x'),
+                                         "]["};
     for (const std::string& text : texts)
         LogDebug(text);
     ASSERT_EQ(capture.lines.size(), texts.size());

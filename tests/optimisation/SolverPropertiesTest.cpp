@@ -26,13 +26,13 @@ TEST(SolverProperties, HoldForTheTrivialSolver) {
 
 // Faults the checks must report.
 class TFaultySolver : public TTrivialTestSolver {
-public:
+  public:
     using TTrivialTestSolver::TTrivialTestSolver;
     bool leaveBounds = false;
     bool worsenBest = false;
     bool extraEvaluation = false;
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override {
         ISolutionSetPtr next = TTrivialTestSolver::nextGeneration(evaluated, EliteCount);
         if (leaveBounds)
@@ -57,15 +57,17 @@ TEST(SolverProperties, ReportOutOfBoundsWorseBestAndWrongCounts) {
         bool leaveBounds, worsenBest, extraEvaluation;
         const char* message;
     };
-    for (const Row& row : {Row{true, false, false, "outside the bounds"}, Row{false, true, false, "got worse"},
-                           Row{false, false, true, "evaluations of generation 2"}}) {
+    for (const Row& row :
+         {Row{true, false, false, "outside the bounds"}, Row{false, true, false, "got worse"},
+          Row{false, false, true, "evaluations of generation 2"}}) {
         auto problem = MakeSphere(2);
         auto solver = std::make_shared<TFaultySolver>(problem);
         solver->leaveBounds = row.leaveBounds;
         solver->worsenBest = row.worsenBest;
         solver->extraEvaluation = row.extraEvaluation;
         TRunRecord run = RunSolver(solver, problem, spec);
-        EXPECT_NONFATAL_FAILURE(ExpectSolverProperties(run, spec, EvaluationsPerGeneration(4, 4)), row.message);
+        EXPECT_NONFATAL_FAILURE(ExpectSolverProperties(run, spec, EvaluationsPerGeneration(4, 4)),
+                                row.message);
     }
 }
 

@@ -38,7 +38,7 @@ TEST(ChartContent, NewContentHoldsOnlyTheAxisLabelSeries) {
     EXPECT_EQ(axis->Kind(), TSeriesKind::AxisLabels);
     EXPECT_EQ(axis->Name(), "AxisSeries");
     ASSERT_EQ(axis->Count(), 23u);
-    const char* labels[] = {"0.1", "0.5", "1",  "2",  "3",  "4",  "5",  "10", "20", "30", "40",  "50",
+    const char* labels[] = {"0.1", "0.5", "1",  "2",  "3",  "4",  "5",  "10", "20", "30",   "40",  "50",
                             "60",  "70",  "80", "90", "95", "96", "97", "98", "99", "99.5", "99.9"};
     for (std::size_t i = 0; i < 23; ++i) {
         EXPECT_EQ(axis->Labels()[i], labels[i]);
@@ -115,7 +115,8 @@ TEST(ChartContent, BadSourceDescriptionsAddNothing) {
 
 TEST(ChartContent, AddMatchLineSeriesFromDescriptionOrParameters) {
     TTarnChartContent c;
-    auto* fromJson = c.AddMatchLineSeries(json::parse(R"({"Ex":1000,"Cv":0.5,"Cs_Cv":2,"MatchLineType":"MLTP3"})"));
+    auto* fromJson =
+        c.AddMatchLineSeries(json::parse(R"({"Ex":1000,"Cv":0.5,"Cs_Cv":2,"MatchLineType":"MLTP3"})"));
     EXPECT_EQ(fromJson->GetMatchLineType(), mltP3);
     EXPECT_NEAR(fromJson->YValues()[2], 2511.2794, 5e-5);
     EXPECT_EQ(fromJson->Title(), "Ex:1000.00;Cv:0.50;Cs/Cv:2.00");

@@ -59,7 +59,11 @@ TEST(SourcePointSeries, SurveyedValuesAreSquaresOrdinaryValuesCircles) {
 }
 
 TEST(SourcePointSeries, FrequencyOutsideTheOpenIntervalIsRefusedAndAddsNothing) {
-    const double bad[] = {0.0, 1.0, -0.1, 1.5, std::numeric_limits<double>::quiet_NaN(),
+    const double bad[] = {0.0,
+                          1.0,
+                          -0.1,
+                          1.5,
+                          std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity()};
     TSourcePointSeries s;
     s.AddPXp(0.5, 100, "ok");

@@ -67,11 +67,13 @@ class TScriptedProblem : public TTestProblem {
 class TScriptedProblemPtr : public std::shared_ptr<TScriptedProblem> {
   public:
     TScriptedProblemPtr(TDoubleVector lower, TDoubleVector upper)
-        : std::shared_ptr<TScriptedProblem>(std::make_shared<TScriptedProblem>(std::move(lower), std::move(upper))) {}
+        : std::shared_ptr<TScriptedProblem>(
+              std::make_shared<TScriptedProblem>(std::move(lower), std::move(upper))) {}
     TScriptedProblemPtr(const TScriptedProblemPtr&) = delete;
     TScriptedProblemPtr& operator=(const TScriptedProblemPtr&) = delete;
     ~TScriptedProblemPtr() {
-        if (*this) (*this)->evaluated.clear();
+        if (*this)
+            (*this)->evaluated.clear();
     }
 };
 

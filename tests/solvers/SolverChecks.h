@@ -17,10 +17,10 @@
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
 #include "solvers/SolverUtils.h"
+#include "statistics/MathLib.h"
 #include "support/FitSamples.h"
 #include "support/SolverProperties.h"
 #include "support/TestProblems.h"
-#include "statistics/MathLib.h"
 
 namespace tarn::testing {
 
@@ -106,7 +106,8 @@ void ExpectRefusedBeforeEvaluation(const std::string& className, int populationS
 
 // The application's defaults (population 30, 100 generations, elite 10) from a poor seed, over five
 // seeds of the shared generator: the best objective found must fall below the tolerance every time.
-inline void ExpectSeededRunsReach(const std::string& className, double curveLikeTolerance, double sphereTolerance) {
+inline void ExpectSeededRunsReach(const std::string& className, double curveLikeTolerance,
+                                  double sphereTolerance) {
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
         for (int kind = 0; kind < 2; ++kind) {
             auto problem = kind == 0 ? MakeCurveLikeProblem() : MakeSphere(3);
@@ -119,7 +120,8 @@ inline void ExpectSeededRunsReach(const std::string& className, double curveLike
             TRunRecord run = RunSolverByName(className, problem, spec);
             ASSERT_FALSE(run.bestFitness.empty());
             EXPECT_LT(run.bestFitness.back(), kind == 0 ? curveLikeTolerance : sphereTolerance)
-                << className << (kind == 0 ? " on the curve-like problem" : " on the sphere") << ", seed " << seed;
+                << className << (kind == 0 ? " on the curve-like problem" : " on the sphere") << ", seed "
+                << seed;
         }
     }
 }
@@ -145,7 +147,8 @@ inline void ExpectFitsOfAKnownP3Sample(const std::string& className, int generat
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    EXPECT_LT(median(objective), 50) << className << ": root of the summed squares over 50 points of about 1000";
+    EXPECT_LT(median(objective), 50) << className
+                                     << ": root of the summed squares over 50 points of about 1000";
     EXPECT_NEAR(median(ex), 1000, 10) << className;
     EXPECT_NEAR(median(cv), 0.5, 0.02) << className;
     EXPECT_NEAR(median(cscv), 2.5, 0.25) << className;
@@ -158,7 +161,8 @@ inline void ExpectFitsOfAKnownP3Sample(const std::string& className, int generat
         auto problem = MakeFitProblem(fit);
         auto start = MakeSolutionAt(problem, {950, 0.3, 4});
         problem->Evaluate(start);
-        EXPECT_LT(FitCurve(fit).Objective, start->GetFitness()) << className << " under criterion " << criterion;
+        EXPECT_LT(FitCurve(fit).Objective, start->GetFitness())
+            << className << " under criterion " << criterion;
     }
 }
 

@@ -13,11 +13,11 @@ TEST(Chaos, MapBranchesOnTheBreakPoint) {
         double c, p, next;
     };
     const Row rows[] = {
-        {0.15, 0.3, 0.5},          // below the break point: c / p
-        {0.3, 0.3, 1.0},           // at the break point: the second branch, (1 - c) / (1 - p)
-        {0.65, 0.3, 0.5},          // above: (1 - 0.65) / 0.7
-        {0.0, 0.5, 0.0},           // 0 stays 0
-        {1.0, 0.5, 0.0},           // 1 maps to 0
+        {0.15, 0.3, 0.5}, // below the break point: c / p
+        {0.3, 0.3, 1.0},  // at the break point: the second branch, (1 - c) / (1 - p)
+        {0.65, 0.3, 0.5}, // above: (1 - 0.65) / 0.7
+        {0.0, 0.5, 0.0},  // 0 stays 0
+        {1.0, 0.5, 0.0},  // 1 maps to 0
     };
     for (const Row& row : rows) {
         TChaos chaos(row.c, row.p);
@@ -51,12 +51,16 @@ TEST(CODEQSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("TCODEQSolver", 4, 2, EvaluationsPerGeneration(4, 9));
 }
 
-TEST(CODEQSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("TCODEQSolver", 1e-2, 1e-4); }
+TEST(CODEQSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("TCODEQSolver", 1e-2, 1e-4);
+}
 
-TEST(CODEQSolver, TiesReplaceNeitherParentNorWorst) { ExpectFlatProblemKeepsMembers("TCODEQSolver", 6, 2, 25); }
+TEST(CODEQSolver, TiesReplaceNeitherParentNorWorst) {
+    ExpectFlatProblemKeepsMembers("TCODEQSolver", 6, 2, 25);
+}
 
 class TTestableCODEQ : public TCODEQSolver {
-public:
+  public:
     using TCODEQSolver::nextGeneration;
     using TCODEQSolver::TCODEQSolver;
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }

@@ -25,7 +25,7 @@ const char* const kDESolvers[] = {"TDESolver", "TNSDESolver", "TSFLASolver"};
 
 // A problem that keeps every candidate it evaluates.
 class TRecordingProblem : public TTestProblem {
-public:
+  public:
     using TTestProblem::TTestProblem;
     void Evaluate(const ISolutionPtr& solution) override {
         seen.push_back(solution->GetDecisionVariables()->GetVariables());
@@ -74,8 +74,9 @@ TEST_P(DESolverFamily, PropertiesHoldForAnyDraw) {
             spec.Generations = c.G;
             spec.EliteCount = 3;
             spec.RandomSeed = seed;
-            TDoubleVector corner;  // a seed on the upper corner of the box
-            for (int j = 0; j < c.problem->GetNumberOfVariables(); ++j) corner.push_back(c.problem->GetUpperLimit(j));
+            TDoubleVector corner; // a seed on the upper corner of the box
+            for (int j = 0; j < c.problem->GetNumberOfVariables(); ++j)
+                corner.push_back(c.problem->GetUpperLimit(j));
             spec.Seeds = {corner};
             const TRunRecord run = RunSolverByName(GetParam(), c.problem, spec);
             // The first generation evaluates the population; every later one its NP trials and then the
@@ -123,8 +124,9 @@ TEST_P(DESolverFamily, PopulationsBelowFiveAreRefusedBeforeAnyEvaluation) {
 // near 1.
 TEST_P(DESolverFamily, AVariableThatSkipsTheRuleKeepsTheMembersValue) {
     auto problem = std::make_shared<TRecordingProblem>(
-        TDoubleVector{0, 0, 0}, TDoubleVector{1, 1, 1},
-        [](const TDoubleVector& x) { return std::fabs(x[0] - 0.3) + std::fabs(x[1] - 0.6) + std::fabs(x[2] - 0.9); });
+        TDoubleVector{0, 0, 0}, TDoubleVector{1, 1, 1}, [](const TDoubleVector& x) {
+            return std::fabs(x[0] - 0.3) + std::fabs(x[1] - 0.6) + std::fabs(x[2] - 0.9);
+        });
     TRunSpec spec;
     spec.PopulationSize = 10;
     spec.Generations = 60;
@@ -136,7 +138,8 @@ TEST_P(DESolverFamily, AVariableThatSkipsTheRuleKeepsTheMembersValue) {
     for (const auto& x : problem->seen)
         for (int j = 0; j < 3; ++j) {
             const double home = (TDoubleVector{0.3, 0.6, 0.9})[j];
-            if (x[j] != home) ++moved;
+            if (x[j] != home)
+                ++moved;
             // Perturbations are of a few per cent; clamped at the upper bound for the third variable.
             ASSERT_NEAR(x[j], home, 0.15 * home) << "variable " << j;
         }
@@ -166,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Solvers, DESolverFamily, ::testing::ValuesIn(kDESolvers
 
 // Exposes the step of TDESolver.
 class TSteppableDE : public TDESolver {
-public:
+  public:
     using TDESolver::TDESolver;
     ISolutionSetPtr Step(const ISolutionSetPtr& P) { return nextGeneration(P, 0); }
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
@@ -184,9 +187,12 @@ TEST(TDESolver, ReplacesInPlaceOnlyWhenStrictlyBetter) {
     }
     solver.SetBest(P->GetItems(0)->Clone());
     std::vector<ISolutionPtr> before;
-    for (int i = 0; i < 6; ++i) before.push_back(P->GetItems(i));
-    for (int step = 0; step < 50; ++step) EXPECT_EQ(solver.Step(P), P) << "the step returns the same set";
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(P->GetItems(i), before[i]) << "a tie replaced member " << i;
+    for (int i = 0; i < 6; ++i)
+        before.push_back(P->GetItems(i));
+    for (int step = 0; step < 50; ++step)
+        EXPECT_EQ(solver.Step(P), P) << "the step returns the same set";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(P->GetItems(i), before[i]) << "a tie replaced member " << i;
 
     // On a slope every strictly better trial takes its parent's place at once.
     auto slope = MakeShiftedSphere({-1, -1}, {1, 1}, {0, 0});
@@ -199,7 +205,8 @@ TEST(TDESolver, ReplacesInPlaceOnlyWhenStrictlyBetter) {
     }
     solver2.SetBest(Q->GetItems(0)->Clone());
     std::vector<double> fitness;
-    for (int i = 0; i < 6; ++i) fitness.push_back(Q->GetItems(i)->GetFitness());
+    for (int i = 0; i < 6; ++i)
+        fitness.push_back(Q->GetItems(i)->GetFitness());
     slope->ResetCounters();
     solver2.Step(Q);
     EXPECT_EQ(slope->EvaluationCount(), 6) << "one evaluation per trial, inside the step";
@@ -232,7 +239,8 @@ TEST(TSFLASolver, BehavesAsTDESolver) {
                       sfla.result->GetItems(i)->GetDecisionVariables()->GetVariables());
     }
     EXPECT_TRUE(ClassRegistry().Contains("TSFLASolver"));
-    EXPECT_NE(std::dynamic_pointer_cast<TSFLASolver>(ClassByName("TSFLASolver").Create(MakeSphere(1))), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<TSFLASolver>(ClassByName("TSFLASolver").Create(MakeSphere(1))),
+              nullptr);
 }
 
 } // namespace

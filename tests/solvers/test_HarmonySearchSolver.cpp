@@ -13,11 +13,11 @@ using namespace tarn::testing;
 
 // Hands out candidates at a fixed point, so a variable that keeps the fresh value is recognisable.
 class TFixedFactory : public TAbstractCandidateFactory {
-public:
+  public:
     TFixedFactory(IProblemPtr problem, TDoubleVector x) : FProblem(std::move(problem)), FX(std::move(x)) {}
     ISolutionPtr generateRandomCandidate() override { return MakeSolutionAt(FProblem, FX); }
 
-private:
+  private:
     IProblemPtr FProblem;
     TDoubleVector FX;
 };
@@ -33,7 +33,9 @@ TEST(HarmonySearchSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("THarmonySearchSolver", 10, 2, EvaluationsPerGeneration(10, 20));
 }
 
-TEST(HarmonySearchSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("THarmonySearchSolver", 1e-3, 1e-3); }
+TEST(HarmonySearchSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("THarmonySearchSolver", 1e-3, 1e-3);
+}
 
 TEST(HarmonySearchSolver, ATieWithTheWorstMemberChangesNothing) {
     ExpectFlatProblemKeepsMembers("THarmonySearchSolver", 8, 2, 15);
@@ -48,12 +50,14 @@ TEST(HarmonyComposition, WhereEachVariableComesFrom) {
     struct Row {
         const char* what;
         harmony::TRates rates;
-        std::set<double> allowed0, allowed1;  // the values each variable may take; all of them must occur
+        std::set<double> allowed0, allowed1; // the values each variable may take; all of them must occur
     };
     const Row rows[] = {
         {"no memory consideration keeps the fresh value", {0.0, 1.0, false}, {7.5}, {-7.5}},
-        {"memory without pitch adjustment takes a member's value, never the last", {1.0, 0.0, false},
-         {1.0, 2.0, 3.0}, {-1.0, -2.0, -3.0}},
+        {"memory without pitch adjustment takes a member's value, never the last",
+         {1.0, 0.0, false},
+         {1.0, 2.0, 3.0},
+         {-1.0, -2.0, -3.0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -102,7 +106,9 @@ TEST(HarmonyComposition, DrawnPitchRateStaysWithinItsRange) {
     int adjusted = 0;
     const int n = 4000;
     for (int k = 0; k < n; ++k) {
-        const double x = harmony::Compose(*problem, fresh, *M, 1, {1.0, 0.0, true})->GetDecisionVariables()->GetVariables()[0];
+        const double x = harmony::Compose(*problem, fresh, *M, 1, {1.0, 0.0, true})
+                             ->GetDecisionVariables()
+                             ->GetVariables()[0];
         adjusted += x != -10.0 && x != 10.0;
     }
     // The mean rate is 0.645; half the adjustments pair a member with itself and move it by up to

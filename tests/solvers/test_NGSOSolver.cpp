@@ -13,7 +13,7 @@ namespace {
 using namespace tarn::testing;
 
 class TTestableNGSO : public TNGSOSolver {
-public:
+  public:
     using TNGSOSolver::beforeGeneration;
     using TNGSOSolver::nextGeneration;
     using TNGSOSolver::TNGSOSolver;
@@ -40,7 +40,9 @@ TEST(NGSOSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("TNGSOSolver", 6, 0, EvaluationsPerGeneration(6, 6));
 }
 
-TEST(NGSOSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("TNGSOSolver", 1e-2, 1e-4); }
+TEST(NGSOSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("TNGSOSolver", 1e-2, 1e-4);
+}
 
 TEST(NGSOSolver, PerturbationProbabilityFallsBelowOneFromGeneration17WithThreeVariables) {
     for (int g = 1; g <= 16; ++g)
@@ -67,9 +69,11 @@ TEST(NGSOSolver, ElitesComeLastAndNewMembersFirst) {
         const int fresh = 5 - row.carried;
         for (int i = 0; i < fresh; ++i)
             for (int k = 0; k < 5; ++k)
-                EXPECT_NE(Q->GetItems(i), P->GetItems(k)) << "elite count " << row.elite << ": new member " << i;
+                EXPECT_NE(Q->GetItems(i), P->GetItems(k))
+                    << "elite count " << row.elite << ": new member " << i;
         for (int k = 0; k < row.carried; ++k)
-            EXPECT_EQ(Q->GetItems(fresh + k), P->GetItems(k)) << "elite count " << row.elite << ": elite " << k;
+            EXPECT_EQ(Q->GetItems(fresh + k), P->GetItems(k))
+                << "elite count " << row.elite << ": elite " << k;
     }
 }
 
@@ -81,7 +85,8 @@ TEST(NGSOSolver, WithoutElitesTheBestIsResampledOntoItselfByStrategyOne) {
     solver->beforeGeneration(P);
     solver->UseStrategy(1);
     ISolutionSetPtr Q = solver->nextGeneration(P, 0);
-    EXPECT_EQ(Q->GetItems(0)->GetDecisionVariables()->GetVariables(), P->GetItems(0)->GetDecisionVariables()->GetVariables());
+    EXPECT_EQ(Q->GetItems(0)->GetDecisionVariables()->GetVariables(),
+              P->GetItems(0)->GetDecisionVariables()->GetVariables());
     // The others move towards the best along their own line.
     for (int i = 1; i < 3; ++i) {
         const TDoubleVector& from = P->GetItems(i)->GetDecisionVariables()->GetVariables();

@@ -15,7 +15,7 @@ using namespace tarn::testing;
 namespace {
 
 class TSteppableNSDE : public TNSDESolver {
-public:
+  public:
     using TNSDESolver::TNSDESolver;
     ISolutionSetPtr Step(const ISolutionSetPtr& P) { return nextGeneration(P, 0); }
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
@@ -43,7 +43,8 @@ TEST(TNSDESolver, TiesAreDecidedByACoin) {
         ISolutionSetPtr next = solver.Step(P);
         ASSERT_NE(next, P) << "a new set each generation";
         ASSERT_EQ(next->GetSize(), 8);
-        for (int i = 0; i < 8; ++i, ++total) parents += next->GetItems(i) == P->GetItems(i);
+        for (int i = 0; i < 8; ++i, ++total)
+            parents += next->GetItems(i) == P->GetItems(i);
         P = next;
     }
     // 1200 fair coins: the share of parents kept lies within ±6 standard deviations of one half.
@@ -81,12 +82,12 @@ TEST(TNSDESolver, BestSoFarStartsFromMemberZero) {
     auto problem = MakeShiftedSphere({-5, -5}, {5, 5}, {1, 1});
     TRunSpec spec;
     spec.PopulationSize = 6;
-    spec.Generations = 2;  // evaluates and reports the initial population only
+    spec.Generations = 2; // evaluates and reports the initial population only
     spec.RandomSeed = 2;
     spec.Seeds = {{-5, -5}, {1, 1}};
     const TRunRecord run = RunSolverByName("TNSDESolver", problem, spec);
     ASSERT_EQ(run.bestFitness.size(), 1u);
-    EXPECT_EQ(run.bestFitness[0], 72);  // member 0, though member 1 scores 0
+    EXPECT_EQ(run.bestFitness[0], 72); // member 0, though member 1 scores 0
     EXPECT_EQ(run.populationBestFitness[0], 0);
 }
 

@@ -44,7 +44,8 @@ TPinnedRow PinnedRun(const std::string& solver, int seed) {
     description.Generations = 30;
     description.Seed = static_cast<std::uint64_t>(seed);
     const TFitResult fit = FitCurve(description);
-    row.Ex = fit.Params.Ex, row.Cv = fit.Params.Cv, row.Cs_Cv = fit.Params.Cs_Cv, row.Objective = fit.Objective;
+    row.Ex = fit.Params.Ex, row.Cv = fit.Params.Cv, row.Cs_Cv = fit.Params.Cs_Cv,
+    row.Objective = fit.Objective;
     row.Evaluations = fit.Evaluations;
 
     auto sphere = MakeSphere(3);
@@ -57,14 +58,17 @@ TPinnedRow PinnedRun(const std::string& solver, int seed) {
     const TRunRecord run = RunSolverByName(solver, sphere, spec);
     int best = 0;
     for (int i = 1; i < run.result->GetSize(); ++i)
-        if (run.result->GetItems(i)->GetFitness() < run.result->GetItems(best)->GetFitness()) best = i;
+        if (run.result->GetItems(i)->GetFitness() < run.result->GetItems(best)->GetFitness())
+            best = i;
     const TDoubleVector& x = run.result->GetItems(best)->GetDecisionVariables()->GetVariables();
     row.SphereBest = run.result->GetItems(best)->GetFitness();
     row.X0 = x[0], row.X1 = x[1], row.X2 = x[2];
     return row;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(PinnedSeededResults, EveryRegisteredSolverGivesItsPinnedResultsToTheLastBit) {
     RegisterSolvers();
@@ -74,13 +78,15 @@ TEST(PinnedSeededResults, EveryRegisteredSolverGivesItsPinnedResultsToTheLastBit
         for (int seed : kSeeds) {
             const TPinnedRow got = PinnedRun(solver, seed);
             if (record) {
-                std::printf("    {\"%s\", %d, %a, %a, %a, %a, %lld, %a, %a, %a, %a},\n", solver.c_str(), seed, got.Ex,
-                            got.Cv, got.Cs_Cv, got.Objective, got.Evaluations, got.SphereBest, got.X0, got.X1, got.X2);
+                std::printf("    {\"%s\", %d, %a, %a, %a, %a, %lld, %a, %a, %a, %a},\n", solver.c_str(), seed,
+                            got.Ex, got.Cv, got.Cs_Cv, got.Objective, got.Evaluations, got.SphereBest, got.X0,
+                            got.X1, got.X2);
                 continue;
             }
             const TPinnedRow* pinned = nullptr;
             for (const TPinnedRow& row : kPinned)
-                if (solver == row.Solver && seed == row.Seed) pinned = &row;
+                if (solver == row.Solver && seed == row.Seed)
+                    pinned = &row;
             // A newly registered solver must be added to the table (see the comment at the top).
             ASSERT_NE(pinned, nullptr) << solver << " seed " << seed << " has no pinned row";
             SCOPED_TRACE(solver + " seed " + std::to_string(seed));
@@ -92,13 +98,15 @@ TEST(PinnedSeededResults, EveryRegisteredSolverGivesItsPinnedResultsToTheLastBit
                                                         {got.X0, pinned->X0},
                                                         {got.X1, pinned->X1},
                                                         {got.X2, pinned->X2}};
-            for (const auto& [a, b] : values) EXPECT_TRUE(SameBits(a, b)) << a << " vs pinned " << b;
+            for (const auto& [a, b] : values)
+                EXPECT_TRUE(SameBits(a, b)) << a << " vs pinned " << b;
             EXPECT_EQ(got.Evaluations, pinned->Evaluations);
             ++compared;
         }
     }
     if (!record) {
-        EXPECT_EQ(compared, static_cast<int>(std::size(kPinned))) << "pinned rows of solvers no longer registered";
+        EXPECT_EQ(compared, static_cast<int>(std::size(kPinned)))
+            << "pinned rows of solvers no longer registered";
     }
 }
 

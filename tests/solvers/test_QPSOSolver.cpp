@@ -9,10 +9,10 @@ namespace {
 using namespace tarn::testing;
 
 class TTestableQPSO : public TQPSOSolver {
-public:
-    using TQPSOSolver::TQPSOSolver;
+  public:
     using TQPSOSolver::beforeGeneration;
     using TQPSOSolver::nextGeneration;
+    using TQPSOSolver::TQPSOSolver;
     ISolutionPtr Best() const { return _gBestSolution; }
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
     ISolutionSetPtr PersonalBests() const { return _pBestSolutionSet; }
@@ -23,16 +23,21 @@ TEST(QPSOSolver, PropertiesHoldForAnyDraw) {
     // Generation 2 also pays for the second population (NP) besides the step's NP trials and the
     // loop's NP re-evaluations.
     const int NP = 9;
-    ExpectPropertiesOverTable("TQPSOSolver", NP, 2, [NP](int k) { return k == 1 ? NP : k == 2 ? 3 * NP : 2 * NP; });
+    ExpectPropertiesOverTable("TQPSOSolver", NP, 2, [NP](int k) {
+        return k == 1 ? NP : k == 2 ? 3 * NP : 2 * NP;
+    });
 }
 
-TEST(QPSOSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("TQPSOSolver", 5e-2, 1e-3); }
+TEST(QPSOSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("TQPSOSolver", 5e-2, 1e-3);
+}
 
 TEST(QPSOSolver, FirstCallMakesAnEvaluatedSecondPopulationAndTheSeedTheBest) {
     SeedRandom(5);
     auto problem = MakeSphere(2);
     auto P = std::make_shared<TSolutionSet>();
-    for (const TDoubleVector& x : {TDoubleVector{3.0, 3.0}, TDoubleVector{1.0, 2.0}, TDoubleVector{0.0, 0.0}}) {
+    for (const TDoubleVector& x :
+         {TDoubleVector{3.0, 3.0}, TDoubleVector{1.0, 2.0}, TDoubleVector{0.0, 0.0}}) {
         ISolutionPtr s = MakeSolutionAt(problem, x);
         problem->Evaluate(s);
         P->Add(s);

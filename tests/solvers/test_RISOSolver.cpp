@@ -9,7 +9,7 @@ namespace {
 using namespace tarn::testing;
 
 class TTestableRISO : public TRISOSolver {
-public:
+  public:
     using TRISOSolver::nextGeneration;
     using TRISOSolver::TRISOSolver;
 };
@@ -18,9 +18,13 @@ TEST(RISOSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("TRISOSolver", 10, 2, EvaluationsPerGeneration(10, 20));
 }
 
-TEST(RISOSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("TRISOSolver", 0.3, 0.3); }
+TEST(RISOSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("TRISOSolver", 0.3, 0.3);
+}
 
-TEST(RISOSolver, TiesDoNotReplaceTheWorst) { ExpectFlatProblemKeepsMembers("TRISOSolver", 6, 2, 25); }
+TEST(RISOSolver, TiesDoNotReplaceTheWorst) {
+    ExpectFlatProblemKeepsMembers("TRISOSolver", 6, 2, 25);
+}
 
 TEST(RISOSolver, APairOfOneMemberCopiesItsValues) {
     // With one member every pair is that member twice: each new solution repeats it exactly, ties with

@@ -10,11 +10,11 @@ namespace {
 using namespace tarn::testing;
 
 class TTestableSRES : public TSRESSolver {
-public:
-    using TSRESSolver::TSRESSolver;
+  public:
     using TSRESSolver::nextGeneration;
     using TSRESSolver::setUp;
     using TSRESSolver::stochasticRanking;
+    using TSRESSolver::TSRESSolver;
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
     ISolutionPtr Best() const { return _gBestSolution; }
     // Step sizes so large that every mutation leaves the bounds.
@@ -40,14 +40,18 @@ ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem, const std::vector<T
     return set;
 }
 
-const TDoubleVector& Vars(const ISolutionPtr& s) { return s->GetDecisionVariables()->GetVariables(); }
+const TDoubleVector& Vars(const ISolutionPtr& s) {
+    return s->GetDecisionVariables()->GetVariables();
+}
 
 TEST(SRESSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("TSRESSolver", 15, 2, EvaluationsPerGeneration(15, 15));
     ExpectPropertiesOverTable("TSRESSolver", 5, 2, EvaluationsPerGeneration(5, 5));
 }
 
-TEST(SRESSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("TSRESSolver", 0.2, 1e-2); }
+TEST(SRESSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("TSRESSolver", 0.2, 1e-2);
+}
 
 TEST(SRESSolver, ParentCountIsASeventhRoundedUp) {
     struct Row {
@@ -77,7 +81,8 @@ TEST(SRESSolver, WithOneParentEveryMemberDescendsFromTheBest) {
     ASSERT_EQ(Q->GetSize(), 7);
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(Vars(Q->GetItems(k)), (TDoubleVector{1.0, 2.0})) << "member " << k;
-    EXPECT_EQ(Vars(solver->Best()), (TDoubleVector{1.0, 2.0})) << "the better top-ranked member became the best";
+    EXPECT_EQ(Vars(solver->Best()), (TDoubleVector{1.0, 2.0}))
+        << "the better top-ranked member became the best";
 }
 
 TEST(SRESSolver, WithTwoParentsMemberZeroTakesTheDifferentialVariation) {
@@ -104,9 +109,15 @@ TEST(SRESSolver, StepSizesStayBelowTheirCapAndValuesWithinBounds) {
     auto problem = MakeShiftedSphere({0.0, -1.0, 10.0}, {1.0, 1.0, 1000.0}, {0.5, 0.0, 500.0});
     SeedRandom(23);
     auto solver = std::make_shared<TTestableSRES>(problem);
-    ISolutionSetPtr P = EvaluatedSet(problem, {{0.1, 0.2, 20.0}, {0.9, -0.9, 900.0}, {0.5, 0.5, 400.0},
-                                               {0.2, 0.0, 600.0}, {0.7, 0.3, 100.0}, {0.3, -0.3, 300.0},
-                                               {0.6, 0.9, 800.0}, {0.4, -0.5, 500.0}, {0.8, 0.1, 50.0}});
+    ISolutionSetPtr P = EvaluatedSet(problem, {{0.1, 0.2, 20.0},
+                                               {0.9, -0.9, 900.0},
+                                               {0.5, 0.5, 400.0},
+                                               {0.2, 0.0, 600.0},
+                                               {0.7, 0.3, 100.0},
+                                               {0.3, -0.3, 300.0},
+                                               {0.6, 0.9, 800.0},
+                                               {0.4, -0.5, 500.0},
+                                               {0.8, 0.1, 50.0}});
     solver->setUp(9, 9);
     solver->SetBest(P->GetItems(0)->Clone());
     EXPECT_NEAR(solver->Cap()[2], 990.0 / std::sqrt(3.0), 1e-9);

@@ -11,7 +11,7 @@ using namespace tarn::testing;
 using namespace tarn::swiki;
 
 class TTestableSWiki : public TSWikiSolver {
-public:
+  public:
     using TSWikiSolver::nextGeneration;
     using TSWikiSolver::TSWikiSolver;
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
@@ -33,9 +33,13 @@ TEST(SWikiSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("TSWikiSolver", 3, 2, EvaluationsPerGeneration(3, 6));
 }
 
-TEST(SWikiSolver, SeededRunsReachASmallObjective) { ExpectSeededRunsReach("TSWikiSolver", 1e-2, 1e-4); }
+TEST(SWikiSolver, SeededRunsReachASmallObjective) {
+    ExpectSeededRunsReach("TSWikiSolver", 1e-2, 1e-4);
+}
 
-TEST(SWikiSolver, TiesReplaceNothing) { ExpectFlatProblemKeepsMembers("TSWikiSolver", 7, 2, 25); }
+TEST(SWikiSolver, TiesReplaceNothing) {
+    ExpectFlatProblemKeepsMembers("TSWikiSolver", 7, 2, 25);
+}
 
 TEST(SWikiSolver, RefusesPopulationsTooSmallForTwoDonors) {
     ExpectRefusedBeforeEvaluation<EPopulationTooSmall>("TSWikiSolver", 2, 1, "at least 3");
@@ -82,15 +86,16 @@ TEST(SWikiSolver, AnOddPopulationGivesEditorZeroTheExtraArticle) {
 
 // An editor stand-in holding given reference articles and one article to edit.
 class TStubEditor : public IEditor {
-public:
-    TStubEditor(ISolutionSetPtr refs, ISolutionPtr article) : FRefs(std::move(refs)), FArticle(std::move(article)) {}
+  public:
+    TStubEditor(ISolutionSetPtr refs, ISolutionPtr article)
+        : FRefs(std::move(refs)), FArticle(std::move(article)) {}
     ISolutionSetPtr GetOrigArticles() const override { return nullptr; }
     ISolutionSetPtr GetEditArticles() const override { return nullptr; }
     ISolutionSetPtr GetRefArticles() const override { return FRefs; }
     ISolutionPtr GetCurrentEditArticle() const override { return FArticle; }
     void Edit() override {}
 
-private:
+  private:
     ISolutionSetPtr FRefs;
     ISolutionPtr FArticle;
 };
@@ -106,7 +111,8 @@ TEST(SWikiEditActions, WithThreeReferencesTheDonorsAreTheTwoBest) {
     TDEModifyAction action(0.5, 0.5);
     for (int n = 0; n < 2000; ++n) {
         action.Apply(editor);
-        ASSERT_EQ(article->GetDecisionVariables()->GetVariables(), (TDoubleVector{1.0, 2.0, 3.0})) << "application " << n;
+        ASSERT_EQ(article->GetDecisionVariables()->GetVariables(), (TDoubleVector{1.0, 2.0, 3.0}))
+            << "application " << n;
     }
 }
 

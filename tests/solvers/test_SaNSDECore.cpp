@@ -7,12 +7,12 @@
 #include "optimisation/RandomNumbers.h"
 
 #include "SaNSDETestSupport.h"
-#include "support/FitSamples.h"
 #include "solvers/Sa2NSDESolver.h"
 #include "solvers/SaNSDE2Solver.h"
 #include "solvers/SaNSDE3Solver.h"
 #include "solvers/SaNSDESolver.h"
 #include "solvers/mSaNSDESolver.h"
+#include "support/FitSamples.h"
 #include "support/SolverProperties.h"
 
 namespace tarn::testing {
@@ -170,7 +170,7 @@ TEST_P(SaNSDEFamilyTest, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
     RegisterSolvers();
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(m.name + " seed " + std::to_string(seed));
-        TFitDescription description = KnownP3Fit(2);  // the application's population, generations, elite
+        TFitDescription description = KnownP3Fit(2); // the application's population, generations, elite
         description.SolverName = m.name;
         description.Seed = seed;
         const TFitResult result = FitCurve(description);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "SaNSDETestSupport.h"
-#include "support/FitSamples.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/SolutionCompare.h"
 #include "solvers/SimpleSolver.h"
+#include "support/FitSamples.h"
 #include "support/SolverProperties.h"
 
 namespace tarn::testing {

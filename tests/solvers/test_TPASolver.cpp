@@ -9,7 +9,7 @@ namespace {
 using namespace tarn::testing;
 
 class TTestableTPA : public TTPASolver {
-public:
+  public:
     using TTPASolver::nextGeneration;
     using TTPASolver::TTPASolver;
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
@@ -49,11 +49,15 @@ TEST(TPASolver, SeededRunsReachASmallObjective) {
     }
 }
 
-TEST(TPASolver, TiesNeverDisplaceAMember) { ExpectFlatProblemKeepsMembers("TTPASolver", 7, 2, 60); }
+TEST(TPASolver, TiesNeverDisplaceAMember) {
+    ExpectFlatProblemKeepsMembers("TTPASolver", 7, 2, 60);
+}
 
 TEST(TPASolver, EliteCountsOutsideOneToNPMinusOneAreRefused) {
-    ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, 0, "TTPASolver.evolvePopulation EliteCount must >0");
-    ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, -2, "TTPASolver.evolvePopulation EliteCount must >0");
+    ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, 0,
+                                                    "TTPASolver.evolvePopulation EliteCount must >0");
+    ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, -2,
+                                                    "TTPASolver.evolvePopulation EliteCount must >0");
     ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, 10, "below the population size");
     ExpectRefusedBeforeEvaluation<EAssertionFailed>("TTPASolver", 10, 25, "below the population size");
     // Seeds beyond the requested size count towards the population.
@@ -95,7 +99,8 @@ TEST(TPASolver, WithOneEliteTheFirstMemberIsAlwaysTheBest) {
 TEST(TPASolver, TeamMeansAndTheOrderOfTheReturnedTeams) {
     SeedRandom(34);
     auto problem = MakeSphere(2);
-    ISolutionSetPtr P = EvaluatedSet(problem, {{1.0, 2.0}, {2.0, 2.0}, {-4.0, 0.0}, {4.0, 4.0}, {-3.0, -3.0}});
+    ISolutionSetPtr P =
+        EvaluatedSet(problem, {{1.0, 2.0}, {2.0, 2.0}, {-4.0, 0.0}, {4.0, 4.0}, {-3.0, -3.0}});
     auto solver = std::make_shared<TTestableTPA>(problem);
     solver->SetBest(P->GetItems(0)->Clone());
     for (int round = 0; round < 30; ++round) {
@@ -106,7 +111,8 @@ TEST(TPASolver, TeamMeansAndTheOrderOfTheReturnedTeams) {
         ASSERT_EQ(Q->GetSize(), 5);
         if (round == 0) {
             EXPECT_EQ(solver->EliteMean()->GetDecisionVariables()->GetVariables(), (TDoubleVector{1.5, 2.0}));
-            EXPECT_EQ(solver->NormalMean()->GetDecisionVariables()->GetVariables(), (TDoubleVector{-1.0, 1.0 / 3.0}));
+            EXPECT_EQ(solver->NormalMean()->GetDecisionVariables()->GetVariables(),
+                      (TDoubleVector{-1.0, 1.0 / 3.0}));
         }
         // One new solution per step: at most one place changes, and the rest keep their places.
         int changed = 0;

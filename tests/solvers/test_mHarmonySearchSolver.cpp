@@ -12,11 +12,11 @@ namespace {
 using namespace tarn::testing;
 
 class TTestablemHS : public TmHarmonySearchSolver {
-public:
-    using TmHarmonySearchSolver::TmHarmonySearchSolver;
+  public:
     using TmHarmonySearchSolver::harmonyMemory;
     using TmHarmonySearchSolver::stagnationPerturbation;
-    std::vector<int> perturbedAt;  // generation numbers of the perturbations
+    using TmHarmonySearchSolver::TmHarmonySearchSolver;
+    std::vector<int> perturbedAt; // generation numbers of the perturbations
     bool recordOnly = false;
     int Failures() const { return nFailedBestEvolve; }
     void SetBest(const ISolutionPtr& s) { _gBestSolution = s; }
@@ -87,7 +87,8 @@ TEST(mHarmonySearchSolver, PitchRateGrowsWithTheGeneration) {
         int g;
         double par;
     };
-    for (const Row& row : {Row{0, 0.3}, Row{1, 0.300138}, Row{2500, 0.645}, Row{5000, 0.99}, Row{20000, 0.99}})
+    for (const Row& row :
+         {Row{0, 0.3}, Row{1, 0.300138}, Row{2500, 0.645}, Row{5000, 0.99}, Row{20000, 0.99}})
         EXPECT_NEAR(TmHarmonySearchSolver::PitchAdjustRate(row.g), row.par, 1e-12) << "g = " << row.g;
 }
 

@@ -14,14 +14,14 @@ namespace tarn::testref {
 
 struct Sample {
     std::string Name;
-    int N = 0, A = 0;  // one surveyed group (period N, A values), 0 0 for none
+    int N = 0, A = 0; // one surveyed group (period N, A values), 0 0 for none
     std::vector<double> Values;
 };
 
 struct Record {
-    std::string Kind;                // "tau3", "l2sigma", "lmom", "ml"
-    std::vector<std::string> Words;  // the words after the kind
-    std::vector<double> Numbers;     // the trailing numbers
+    std::string Kind;               // "tau3", "l2sigma", "lmom", "ml"
+    std::vector<std::string> Words; // the words after the kind
+    std::vector<double> Numbers;    // the trailing numbers
 };
 
 struct Reference {
@@ -33,10 +33,12 @@ inline const Reference& Load() {
     static const Reference ref = [] {
         Reference r;
         std::ifstream in(TARN_SOURCE_DIR "/tests/statistics/reference/estimation_reference.txt");
-        if (!in) throw std::runtime_error("cannot read estimation_reference.txt");
+        if (!in)
+            throw std::runtime_error("cannot read estimation_reference.txt");
         std::string line;
         while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
+            if (line.empty() || line[0] == '#')
+                continue;
             std::istringstream words(line);
             std::string kind;
             words >> kind;
@@ -44,7 +46,8 @@ inline const Reference& Load() {
                 Sample s;
                 words >> s.Name >> s.N >> s.A;
                 double v;
-                while (words >> v) s.Values.push_back(v);
+                while (words >> v)
+                    s.Values.push_back(v);
                 r.Samples[s.Name] = s;
                 continue;
             }
@@ -81,6 +84,8 @@ inline TEmpiricalFrequencyResult Frequencies(const Sample& s) {
     return CalcEmpiricalFrequency(rows, mltP3);
 }
 
-inline TMatchLineType TypeOf(const std::string& id) { return static_cast<TMatchLineType>(StrToMatchLineType(id)); }
+inline TMatchLineType TypeOf(const std::string& id) {
+    return static_cast<TMatchLineType>(StrToMatchLineType(id));
+}
 
 } // namespace tarn::testref

@@ -14,7 +14,8 @@ namespace {
 std::vector<TSheetRow> ExampleRows(bool withSurvey) {
     const char* values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
     std::vector<TSheetRow> rows;
-    for (int i = 0; i < 10; ++i) rows.push_back({std::to_string(1990 + i), values[i], "", ""});
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({std::to_string(1990 + i), values[i], "", ""});
     if (withSurvey) {
         rows[0].SurveyYear = "50";
         rows[0].SurveyCount = "2";
@@ -64,16 +65,34 @@ TEST_P(WorkedExample, PointsAndStatistics) {
 INSTANTIATE_TEST_SUITE_P(
     EmpiricalFrequency, WorkedExample,
     ::testing::Values(
-        Expected{"WithSurveyRow", true,
+        Expected{"WithSurveyRow",
+                 true,
                  {1.9608, 3.9216, 14.5969, 25.2723, 35.9477, 46.6231, 57.2985, 67.9739, 78.6492, 89.3246},
                  {1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
                  {"1991", "1993", "1990", "1992"},
-                 458.2, 0.379288, 0.825466, 6.067814, 0.056201, 0.112401, "458.2", "0.379", "0.83"},
-        Expected{"WithoutSurvey", false,
+                 458.2,
+                 0.379288,
+                 0.825466,
+                 6.067814,
+                 0.056201,
+                 0.112401,
+                 "458.2",
+                 "0.379",
+                 "0.83"},
+        Expected{"WithoutSurvey",
+                 false,
                  {9.0909, 18.1818, 27.2727, 36.3636, 45.4545, 54.5455, 63.6364, 72.7273, 81.8182, 90.9091},
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                  {"1991", "1993", "1990", "1992", "1994", "1995", "1996", "1997", "1998", "1999"},
-                 561, 0.531810, 2.269648, 6.218723, 0.077882, 0.817559, "561", "0.532", "2.27"}),
+                 561,
+                 0.531810,
+                 2.269648,
+                 6.218723,
+                 0.077882,
+                 0.817559,
+                 "561",
+                 "0.532",
+                 "2.27"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmpiricalFrequency, CurveTypeDecidesCsOnly) {
@@ -94,13 +113,14 @@ TEST(EmpiricalFrequency, CurveTypeDecidesCsOnly) {
 }
 
 TEST(EmpiricalFrequency, EqualValuesKeepSheetOrderAndBlankValueEndsTheSeries) {
-    std::vector<TSheetRow> rows = {
-        {"a", "5", "", ""}, {"b", "7", "", ""}, {"c", "5", "", ""}, {"d", " 7 ", "", ""},
-        {"e", "5", "", ""}, {"f", "  ", "", ""}, {"g", "1000", "", ""}, {"h", "x", "", ""}};
+    std::vector<TSheetRow> rows = {{"a", "5", "", ""},    {"b", "7", "", ""}, {"c", "5", "", ""},
+                                   {"d", " 7 ", "", ""},  {"e", "5", "", ""}, {"f", "  ", "", ""},
+                                   {"g", "1000", "", ""}, {"h", "x", "", ""}};
     const auto r = CalcEmpiricalFrequency(rows, mltP3);
     ASSERT_EQ(r.Points.size(), 5u);
     const char* labels[] = {"b", "d", "a", "c", "e"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Points[i].Label, labels[i]) << "point " << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(r.Points[i].Label, labels[i]) << "point " << i;
     EXPECT_DOUBLE_EQ(r.Points[4].P, 5.0 / 6.0);
 }
 
@@ -108,7 +128,8 @@ TEST(EmpiricalFrequency, TwoSurveyedGroupsChainFrequenciesAndWeights) {
     // Groups: 1 value in 100 years, then 2 values in 40 years, then 5 ordinary values.
     std::vector<TSheetRow> rows;
     const char* values[] = {"9000", "3000", "5000", "800", "700", "600", "500", "400"};
-    for (int i = 0; i < 8; ++i) rows.push_back({"", values[i], "", ""});
+    for (int i = 0; i < 8; ++i)
+        rows.push_back({"", values[i], "", ""});
     rows[0].SurveyYear = "100", rows[0].SurveyCount = "1";
     rows[1].SurveyYear = "40", rows[1].SurveyCount = "2";
     const auto r = CalcEmpiricalFrequency(rows, mltP3);
@@ -120,7 +141,8 @@ TEST(EmpiricalFrequency, TwoSurveyedGroupsChainFrequenciesAndWeights) {
     EXPECT_DOUBLE_EQ(r.Points[2].P, p2);
     EXPECT_DOUBLE_EQ(r.Points[3].P, p3);
     const int groups[] = {1, 2, 2, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.Points[i].Group, groups[i]) << "point " << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(r.Points[i].Group, groups[i]) << "point " << i;
     // Mean weights 1/100, 99/100/40 and (40 - 2)·that/5, handed out with the points; they add up to 1.
     const double w0 = 0.01, w1 = 99 * w0 / 40, w2 = 38 * w1 / 5;
     const double ex = w0 * 9000 + w1 * (5000 + 3000) + w2 * (800 + 700 + 600 + 500 + 400);
@@ -139,12 +161,14 @@ TEST(EmpiricalFrequency, CellsThatDoNotConvertAreNamed) {
     struct Case {
         int row, column;
         std::string text;
-    } cases[] = {{3, scValue, "12,5"}, {1, scValue, "1e999"}, {2, scValue, "nan"},
+    } cases[] = {{3, scValue, "12,5"},      {1, scValue, "1e999"},     {2, scValue, "nan"},
                  {1, scSurveyYear, "50.5"}, {1, scSurveyCount, "two"}, {1, scSurveyCount, ""}};
     for (const auto& c : cases) {
         auto rows = ExampleRows(true);
         TSheetRow& row = rows[c.row - 1];
-        (c.column == scValue ? row.Value : c.column == scSurveyYear ? row.SurveyYear : row.SurveyCount) = c.text;
+        (c.column == scValue        ? row.Value
+         : c.column == scSurveyYear ? row.SurveyYear
+                                    : row.SurveyCount) = c.text;
         SCOPED_TRACE(c.text);
         try {
             CalcEmpiricalFrequency(rows, mltP3);
@@ -153,7 +177,8 @@ TEST(EmpiricalFrequency, CellsThatDoNotConvertAreNamed) {
             EXPECT_EQ(e.Row, c.row);
             EXPECT_EQ(e.Column, c.column);
             EXPECT_EQ(e.Text, c.text);
-            EXPECT_NE(std::string(e.what()).find(SheetColumnCaption(c.column)), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(SheetColumnCaption(c.column)), std::string::npos)
+                << e.what();
         }
     }
 }
@@ -161,7 +186,7 @@ TEST(EmpiricalFrequency, CellsThatDoNotConvertAreNamed) {
 TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
     struct Case {
         const char* what;
-        std::vector<std::pair<const char*, const char*>> survey;  // (period, count) per row
+        std::vector<std::pair<const char*, const char*>> survey; // (period, count) per row
         int values;
         int row, column;
         TSheetProblem problem;
@@ -170,25 +195,54 @@ TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
         {"negative count", {{"50", "-1"}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1},
         {"first period 1", {{"1", "1"}}, 10, 1, scSurveyYear, TSheetProblem::FirstPeriodBelow2},
         {"later period 0", {{"50", "1"}, {"0", "1"}}, 10, 2, scSurveyYear, TSheetProblem::PeriodBelow1},
-        {"more values than years", {{"50", "1"}, {"3", "4"}}, 10, 2, scSurveyCount, TSheetProblem::CountAbovePeriod},
-        {"counts above n", {{"100", "6"}, {"50", "5"}}, 10, 2, scSurveyCount, TSheetProblem::CountsAboveValues},
+        {"more values than years",
+         {{"50", "1"}, {"3", "4"}},
+         10,
+         2,
+         scSurveyCount,
+         TSheetProblem::CountAbovePeriod},
+        {"counts above n",
+         {{"100", "6"}, {"50", "5"}},
+         10,
+         2,
+         scSurveyCount,
+         TSheetProblem::CountsAboveValues},
         {"no values", {{"50", "2"}}, 0, 1, scValue, TSheetProblem::NoValues},
         // A period shorter than the record it ranks would plot the surveyed flood more often than its
         // rank among the ten values alone (1/11) gives it.
-        {"period below the record", {{"5", "1"}}, 10, 1, scSurveyYear, TSheetProblem::PeriodShorterThanRecord},
-        {"period just below the record", {{"9", "1"}}, 10, 1, scSurveyYear, TSheetProblem::PeriodShorterThanRecord},
-        {"second period below the rest", {{"100", "2"}, {"7", "1"}}, 10, 2, scSurveyYear,
+        {"period below the record",
+         {{"5", "1"}},
+         10,
+         1,
+         scSurveyYear,
+         TSheetProblem::PeriodShorterThanRecord},
+        {"period just below the record",
+         {{"9", "1"}},
+         10,
+         1,
+         scSurveyYear,
+         TSheetProblem::PeriodShorterThanRecord},
+        {"second period below the rest",
+         {{"100", "2"}, {"7", "1"}},
+         10,
+         2,
+         scSurveyYear,
          TSheetProblem::PeriodShorterThanRecord},
         // Every value surveyed: the ordinary group would be empty and the weights no longer add up to 1.
         {"every value surveyed", {{"100", "10"}}, 10, 1, scSurveyCount, TSheetProblem::NoOrdinaryValues},
-        {"every value in two groups", {{"100", "4"}, {"50", "6"}}, 10, 2, scSurveyCount,
+        {"every value in two groups",
+         {{"100", "4"}, {"50", "6"}},
+         10,
+         2,
+         scSurveyCount,
          TSheetProblem::NoOrdinaryValues},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto rows = ExampleRows(false);
         if (c.values == 0)
-            for (auto& r : rows) r.Value = "";
+            for (auto& r : rows)
+                r.Value = "";
         for (std::size_t k = 0; k < c.survey.size(); ++k) {
             rows[k].SurveyYear = c.survey[k].first;
             rows[k].SurveyCount = c.survey[k].second;
@@ -213,7 +267,8 @@ TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
 }
 
 TEST(EmpiricalFrequency, ThreeValuesAllSurveyedAreRefusedNeverAMeanBelowTheSmallest) {
-    const std::vector<TSheetRow> rows = {{"a", "1200", "50", "3"}, {"b", "950", "", ""}, {"c", "600", "", ""}};
+    const std::vector<TSheetRow> rows = {
+        {"a", "1200", "50", "3"}, {"b", "950", "", ""}, {"c", "600", "", ""}};
     try {
         CalcEmpiricalFrequency(rows, mltP3);
         ADD_FAILURE() << "accepted";
@@ -236,23 +291,41 @@ TEST(EmpiricalFrequency, StatisticsThatCannotBeComputedSayWhy) {
         TMatchLineType type;
         TStatisticsProblem problem;
         const char* mentions;
-        std::size_t points;  // the points computed before the failure
+        std::size_t points; // the points computed before the failure
     } cases[] = {
         {"no values", {}, mltP3, TStatisticsProblem::TooFewValues, "at least two values", 0},
         {"one value", {"5"}, mltP3, TStatisticsProblem::TooFewValues, "(found 1)", 0},
-        {"all equal", {"600", "600", "600"}, mltP3, TStatisticsProblem::AllEqual, "all 3 values are equal (600)", 3},
-        {"equal to rounding", {"600", "600.0000000000001", "600"}, mltNormal, TStatisticsProblem::AllEqual, "equal",
+        {"all equal",
+         {"600", "600", "600"},
+         mltP3,
+         TStatisticsProblem::AllEqual,
+         "all 3 values are equal (600)",
+         3},
+        {"equal to rounding",
+         {"600", "600.0000000000001", "600"},
+         mltNormal,
+         TStatisticsProblem::AllEqual,
+         "equal",
          3},
         {"overflowing moments", {"1e308", "5", "7"}, mltP3, TStatisticsProblem::TooLarge, "1e+308", 3},
-        {"log-Pearson III with a zero", {"5", "0", "3"}, mltLogP3, TStatisticsProblem::LogsUnavailable,
-         "not positive", 3},
-        {"log-Pearson III with log mean 0", {"0.5", "2"}, mltLogP3, TStatisticsProblem::LogsUnavailable,
-         "mean of the logarithms is 0", 2},
+        {"log-Pearson III with a zero",
+         {"5", "0", "3"},
+         mltLogP3,
+         TStatisticsProblem::LogsUnavailable,
+         "not positive",
+         3},
+        {"log-Pearson III with log mean 0",
+         {"0.5", "2"},
+         mltLogP3,
+         TStatisticsProblem::LogsUnavailable,
+         "mean of the logarithms is 0",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<TSheetRow> rows;
-        for (const char* v : c.values) rows.push_back({"", v, "", ""});
+        for (const char* v : c.values)
+            rows.push_back({"", v, "", ""});
         TEmpiricalFrequencyResult out;
         try {
             CalcEmpiricalFrequency(rows, c.type, out);
@@ -337,9 +410,10 @@ TEST(EmpiricalFrequency, RoundHalfEvenAndGeneralFormat) {
         int decimals;
         double expected;
         const char* text;
-    } cases[] = {{0.3125, 3, 0.312, "0.312"},  {0.3135, 3, 0.314, "0.314"}, {101.234999, 2, 101.23, "101.23"},
-                 {2.5, 0, 2, "2"},             {-0.125, 2, -0.12, "-0.12"}, {458.2, 2, 458.2, "458.2"},
-                 {0.825466, 2, 0.83, "0.83"}, {1e-9, 2, 0, "0"}};
+    } cases[] = {{0.3125, 3, 0.312, "0.312"},       {0.3135, 3, 0.314, "0.314"},
+                 {101.234999, 2, 101.23, "101.23"}, {2.5, 0, 2, "2"},
+                 {-0.125, 2, -0.12, "-0.12"},       {458.2, 2, 458.2, "458.2"},
+                 {0.825466, 2, 0.83, "0.83"},       {1e-9, 2, 0, "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected);

@@ -26,7 +26,8 @@ TEST(GoodnessOfFit, MatchesTheReference) {
     const auto& ref = testref::Load();
     int checked = 0;
     for (const auto& r : ref.Records) {
-        if (r.Kind != "gof") continue;
+        if (r.Kind != "gof")
+            continue;
         const auto& sample = ref.Samples.at(r.Words.at(0));
         const TMatchLineType type = testref::TypeOf(r.Words.at(1));
         SCOPED_TRACE(r.Words[0] + " " + r.Words[1]);
@@ -63,7 +64,7 @@ TEST(GoodnessOfFit, KolmogorovSmirnovAndAndersonDarlingOnAHandSample) {
     };
     const TGoodnessOfFit g = GoodnessOfFit(mltNormal, {10, 0.2, 0}, points);
     ASSERT_TRUE(g.KS && g.AD);
-    EXPECT_NEAR(*g.KS, 0.19146246127401312, 1e-12);  // 0.5 - Phi(-0.5), at the second value
+    EXPECT_NEAR(*g.KS, 0.19146246127401312, 1e-12); // 0.5 - Phi(-0.5), at the second value
     EXPECT_NEAR(*g.AD, 0.22393802483475422, 1e-12);
     EXPECT_EQ(g.OrdinaryCount, 4);
 }
@@ -90,7 +91,8 @@ TEST(GoodnessOfFit, CriteriaUseTheFittingWeights) {
     EXPECT_NEAR(*g.Wls, std::sqrt(r), 1e-12 * std::sqrt(r));
     // Weights of 1 give another answer: the weights are really read.
     auto unweighted = points;
-    for (auto& p : unweighted) p.Weight = 1;
+    for (auto& p : unweighted)
+        p.Weight = 1;
     EXPECT_GT(std::fabs(*GoodnessOfFit(mltP3, c, unweighted).Abs - a), 1e-3 * a);
 }
 
@@ -98,7 +100,8 @@ TEST(GoodnessOfFit, CriteriaUseTheFittingWeights) {
 TEST(GoodnessOfFit, MeasuresThatDoNotApplySayWhy) {
     const auto has = [](const TGoodnessOfFit& g, const char* key, const char* says) {
         const auto it = g.Missing.find(key);
-        if (it == g.Missing.end()) return ::testing::AssertionFailure() << key << " is not missing";
+        if (it == g.Missing.end())
+            return ::testing::AssertionFailure() << key << " is not missing";
         if (it->second.find(says) == std::string::npos)
             return ::testing::AssertionFailure() << key << ": " << it->second;
         return ::testing::AssertionSuccess();
@@ -117,7 +120,8 @@ TEST(GoodnessOfFit, MeasuresThatDoNotApplySayWhy) {
     }
     {
         // A value of 0 for the relative criterion; points without unified-sample weights.
-        const std::vector<TEmpiricalPoint> pts = {Point(3, 0.25, 0, 0), Point(1, 0.5, 0, 0), Point(0, 0.75, 0, 0)};
+        const std::vector<TEmpiricalPoint> pts = {Point(3, 0.25, 0, 0), Point(1, 0.5, 0, 0),
+                                                  Point(0, 0.75, 0, 0)};
         const TGoodnessOfFit g = GoodnessOfFit(mltNormal, {2, 0.5, 0}, pts);
         EXPECT_TRUE(has(g, "wls", "a value is 0"));
         EXPECT_TRUE(has(g, "loglik", "no weights of the unified sample"));

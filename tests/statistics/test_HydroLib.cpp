@@ -41,7 +41,8 @@ std::string Row(double a, double b) {
 
 TEST(HydroLibErrors, ExactTextsAndInvalidArgumentKind) {
     const std::string gammaDivide =
-        "A mathematical error (divide by zero) occured when trying to invert the gamma distribution function. "
+        "A mathematical error (divide by zero) occured when trying to invert the gamma distribution "
+        "function. "
         "Possibly a gamma cumulative distribution function value approaching the limit value of 1: gammacdf=";
     struct Case {
         const char* What;
@@ -60,7 +61,8 @@ TEST(HydroLibErrors, ExactTextsAndInvalidArgumentKind) {
         {"NormalCDF sd -1", [] { NormalCDF(1, 0, -1); },
          "Normal distribution cumulative function - Negative standard deviation", true},
         {"NormalExceedance sd 0", [] { NormalExceedance(1, 0, 0); },
-         "Normal distribution exceedence probability cumulative function - Negative standard deviation", true},
+         "Normal distribution exceedence probability cumulative function - Negative standard deviation",
+         true},
         {"InvNormalCDF(1)", [] { InvNormalCDF(1, 0, 1); },
          "Inverted normal distribution cumulative function - Invalid arguments", true},
         {"InvNormalCDF(0)", [] { InvNormalCDF(0, 0, 1); },
@@ -68,10 +70,13 @@ TEST(HydroLibErrors, ExactTextsAndInvalidArgumentKind) {
         {"GammaPDF shape 0", [] { GammaPDF(1, 0, 1); }, "Invalied Gamma distribution shape parameter", true},
         {"GammaPDF x<0 rate>0", [] { GammaPDF(-1, 2, 1); }, "Invalid Gamma random variable", true},
         {"GammaPDF x>0 rate<0", [] { GammaPDF(1, 2, -1); }, "Invalid Gamma random variable", true},
-        {"InvGammaCDF(0)", [] { InvGammaCDF(0, 2, 1); }, "Invalid inverted Gamma distribution argument", true},
-        {"InvGammaCDF(1)", [] { InvGammaCDF(1, 2, 1); }, "Invalid inverted Gamma distribution argument", true},
+        {"InvGammaCDF(0)", [] { InvGammaCDF(0, 2, 1); }, "Invalid inverted Gamma distribution argument",
+         true},
+        {"InvGammaCDF(1)", [] { InvGammaCDF(1, 2, 1); }, "Invalid inverted Gamma distribution argument",
+         true},
         {"EV1Max alpha 0", [] { EV1Max(1, 0, 1); }, "Invalid EV1Max (Gumbel Max) parameters", true},
-        {"InvEV1Max alpha -1", [] { InvEV1Max(0.5, -1, 1); }, "Invalid InvEV1Max (Inv Gumbel Max) parameters", true},
+        {"InvEV1Max alpha -1", [] { InvEV1Max(0.5, -1, 1); }, "Invalid InvEV1Max (Inv Gumbel Max) parameters",
+         true},
         {"InvEV1Max p 0", [] { InvEV1Max(0, 1, 1); }, "Invalid InvEV1Max (Inv Gumbel Max) parameters", true},
         {"InvEV1Max p 1", [] { InvEV1Max(1, 1, 1); }, "Invalid InvEV1Max (Inv Gumbel Max) parameters", true},
         {"TPearson3Dist.CDF below origin", [] { Pearson3Dist()->CDF(-10.0, 1000, 0.5, 2); },
@@ -83,10 +88,12 @@ TEST(HydroLibErrors, ExactTextsAndInvalidArgumentKind) {
         {"InvGammaCDF density 0", [] { InvGammaCDF(0.0001, 100, 1); }, gammaDivide + "0.0001", false},
         {"InvGammaCDF density 0, tiny p", [] { InvGammaCDF(2.5e-7, 80, 1); }, gammaDivide + "2.5E-7", false},
         {"LogNormalCDF(0)", [] { LogNormalCDF(0, 0, 1); }, fp::kZeroDivide, false},
-        {"Pearson3Params cs 0", [] {
+        {"Pearson3Params cs 0",
+         [] {
              double a, b, c;
              Pearson3Params(1, 1, 0, a, b, c);
-         }, fp::kZeroDivide, false},
+         },
+         fp::kZeroDivide, false},
     };
     for (const auto& c : cases) {
         try {
@@ -127,17 +134,22 @@ TEST(HydroLibKernels, PublishedEdgeValues) {
 
 TEST(HydroLibKernels, AgreeWithReferenceImplementations) {
     Worst gammaFunc, erf, erfc, normal, invNormal;
-    for (double x = -20.3; x < 140; x += 0.37) gammaFunc.Take(std::fabs(GammaFunc(x) / std::tgamma(x) - 1), Row(x, 0));
-    for (double x = 0; x < 6; x += 0.01) erf.Take(std::fabs(Erf(x) - std::erf(x)), Row(x, 0));
-    for (double x = 0; x < 26; x += 0.05) erfc.Take(std::fabs(Erfc(x) / std::erfc(x) - 1), Row(x, 0));
+    for (double x = -20.3; x < 140; x += 0.37)
+        gammaFunc.Take(std::fabs(GammaFunc(x) / std::tgamma(x) - 1), Row(x, 0));
+    for (double x = 0; x < 6; x += 0.01)
+        erf.Take(std::fabs(Erf(x) - std::erf(x)), Row(x, 0));
+    for (double x = 0; x < 26; x += 0.05)
+        erfc.Take(std::fabs(Erfc(x) / std::erfc(x) - 1), Row(x, 0));
     const boost::math::normal n(10, 2);
     for (double x = 0; x < 20; x += 0.01) {
         normal.Take(std::fabs(NormalCDF(x, 10, 2) - boost::math::cdf(n, x)), Row(x, 0));
-        normal.Take(std::fabs(NormalExceedance(x, 10, 2) - boost::math::cdf(boost::math::complement(n, x))), Row(x, 1));
+        normal.Take(std::fabs(NormalExceedance(x, 10, 2) - boost::math::cdf(boost::math::complement(n, x))),
+                    Row(x, 1));
         normal.Take(std::fabs(NormalPDF(x, 10, 2) - boost::math::pdf(n, x)), Row(x, 2));
     }
     for (int i = 1; i < 1000; ++i)
-        invNormal.Take(std::fabs(InvNormalCDF(i / 1000.0, 10, 2) - boost::math::quantile(n, i / 1000.0)), Row(i / 1000.0, 0));
+        invNormal.Take(std::fabs(InvNormalCDF(i / 1000.0, 10, 2) - boost::math::quantile(n, i / 1000.0)),
+                       Row(i / 1000.0, 0));
     // These are the accuracies the algorithms have (a Stirling series with one correction term, an
     // erf series and a 13-term fraction meeting at 1.5, Newton on that distribution function).
     EXPECT_LT(gammaFunc.Error, 2e-8) << gammaFunc.Row;
@@ -247,8 +259,11 @@ TEST(Distributions, ParameterBlocksMatchTheMomentForm) {
         const IDistributionPtr& Dist;
         TDistParams Params;
     };
-    const Case cases[] = {{NormalDist(), normalBlock}, {LogNormalDist(), logNormalBlock}, {GammaDist(), gammaBlock},
-                          {Pearson3Dist(), p3Block},   {EV1Dist(), ev1Block}};
+    const Case cases[] = {{NormalDist(), normalBlock},
+                          {LogNormalDist(), logNormalBlock},
+                          {GammaDist(), gammaBlock},
+                          {Pearson3Dist(), p3Block},
+                          {EV1Dist(), ev1Block}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& d = *cases[i].Dist;
         for (double p : {0.01, 0.5, 0.99}) {
@@ -268,7 +283,8 @@ TEST(Distributions, ParameterBlocksMatchTheMomentForm) {
 TEST(HydroLibKernels, NoNaNOrInfinityEverLeaves) {
     // Every kernel, fed any mix of special values, returns a finite number or raises a math error
     // (and comes back at all: no endless loop).
-    const double specials[] = {NAN, INFINITY, -INFINITY, 0.0, 1e-300, -1e-300, 1e300, -1e300, 0.5, -2, 2, 30, 1e15};
+    const double specials[] = {NAN,    INFINITY, -INFINITY, 0.0, 1e-300, -1e-300, 1e300,
+                               -1e300, 0.5,      -2,        2,   30,     1e15};
     using F = std::function<double(double, double, double)>;
     const std::pair<const char*, F> kernels[] = {
         {"GammaFunc", [](double a, double, double) { return GammaFunc(a); }},
@@ -287,9 +303,24 @@ TEST(HydroLibKernels, NoNaNOrInfinityEverLeaves) {
         {"InvLogPearson3CDF", [](double a, double b, double c) { return InvLogPearson3CDF(a, b, c, 1); }},
         {"EV1Max", [](double a, double b, double c) { return EV1Max(a, b, c); }},
         {"InvEV1Max", [](double a, double b, double c) { return InvEV1Max(a, b, c); }},
-        {"LogNormalParams", [](double a, double b, double) { double m, s; LogNormalParams(a, b, m, s); return m + s; }},
-        {"Pearson3Params", [](double a, double b, double c) { double x, y, z; Pearson3Params(a, b, c, x, y, z); return x + y + z; }},
-        {"EV1Params", [](double a, double b, double) { double x, y; EV1Params(a, b, x, y); return x + y; }},
+        {"LogNormalParams",
+         [](double a, double b, double) {
+             double m, s;
+             LogNormalParams(a, b, m, s);
+             return m + s;
+         }},
+        {"Pearson3Params",
+         [](double a, double b, double c) {
+             double x, y, z;
+             Pearson3Params(a, b, c, x, y, z);
+             return x + y + z;
+         }},
+        {"EV1Params",
+         [](double a, double b, double) {
+             double x, y;
+             EV1Params(a, b, x, y);
+             return x + y;
+         }},
         {"TPearson3Dist.Inv", [](double a, double b, double c) { return Pearson3Dist()->Inv(a, b, c, 2); }},
         {"TGammaDist.CDF", [](double a, double b, double c) { return GammaDist()->CDF(a, b, c, 2); }},
     };
@@ -300,7 +331,8 @@ TEST(HydroLibKernels, NoNaNOrInfinityEverLeaves) {
                 for (double c : specials) {
                     try {
                         const double v = f(a, b, c);
-                        ASSERT_TRUE(std::isfinite(v)) << name << "(" << a << ", " << b << ", " << c << ") = " << v;
+                        ASSERT_TRUE(std::isfinite(v))
+                            << name << "(" << a << ", " << b << ", " << c << ") = " << v;
                         ++finite;
                     } catch (const EMathError&) {
                     }

@@ -17,12 +17,15 @@ namespace {
 TEST(LMoments, GammaCurveRatiosMatchTheReference) {
     int checked = 0;
     for (const auto& r : testref::Load().Records) {
-        if (r.Kind != "tau3" && r.Kind != "l2sigma") continue;
+        if (r.Kind != "tau3" && r.Kind != "l2sigma")
+            continue;
         const double alpha = r.Numbers[0], expected = r.Numbers[1];
         const double got = r.Kind == "tau3" ? GammaLSkewness(alpha) : GammaL2OverSigma(alpha);
-        // Whole shapes are exact (rational arithmetic); SciPy's incomplete beta function keeps about 12 digits.
+        // Whole shapes are exact (rational arithmetic); SciPy's incomplete beta function keeps about 12
+        // digits.
         const bool exact = r.Words.at(0) == "exact";
-        EXPECT_NEAR(got, expected, exact ? 5e-14 : 1e-12) << r.Kind << " at alpha = " << alpha << " " << r.Words[0];
+        EXPECT_NEAR(got, expected, exact ? 5e-14 : 1e-12)
+            << r.Kind << " at alpha = " << alpha << " " << r.Words[0];
         ++checked;
     }
     EXPECT_EQ(checked, 22);
@@ -31,10 +34,12 @@ TEST(LMoments, GammaCurveRatiosMatchTheReference) {
 // The two ways of computing t3 (continued fraction up to a shape of 1000, asymptotic series above) meet,
 // and so do the inversion's root find and its linear form for the nearly normal curves.
 TEST(LMoments, Tau3IsContinuousWhereItsMethodChanges) {
-    const double below = GammaLSkewness(std::nextafter(1000.0, 0.0)), above = GammaLSkewness(1000.0 * (1 + 1e-15));
-    EXPECT_NEAR(below, above, 2e-14);  // the continued fraction keeps t3 to about 1e-14 there
+    const double below = GammaLSkewness(std::nextafter(1000.0, 0.0)),
+                 above = GammaLSkewness(1000.0 * (1 + 1e-15));
+    EXPECT_NEAR(below, above, 2e-14); // the continued fraction keeps t3 to about 1e-14 there
     const double t = GammaLSkewness(1e14);
-    const double cBelow = Pearson3CsFromLSkewness(t * (1 - 1e-15)), cAbove = Pearson3CsFromLSkewness(t * (1 + 1e-15));
+    const double cBelow = Pearson3CsFromLSkewness(t * (1 - 1e-15)),
+                 cAbove = Pearson3CsFromLSkewness(t * (1 + 1e-15));
     EXPECT_NEAR(cBelow, cAbove, 1e-13 * cAbove);
 }
 
@@ -51,7 +56,8 @@ TEST(LMoments, Pearson3SkewFromTau3InvertsTheCurve) {
         }
     }
     EXPECT_EQ(Pearson3CsFromLSkewness(0.0), 0.0);
-    for (double bad : {1.0, -1.0, 1.5, double(NAN)}) EXPECT_THROW(Pearson3CsFromLSkewness(bad), EInvalidArgument) << bad;
+    for (double bad : {1.0, -1.0, 1.5, double(NAN)})
+        EXPECT_THROW(Pearson3CsFromLSkewness(bad), EInvalidArgument) << bad;
 }
 
 // ---- estimates against SciPy's, every sample and type
@@ -60,7 +66,8 @@ TEST(LMoments, EstimatesMatchTheReference) {
     const auto& ref = testref::Load();
     int checked = 0;
     for (const auto& r : ref.Records) {
-        if (r.Kind != "lmom") continue;
+        if (r.Kind != "lmom")
+            continue;
         const auto& sample = ref.Samples.at(r.Words[0]);
         const TMatchLineType type = testref::TypeOf(r.Words[1]);
         SCOPED_TRACE(r.Words[0] + " " + r.Words[1]);
@@ -85,7 +92,7 @@ struct CurveLMoments {
 };
 CurveLMoments IntegrateCurve(TMatchLineType type, const TCurveParams& p, bool logs) {
     const double a = -7.9, b = 7.9;
-    const int n = 3160;  // even
+    const int n = 3160; // even
     const double h = (b - a) / n;
     double s0 = 0, s1 = 0, s2 = 0;
     for (int i = 0; i <= n; ++i) {
@@ -93,8 +100,10 @@ CurveLMoments IntegrateCurve(TMatchLineType type, const TCurveParams& p, bool lo
         const double F = 0.5 * std::erfc(-z / std::sqrt(2.0));
         const double P = 0.5 * std::erfc(z / std::sqrt(2.0));
         double q = MatchLineP2Xp(type, P, p.Ex, p.Cv, p.Cs_Cv);
-        if (logs) q = std::log(q);
-        const double wgt = (i == 0 || i == n ? 1 : (i % 2 ? 4 : 2)) * std::exp(-z * z / 2) / std::sqrt(2 * M_PI);
+        if (logs)
+            q = std::log(q);
+        const double wgt =
+            (i == 0 || i == n ? 1 : (i % 2 ? 4 : 2)) * std::exp(-z * z / 2) / std::sqrt(2 * M_PI);
         s0 += wgt * q;
         s1 += wgt * q * (2 * F - 1);
         s2 += wgt * q * (6 * F * F - 6 * F + 1);
@@ -130,7 +139,8 @@ TEST(LMoments, WeightedEstimatorIsShiftFree) {
     auto points = testref::Frequencies(testref::Load().Samples.at("peaks150")).Points;
     const TSampleLMoments m = SampleLMoments(points);
     ASSERT_TRUE(m.Weighted);
-    for (auto& pt : points) pt.Xp += 5000;
+    for (auto& pt : points)
+        pt.Xp += 5000;
     const TSampleLMoments s = SampleLMoments(points);
     EXPECT_NEAR(s.L1, m.L1 + 5000, 1e-9);
     EXPECT_NEAR(s.L2, m.L2, 1e-9 * m.L2);
@@ -151,10 +161,12 @@ TEST(LMoments, SurveyOverTheRecordAloneIsThePlottingPositionEstimator) {
     ASSERT_TRUE(w.Weighted);
     // Hand sums over the ascending values with F = j/(n+1), deviations from the mean.
     std::vector<double> x;
-    for (const auto& pt : plain) x.insert(x.begin(), pt.Xp);
+    for (const auto& pt : plain)
+        x.insert(x.begin(), pt.Xp);
     const double n = static_cast<double>(x.size());
     double mean = 0, l2 = 0, l3 = 0;
-    for (double v : x) mean += v / n;
+    for (double v : x)
+        mean += v / n;
     for (std::size_t j = 0; j < x.size(); ++j) {
         const double F = (j + 1) / (n + 1);
         l2 += (x[j] - mean) * (2 * F - 1) / n;
@@ -171,7 +183,8 @@ TEST(LMoments, SurveyOverTheRecordAloneIsThePlottingPositionEstimator) {
 TEST(LMoments, RefusesSamplesWithoutAnEstimate) {
     const auto pts = [](std::vector<double> v) {
         std::vector<TEmpiricalPoint> p;
-        for (double x : v) p.push_back({0, "", x, 0.5, 1, 0, 1.0 / v.size(), 1.0 / (v.size() - 1)});
+        for (double x : v)
+            p.push_back({0, "", x, 0.5, 1, 0, 1.0 / v.size(), 1.0 / (v.size() - 1)});
         return p;
     };
     const struct {
@@ -182,8 +195,10 @@ TEST(LMoments, RefusesSamplesWithoutAnEstimate) {
         const char* says;
     } table[] = {
         {"log of zero", mltLogP3, pts({3, 0, 5, 7}), TEstimationProblem::NonPositiveValue, "not positive"},
-        {"log of negative", mltLogNormal, pts({3, -1, 5}), TEstimationProblem::NonPositiveValue, "not positive"},
-        {"two values, three parameters", mltP3, pts({3, 5}), TEstimationProblem::TooFewValues, "at least three"},
+        {"log of negative", mltLogNormal, pts({3, -1, 5}), TEstimationProblem::NonPositiveValue,
+         "not positive"},
+        {"two values, three parameters", mltP3, pts({3, 5}), TEstimationProblem::TooFewValues,
+         "at least three"},
         {"one value", mltNormal, pts({3}), TEstimationProblem::TooFewValues, "at least two"},
         {"negative mean", mltNormal, pts({-3, -5, -4}), TEstimationProblem::MeanNotPositive, "not positive"},
         {"negative mean P3", mltP3, pts({-3, -5, 1}), TEstimationProblem::MeanNotPositive, "not positive"},
@@ -197,7 +212,8 @@ TEST(LMoments, RefusesSamplesWithoutAnEstimate) {
             ADD_FAILURE() << row.name << ": gave " << p.Ex << ", " << p.Cv << ", " << p.Cs_Cv;
         } catch (const EEstimationError& e) {
             EXPECT_EQ(e.Problem, row.problem) << row.name << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << row.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos)
+                << row.name << ": " << e.what();
         }
     }
 }

@@ -86,7 +86,8 @@ TEST(MillsRatioTable, MatchesReferenceEntriesAndHighPrecisionValues) {
     Worst worst;
     for (int k = 0; k < MillsRatioTableSize; ++k) {
         const F z = F(k) / 16;
-        const F R = boost::math::erfc(z / sqrt(F(2))) / 2 * sqrt(2 * boost::math::constants::pi<F>()) * exp(z * z / 2);
+        const F R = boost::math::erfc(z / sqrt(F(2))) / 2 * sqrt(2 * boost::math::constants::pi<F>()) *
+                    exp(z * z / 2);
         worst.Take(std::fabs(static_cast<double>((F(t[k]) - R) / R)), "k=" + std::to_string(k));
     }
     EXPECT_LT(worst.Error, 1e-13) << worst.Row;
@@ -143,9 +144,11 @@ TEST(LnGamma, PublishedValuesAndDomain) {
     EXPECT_NEAR(LnGamma(5), std::log(24.0), 2e-10);
     EXPECT_NEAR(LnGamma(0.5), 0.572364942867, 1e-12);
     Worst worst;
-    for (double x = 0.01; x < 500; x *= 1.07) worst.Take(std::fabs(LnGamma(x) - std::lgamma(x)), std::to_string(x));
+    for (double x = 0.01; x < 500; x *= 1.07)
+        worst.Take(std::fabs(LnGamma(x) - std::lgamma(x)), std::to_string(x));
     EXPECT_LT(worst.Error, 3e-10) << worst.Row;
-    for (double x : {0.0, -0.5, -3.0, -1e9}) EXPECT_THROW(LnGamma(x), EMathError) << x;
+    for (double x : {0.0, -0.5, -3.0, -1e9})
+        EXPECT_THROW(LnGamma(x), EMathError) << x;
 }
 
 TEST(GammaP, PublishedValuesBranchesAndBoost) {
@@ -208,7 +211,8 @@ TEST(ChiSquareInv, RefinementThatCannotConvergeIsAnErrorNotAHang) {
 }
 
 TEST(ChiSquareInv, FailsOnImpossibleArguments) {
-    for (auto [p, v] : std::vector<std::pair<double, double>>{{0, 4}, {1, 4}, {-0.2, 4}, {1.2, 4}, {0.5, 0}, {0.5, -2}, {1, 0.2}}) {
+    for (auto [p, v] : std::vector<std::pair<double, double>>{
+             {0, 4}, {1, 4}, {-0.2, 4}, {1.2, 4}, {0.5, 0}, {0.5, -2}, {1, 0.2}}) {
         EXPECT_THROW(ChiSquareInv(p, v), EMathError) << "p=" << p << " v=" << v;
     }
 }
@@ -232,7 +236,12 @@ TEST(Distances, WeightedSumsOverTheFirstVector) {
         double Abs, Square, Relative;
     };
     const Case cases[] = {
-        {{1, 2, 4}, {2, 2, 1}, {1, 5, 0.5}, 1 + 0 + 1.5, std::sqrt(1 + 0 + 4.5), std::sqrt(1 + 0 + 0.5 * 9.0 / 16)},
+        {{1, 2, 4},
+         {2, 2, 1},
+         {1, 5, 0.5},
+         1 + 0 + 1.5,
+         std::sqrt(1 + 0 + 4.5),
+         std::sqrt(1 + 0 + 0.5 * 9.0 / 16)},
         // B and W may be longer than A; their extra entries are ignored.
         {{10}, {7, 1e9}, {2, 1e9}, 6, std::sqrt(18.0), std::sqrt(2 * 0.09)},
         {{}, {}, {}, 0, 0, 0},
@@ -313,18 +322,21 @@ TEST(MatchLine, FailuresAtTheEndsOfTheFrequencyRange) {
     EXPECT_THROW(MatchLineP2Xp(mltLogNormal, 0.01, -10, 0.5, 2), EMathError);
     EXPECT_THROW(MatchLineXp2P(mltLogNormal, 0, 1000, 0.5, 2), EMathError);
     EXPECT_THROW(MatchLineXp2P(mltLogNormal, -3, 1000, 0.5, 2), EMathError);
-    EXPECT_THROW(MatchLineP2Xp(mltNormal, std::numeric_limits<double>::quiet_NaN(), 1000, 0.5, 2), EMathError);
+    EXPECT_THROW(MatchLineP2Xp(mltNormal, std::numeric_limits<double>::quiet_NaN(), 1000, 0.5, 2),
+                 EMathError);
     EXPECT_THROW(MatchLineP2Xp(static_cast<TMatchLineType>(5), 0.01, 1000, 0.5, 2), std::invalid_argument);
 }
 
 TEST(MatchLine, PearsonBoundGumbelIgnoresSkew) {
-    for (double xp : {0.0, -1.0, -1000.0}) EXPECT_EQ(MatchLineXp2P(mltP3, xp, 1000, 0.5, 2), 1.0) << xp;
+    for (double xp : {0.0, -1.0, -1000.0})
+        EXPECT_EQ(MatchLineXp2P(mltP3, xp, 1000, 0.5, 2), 1.0) << xp;
     // Cs/Cv = 4 puts the bound at Ex (1 - 2/4) = 500.
     EXPECT_EQ(MatchLineXp2P(mltP3, 500, 1000, 0.5, 4), 1.0);
     EXPECT_LT(MatchLineXp2P(mltP3, 500.001, 1000, 0.5, 4), 1.0);
     for (double P : StdFrequencies) {
         const double x = MatchLineP2Xp(mltGumbel, P, 1000, 0.5, 2);
-        for (double r : {-3.0, 0.0, 3.5, 10.0}) EXPECT_EQ(MatchLineP2Xp(mltGumbel, P, 1000, 0.5, r), x) << P;
+        for (double r : {-3.0, 0.0, 3.5, 10.0})
+            EXPECT_EQ(MatchLineP2Xp(mltGumbel, P, 1000, 0.5, r), x) << P;
     }
 }
 
@@ -356,7 +368,8 @@ TEST(MatchLine, AgreesWithBoostOracleForAllTypes) {
     // for large Cv, where a relative error means nothing; there the deviation is measured against
     // the standard deviation Ex*Cv instead.
     std::vector<double> Ps(StdFrequencies.begin(), StdFrequencies.end());
-    for (double p : {0.002, 0.015, 0.25, 0.45, 0.55, 0.75, 0.985, 0.998}) Ps.push_back(p);
+    for (double p : {0.002, 0.015, 0.25, 0.45, 0.55, 0.75, 0.985, 0.998})
+        Ps.push_back(p);
     const double ratios[] = {2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10};
     for (int t = 0; t < MatchLineTypeCount; ++t) {
         const auto type = static_cast<TMatchLineType>(t);
@@ -366,14 +379,17 @@ TEST(MatchLine, AgreesWithBoostOracleForAllTypes) {
             for (int i = 1; i <= 40; ++i) {
                 const double Cv = 0.05 * i;
                 for (double r : ratios) {
-                    if (r != ratios[0] && type != mltP3 && type != mltLogP3) break; // Cs/Cv unused
+                    if (r != ratios[0] && type != mltP3 && type != mltLogP3)
+                        break; // Cs/Cv unused
                     const double x = MatchLineP2Xp(type, P, Ex, Cv, r);
                     const double ref = ReferenceDesignValue(type, P, Ex, Cv, r);
                     double scale = std::fabs(ref);
-                    if (type == mltNormal || type == mltGumbel) scale = std::max(scale, Ex * Cv);
+                    if (type == mltNormal || type == mltGumbel)
+                        scale = std::max(scale, Ex * Cv);
                     std::ostringstream row;
                     row.precision(17);
-                    row << Name(type) << " P=" << P << " Cv=" << Cv << " Cs/Cv=" << r << " got " << x << " want " << ref;
+                    row << Name(type) << " P=" << P << " Cv=" << Cv << " Cs/Cv=" << r << " got " << x
+                        << " want " << ref;
                     worst.Take(std::fabs(x - ref) / scale, row.str());
                 }
             }
@@ -392,7 +408,8 @@ TEST(MatchLine, PearsonMomentFormIsTheOneTheCurvesUse) {
             EXPECT_EQ(f.Scale < 0, r < 0);
             for (double P : StdFrequencies) {
                 const double G = GammaInv(f.Alpha, r < 0 ? P : 1 - P);
-                EXPECT_EQ(f.ValueAt(G), MatchLineP2Xp(mltP3, P, 1000, Cv, r)) << "P=" << P << " Cv=" << Cv << " r=" << r;
+                EXPECT_EQ(f.ValueAt(G), MatchLineP2Xp(mltP3, P, 1000, Cv, r))
+                    << "P=" << P << " Cv=" << Cv << " r=" << r;
             }
         }
     }
@@ -410,10 +427,13 @@ TEST(MatchLine, NegativeSkewIsTheMirroredCurve) {
                 const double neg = MatchLineP2Xp(mltP3, P, 1000, Cv, -r);
                 const double pos = MatchLineP2Xp(mltP3, 1 - P, 1000, Cv, r);
                 mirror.Take(std::fabs(neg - (2000 - pos)) / (1000 * Cv), row.str());
-                oracle.Take(std::fabs(neg - ReferenceDesignValue(mltP3, P, 1000, Cv, -r)) / (1000 * Cv), row.str());
+                oracle.Take(std::fabs(neg - ReferenceDesignValue(mltP3, P, 1000, Cv, -r)) / (1000 * Cv),
+                            row.str());
                 const double lneg = MatchLineP2Xp(mltLogP3, P, 5, Cv, -r);
-                oracle.Take(std::fabs(std::log(lneg) - std::log(ReferenceDesignValue(mltLogP3, P, 5, Cv, -r))) / (5 * Cv),
-                            "logp3 " + row.str());
+                oracle.Take(
+                    std::fabs(std::log(lneg) - std::log(ReferenceDesignValue(mltLogP3, P, 5, Cv, -r))) /
+                        (5 * Cv),
+                    "logp3 " + row.str());
             }
         }
     }
@@ -431,7 +451,8 @@ TEST(MatchLine, VanishingSkewIsTheNormalCurve) {
         const double normal = MatchLineP2Xp(mltNormal, P, 1000, 0.5, 0);
         EXPECT_EQ(MatchLineP2Xp(mltP3, P, 1000, 0.5, 0), normal) << P;
         EXPECT_EQ(MatchLineP2Xp(mltP3, P, 1000, 0.5, 1e-6), normal) << P;
-        EXPECT_EQ(MatchLineP2Xp(mltLogP3, P, 5, 0.1, 0), std::exp(MatchLineP2Xp(mltNormal, P, 5, 0.1, 0))) << P;
+        EXPECT_EQ(MatchLineP2Xp(mltLogP3, P, 5, 0.1, 0), std::exp(MatchLineP2Xp(mltNormal, P, 5, 0.1, 0)))
+            << P;
         EXPECT_EQ(MatchLineXp2P(mltP3, normal, 1000, 0.5, 0), MatchLineXp2P(mltNormal, normal, 1000, 0.5, 0));
         // Either side of the switch the curve moves by far less than a unit of the last decimal shown.
         const double r = SkewNormalThreshold / 0.5;
@@ -454,10 +475,12 @@ TEST(MatchLine, NoNaNOrInfinityEverLeaves) {
                     for (double d : {2.0, 0.0, -2.0, 1e300}) {
                         for (bool toXp : {true, false}) {
                             try {
-                                const double v = toXp ? MatchLineP2Xp(static_cast<TMatchLineType>(t), a, b, c, d)
-                                                      : MatchLineXp2P(static_cast<TMatchLineType>(t), a, b, c, d);
-                                ASSERT_TRUE(std::isfinite(v)) << Name(static_cast<TMatchLineType>(t)) << " " << a << " "
-                                                              << b << " " << c << " " << d << " toXp=" << toXp;
+                                const double v =
+                                    toXp ? MatchLineP2Xp(static_cast<TMatchLineType>(t), a, b, c, d)
+                                         : MatchLineXp2P(static_cast<TMatchLineType>(t), a, b, c, d);
+                                ASSERT_TRUE(std::isfinite(v))
+                                    << Name(static_cast<TMatchLineType>(t)) << " " << a << " " << b << " "
+                                    << c << " " << d << " toXp=" << toXp;
                                 ++finite;
                             } catch (const EMathError&) {
                             }
@@ -472,7 +495,8 @@ TEST(MatchLine, NoNaNOrInfinityEverLeaves) {
 
 TEST(MatchLineType, IdentifiersAndTexts) {
     const char* ids[] = {"mltNormal", "mltLogNormal", "mltP3", "mltLogP3", "mltGumbel"};
-    const char* texts[] = {"正态分布", "对数正态分布", "P-Ⅲ型分布", "对数P-Ⅲ型分布", "耿贝尔型分布(极值-Ⅰ型)"};
+    const char* texts[] = {"正态分布", "对数正态分布", "P-Ⅲ型分布", "对数P-Ⅲ型分布",
+                           "耿贝尔型分布(极值-Ⅰ型)"};
     for (int i = 0; i < MatchLineTypeCount; ++i) {
         const auto t = static_cast<TMatchLineType>(i);
         EXPECT_EQ(MatchLineTypeToStr(t), ids[i]);
@@ -505,7 +529,7 @@ TEST(MatchLine, ParametersNoCurveHasAreRefusedNamingTheRule) {
     struct Case {
         TMatchLineType type;
         double Ex, Cv, Cs_Cv;
-        const char* mentions;  // empty: accepted
+        const char* mentions; // empty: accepted
     } cases[] = {
         {mltP3, 1000, -0.5, 2, "Cv = -0.5: the coefficient of variation must be positive"},
         {mltP3, 1000, 0, 2, "Cv = 0"},
@@ -551,8 +575,9 @@ TEST(MatchLine, FrequenciesOutsideTheResolvableRangeAreRefused) {
     struct Case {
         double P;
         const char* mentions;
-    } cases[] = {{0, "strictly between 0 and 1"}, {1, "strictly between 0 and 1"}, {-0.5, "P = -0.5"},
-                 {2, "P = 2"},                    {1e-17, "below 1e-15"},          {5e-16, "below 1e-15"}};
+    } cases[] = {
+        {0, "strictly between 0 and 1"}, {1, "strictly between 0 and 1"}, {-0.5, "P = -0.5"}, {2, "P = 2"},
+        {1e-17, "below 1e-15"},          {5e-16, "below 1e-15"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.P);
         try {

@@ -19,7 +19,8 @@ TEST(MaximumLikelihood, AgainstTheReference) {
     const auto& ref = testref::Load();
     int checked = 0, refused = 0;
     for (const auto& r : ref.Records) {
-        if (r.Kind != "ml") continue;
+        if (r.Kind != "ml")
+            continue;
         const auto& sample = ref.Samples.at(r.Words.at(0));
         const TMatchLineType type = testref::TypeOf(r.Words.at(1));
         SCOPED_TRACE(r.Words[0] + " " + r.Words[1]);
@@ -33,7 +34,8 @@ TEST(MaximumLikelihood, AgainstTheReference) {
                 ADD_FAILURE() << "gave " << p.Ex << ", " << p.Cv << ", " << p.Cs_Cv;
             } catch (const EEstimationError& e) {
                 EXPECT_EQ(e.Problem, TEstimationProblem::NoLikelihoodMaximum) << e.what();
-                EXPECT_NE(std::string(e.what()).find("the likelihood has no maximum"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("the likelihood has no maximum"), std::string::npos)
+                    << e.what();
                 ++refused;
             }
             continue;
@@ -82,7 +84,8 @@ TEST(MaximumLikelihood, WeightedEstimateIsALocalMaximum) {
                     TCurveParams q = p;
                     double* field = j == 0 ? &q.Ex : j == 1 ? &q.Cv : &q.Cs_Cv;
                     *field *= 1 + step;
-                    if (type == mltGumbel && j == 1) q.Cs_Cv = p.Cs_Cv * p.Cv / q.Cv;
+                    if (type == mltGumbel && j == 1)
+                        q.Cs_Cv = p.Cs_Cv * p.Cv / q.Cv;
                     const auto moved = WeightedLogLikelihood(type, q, points);
                     if (moved) {
                         EXPECT_LT(*moved, best) << "parameter " << j << " step " << step;
@@ -90,7 +93,7 @@ TEST(MaximumLikelihood, WeightedEstimateIsALocalMaximum) {
                     ++probed;
                 }
         }
-    EXPECT_GE(probed, 30);  // most type and sample pairs have a maximum to probe
+    EXPECT_GE(probed, 30); // most type and sample pairs have a maximum to probe
 }
 
 TEST(MaximumLikelihood, EstimateDispatchesAndRefusesWithAReason) {
@@ -103,14 +106,16 @@ TEST(MaximumLikelihood, EstimateDispatchesAndRefusesWithAReason) {
     EXPECT_EQ(direct.Cs_Cv, viaEstimate.Cs_Cv);
 
     std::vector<TEmpiricalPoint> pts;
-    for (double x : {3.0, -1.0, 5.0}) pts.push_back({0, "", x, 0.5, 1, 0, 1.0 / 3, 0.5});
+    for (double x : {3.0, -1.0, 5.0})
+        pts.push_back({0, "", x, 0.5, 1, 0, 1.0 / 3, 0.5});
     try {
         MaximumLikelihoodEstimate(mltLogNormal, pts);
         ADD_FAILURE() << "accepted a value of -1 for a log-normal curve";
     } catch (const EEstimationError& e) {
         EXPECT_EQ(e.Problem, TEstimationProblem::NonPositiveValue);
     }
-    for (auto& p : pts) p.Xp = -std::fabs(p.Xp) - 1;
+    for (auto& p : pts)
+        p.Xp = -std::fabs(p.Xp) - 1;
     try {
         MaximumLikelihoodEstimate(mltNormal, pts);
         ADD_FAILURE() << "accepted a negative mean for a normal curve";
@@ -132,7 +137,7 @@ TEST(EstimationMethod, NamesRoundTrip) {
 // The moment method is the series' statistics with Cs as they give it for the type, whatever type the
 // frequencies were computed for.
 TEST(EstimationMethod, MomentsAreTheSampleStatistics) {
-    const auto sample = testref::Frequencies(testref::Load().Samples.at("worked50"));  // computed for P-III
+    const auto sample = testref::Frequencies(testref::Load().Samples.at("worked50")); // computed for P-III
     const struct {
         TMatchLineType type;
         double ex, cv, cs;

@@ -19,7 +19,8 @@ struct SurveyCase {
 
 std::vector<TSheetRow> Rows(const SurveyCase& c) {
     std::vector<TSheetRow> rows;
-    for (int i = 0; i < c.n; ++i) rows.push_back({std::to_string(1950 + i), std::to_string(100 + 7 * i), "", ""});
+    for (int i = 0; i < c.n; ++i)
+        rows.push_back({std::to_string(1950 + i), std::to_string(100 + 7 * i), "", ""});
     for (std::size_t k = 0; k < c.surveys.size(); ++k) {
         rows[k].SurveyYear = std::to_string(c.surveys[k].Year);
         rows[k].SurveyCount = std::to_string(c.surveys[k].Count);
@@ -30,7 +31,8 @@ std::vector<TSheetRow> Rows(const SurveyCase& c) {
 TSurveyArray Groups(const SurveyCase& c) {
     TSurveyArray g = c.surveys;
     int counted = 0;
-    for (const auto& s : c.surveys) counted += s.Count;
+    for (const auto& s : c.surveys)
+        counted += s.Count;
     g.push_back({c.n - counted, c.n - counted, 0});
     return g;
 }
@@ -52,7 +54,8 @@ TEST_P(WeibullMatchesEmpiricalFrequency, BitForBit) {
     const auto r = CalcEmpiricalFrequency(Rows(c), mltP3);
     const auto P = PlottingPositions(Groups(c), TPlottingPosition::Weibull);
     ASSERT_EQ(P.size(), r.Points.size());
-    for (std::size_t i = 0; i < P.size(); ++i) EXPECT_EQ(P[i], r.Points[i].P) << "rank " << i + 1;
+    for (std::size_t i = 0; i < P.size(); ++i)
+        EXPECT_EQ(P[i], r.Points[i].P) << "rank " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, WeibullMatchesEmpiricalFrequency, ::testing::ValuesIn(kSurveyCases),
@@ -64,8 +67,10 @@ TEST(PlottingPosition, NamesAndParameters) {
         const char* name;
         double a;
     } table[] = {
-        {TPlottingPosition::Weibull, "weibull", 0.0},       {TPlottingPosition::Hazen, "hazen", 0.5},
-        {TPlottingPosition::Gringorten, "gringorten", 0.44}, {TPlottingPosition::Cunnane, "cunnane", 0.4},
+        {TPlottingPosition::Weibull, "weibull", 0.0},
+        {TPlottingPosition::Hazen, "hazen", 0.5},
+        {TPlottingPosition::Gringorten, "gringorten", 0.44},
+        {TPlottingPosition::Cunnane, "cunnane", 0.4},
         {TPlottingPosition::Blom, "blom", 0.375},
     };
     ASSERT_EQ(std::size(AllPlottingPositions), std::size(table));
@@ -75,7 +80,8 @@ TEST(PlottingPosition, NamesAndParameters) {
         EXPECT_EQ(PlottingPositionA(row.position), row.a);
         EXPECT_EQ(PlottingPositionFromName(row.name), row.position);
         std::string upper = row.name;
-        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(PlottingPositionFromName(upper), row.position);
     }
     for (const char* bad : {"", "weib", "weibulls", "california", "hazen "})
@@ -99,7 +105,8 @@ TEST(PlottingPosition, ContinuousSeriesIsTheTextbookFormula) {
         const auto P = PlottingPositions({{4, 4, 0}}, row.position);
         ASSERT_EQ(P.size(), 4u);
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(P[i], row.expected[i], 1e-15) << PlottingPositionName(row.position) << " rank " << i + 1;
+            EXPECT_NEAR(P[i], row.expected[i], 1e-15)
+                << PlottingPositionName(row.position) << " rank " << i + 1;
     }
 }
 
@@ -110,7 +117,8 @@ TEST(PlottingPosition, SurveyedGroupsShareOutWhatIsLeft) {
     ASSERT_EQ(P.size(), 10u);
     EXPECT_NEAR(P[0], 0.01, 1e-15);
     EXPECT_NEAR(P[1], 0.03, 1e-15);
-    for (int m = 1; m <= 8; ++m) EXPECT_NEAR(P[1 + m], 0.03 + 0.97 * (m - 0.5) / 8, 1e-15) << "ordinary rank " << m;
+    for (int m = 1; m <= 8; ++m)
+        EXPECT_NEAR(P[1 + m], 0.03 + 0.97 * (m - 0.5) / 8, 1e-15) << "ordinary rank " << m;
 }
 
 // Whatever the position and the groups: frequencies strictly inside (0, 1), rising with rank.

@@ -27,8 +27,8 @@ namespace tarn::testing {
 struct TRunSpec {
     int PopulationSize = 20;
     int EliteCount = 1;
-    int Generations = 10;              // for TGenerationTerminationCondition
-    std::vector<TDoubleVector> Seeds;  // seed candidates, in order
+    int Generations = 10;                    // for TGenerationTerminationCondition
+    std::vector<TDoubleVector> Seeds;        // seed candidates, in order
     std::optional<std::uint64_t> RandomSeed; // seeds the shared generator before the run
 
     // Notifications the base loop makes for Generations: G - 1, at least 1.
@@ -40,8 +40,8 @@ struct TRunRecord {
     std::vector<int> generationNumbers;
     std::vector<int> populationSizes;
     std::vector<int> eliteCounts;
-    std::vector<double> bestFitness;         // fitness of the snapshot's best candidate
-    std::vector<long long> evaluationsSoFar; // problem evaluations when the notification arrived
+    std::vector<double> bestFitness;           // fitness of the snapshot's best candidate
+    std::vector<long long> evaluationsSoFar;   // problem evaluations when the notification arrived
     std::vector<double> populationBestFitness; // lowest fitness inside the snapshot's population
     ISolutionSetPtr result;
     long long totalEvaluations = 0;
@@ -60,8 +60,9 @@ inline TEvaluationCount EvaluationsPerGeneration(long long first, long long late
 }
 
 class TRecordingObserver : public IEvolutionObserver {
-public:
-    TRecordingObserver(TRunRecord& record, TTestProblemPtr problem) : FRecord(record), FProblem(std::move(problem)) {}
+  public:
+    TRecordingObserver(TRunRecord& record, TTestProblemPtr problem)
+        : FRecord(record), FProblem(std::move(problem)) {}
     void populationUpdate(const IPopulationDataPtr& data) override {
         FRecord.generationNumbers.push_back(data->GetGenerationNumber());
         FRecord.populationSizes.push_back(data->GetPopulationSize());
@@ -79,7 +80,7 @@ public:
         FRecord.populationBestFitness.push_back(lowest);
     }
 
-private:
+  private:
     TRunRecord& FRecord;
     TTestProblemPtr FProblem;
 };
@@ -120,15 +121,17 @@ inline TRunRecord RunSolverByName(const std::string& className, const TTestProbl
 }
 
 struct TPropertyOptions {
-    TEvaluationCount evaluations;  // empty: counts not checked
-    bool checkBounds = true;       // every evaluated candidate inside the box
+    TEvaluationCount evaluations;     // empty: counts not checked
+    bool checkBounds = true;          // every evaluated candidate inside the box
     bool checkGenerationCount = true; // notifications = spec.ExpectedNotifications()
 };
 
 // GoogleTest expectations for the properties above; failures name the generation concerned.
-inline void ExpectSolverProperties(const TRunRecord& run, const TRunSpec& spec, const TPropertyOptions& options) {
+inline void ExpectSolverProperties(const TRunRecord& run, const TRunSpec& spec,
+                                   const TPropertyOptions& options) {
     if (options.checkBounds) {
-        EXPECT_EQ(run.outOfBounds, 0) << "candidates evaluated outside the bounds; first: " << run.firstViolation;
+        EXPECT_EQ(run.outOfBounds, 0)
+            << "candidates evaluated outside the bounds; first: " << run.firstViolation;
     }
     ASSERT_TRUE(run.result) << "evolvePopulation returned no population";
     EXPECT_GT(run.result->GetSize(), 0) << "evolvePopulation returned an empty population";
@@ -138,27 +141,31 @@ inline void ExpectSolverProperties(const TRunRecord& run, const TRunSpec& spec, 
             << "notifications for " << spec.Generations << " generations";
     }
     for (std::size_t k = 0; k < run.generationNumbers.size(); ++k)
-        EXPECT_EQ(run.generationNumbers[k], static_cast<int>(k) + 1) << "generation number of notification " << k + 1;
+        EXPECT_EQ(run.generationNumbers[k], static_cast<int>(k) + 1)
+            << "generation number of notification " << k + 1;
     for (std::size_t k = 0; k < run.eliteCounts.size(); ++k)
         EXPECT_EQ(run.eliteCounts[k], spec.EliteCount) << "elite count in snapshot " << k + 1;
     if (!run.populationSizes.empty()) {
         EXPECT_GE(run.populationSizes[0], static_cast<int>(spec.Seeds.size())) << "seeds dropped";
     }
     for (std::size_t k = 1; k < run.bestFitness.size(); ++k)
-        EXPECT_LE(run.bestFitness[k], run.bestFitness[k - 1]) << "best-so-far got worse at generation " << k + 1;
+        EXPECT_LE(run.bestFitness[k], run.bestFitness[k - 1])
+            << "best-so-far got worse at generation " << k + 1;
     if (options.evaluations) {
         long long before = 0;
         for (std::size_t k = 0; k < run.evaluationsSoFar.size(); ++k) {
             const long long expected = options.evaluations(static_cast<int>(k) + 1);
             if (expected >= 0) {
-                EXPECT_EQ(run.evaluationsSoFar[k] - before, expected) << "evaluations of generation " << k + 1;
+                EXPECT_EQ(run.evaluationsSoFar[k] - before, expected)
+                    << "evaluations of generation " << k + 1;
             }
             before = run.evaluationsSoFar[k];
         }
     }
 }
 
-inline void ExpectSolverProperties(const TRunRecord& run, const TRunSpec& spec, TEvaluationCount evaluations = {}) {
+inline void ExpectSolverProperties(const TRunRecord& run, const TRunSpec& spec,
+                                   TEvaluationCount evaluations = {}) {
     TPropertyOptions options;
     options.evaluations = std::move(evaluations);
     ExpectSolverProperties(run, spec, options);

@@ -21,10 +21,11 @@ namespace tarn::testing {
 // evaluations and records every evaluated candidate that lies outside the bounds (or is NaN), so a
 // test can check a solver's moves. Optionally throws at a given evaluation, to test error paths.
 class TTestProblem : public TAbstractProblem {
-public:
+  public:
     using TFitnessFunction = std::function<double(const TDoubleVector&)>;
 
-    TTestProblem(TDoubleVector lower, TDoubleVector upper, TFitnessFunction fitness, std::string name = "test")
+    TTestProblem(TDoubleVector lower, TDoubleVector upper, TFitnessFunction fitness,
+                 std::string name = "test")
         : FFitness(std::move(fitness)) {
         if (lower.size() != upper.size())
             throw std::invalid_argument("bounds of different lengths");
@@ -70,7 +71,7 @@ public:
     }
     double Fitness(const TDoubleVector& x) const { return FFitness(x); }
 
-private:
+  private:
     void noteViolation(const std::string& text) {
         if (FFirstViolation.empty())
             FFirstViolation = text;
@@ -120,8 +121,9 @@ inline TTestProblemPtr MakeCurveLikeProblem() {
 
 // Every candidate has the same fitness: the solver sees ties only.
 inline TTestProblemPtr MakeFlatProblem(int D, double value = 1.0) {
-    return std::make_shared<TTestProblem>(TDoubleVector(D, 0.0), TDoubleVector(D, 1.0),
-                                          [value](const TDoubleVector&) { return value; }, "flat");
+    return std::make_shared<TTestProblem>(
+        TDoubleVector(D, 0.0), TDoubleVector(D, 1.0), [value](const TDoubleVector&) { return value; },
+        "flat");
 }
 
 // A solution of the problem holding exactly these variables (not evaluated).
@@ -134,7 +136,7 @@ inline ISolutionPtr MakeSolutionAt(const IProblemPtr& problem, const TDoubleVect
 // A trivial solver: each step replaces every member by a fresh random candidate. It exposes the
 // protected parts of the framework so that tests can drive and observe them.
 class TTrivialTestSolver : public TAbstractSolver {
-public:
+  public:
     TTrivialTestSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr)
         : TAbstractSolver(problem, candidateFactory) {}
 
@@ -144,7 +146,8 @@ public:
     // Generation numbers seen by each hook, in order, for checking the loop's order of calls.
     std::vector<std::string> calls;
 
-    ISolutionSetPtr RunUnsorted(int PopulationSize, int EliteCount, const ITerminationConditionPtr& conditions,
+    ISolutionSetPtr RunUnsorted(int PopulationSize, int EliteCount,
+                                const ITerminationConditionPtr& conditions,
                                 const ISolutionSetPtr& seedCandidates) {
         return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
     }
@@ -170,7 +173,7 @@ public:
         return lock.owns_lock();
     }
 
-protected:
+  protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int) override {
         ++steps;
         calls.push_back("step " + std::to_string(_currentGenerationIndex));
