@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "statistics/ShapeCurves.h"
 #include "statistics/SpecialFunctions.h"
 
 namespace tarn {
@@ -66,6 +67,15 @@ std::optional<double> LogDensity(TMatchLineType AType, double x, double Ex, doub
         if (-z > 700)
             return std::nullopt; // exp(-exp(-z)) underflows long before
         r = -std::log(alpha) - z - std::exp(-z);
+        break;
+    }
+    case mltGEV:
+    case mltGLO:
+    case mltLN3: {
+        // The density of the standardised value (x - Ex) / S, divided by S.
+        r = ShapeCurve(AType, Cs_Cv * Cv).StandardLogDensity((x - Ex) / sigma);
+        if (r)
+            *r -= std::log(sigma);
         break;
     }
     }

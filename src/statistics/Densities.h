@@ -1,5 +1,5 @@
 #pragma once
-// Probability densities of the five curve types, in the curves' own parameters (Ex, Cv, Cs/Cv; for
+// Probability densities of the curve types, in the curves' own parameters (Ex, Cv, Cs/Cv; for
 // log-Pearson III the moments of ln X). They belong with MatchLineP2Xp / MatchLineXp2P: the same
 // curve, differentiated, so the likelihood of a sample is taken under exactly the curve that is drawn
 // (Pearson III and log-Pearson III of |Cs| below SkewNormalThreshold are the normal curve there too).
@@ -10,8 +10,8 @@
 namespace tarn {
 
 // Natural logarithm of the density at x, or nothing where the density is 0: outside the curve's range
-// (x at or beyond the Pearson III bound, x <= 0 for the log types) or so far in the tail that it
-// underflows. The parameters are checked as MatchLineXp2P checks them (EInvalidArgument).
+// (x at or beyond the bound of Pearson III, GEV, GLO or LN3, x <= 0 for the log types) or so far in the tail
+// that it underflows. The parameters are checked as MatchLineXp2P checks them (EInvalidArgument).
 //
 // Pearson III is evaluated in a form that keeps its digits for large gamma shapes (near-normal
 // curves): with z = (x - Ex) / sigma and e = Cs z / 2,

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "statistics/ShapeCurves.h"
+
 namespace tarn {
 
 using fp::Arg;
@@ -381,6 +383,37 @@ void CheckMatchLineParams(TMatchLineType AType, double Ex, double Cv, double Cs_
         Refuse("Cv = " + Num(Cv) + " is too large for a log-normal curve (Cv squared overflows)");
     if ((AType == mltP3 || AType == mltLogP3) && !std::isfinite(Cs_Cv * Cv))
         Refuse("Cs/Cv = " + Num(Cs_Cv) + ": the skewness Cs = Cs/Cv * Cv overflows");
+    if (IsShapeCurve(AType) && !IsAdmissibleSkew(AType, Cv, Cs_Cv)) {
+        const TSkewRange cs = AdmissibleSkewRange(AType), ratio = AdmissibleCs_CvRange(AType, Cv);
+        Refuse("Cs/Cv = " + Num(Cs_Cv) + " with Cv = " + Num(Cv) + " gives the skewness Cs = " +
+               Num(Cs_Cv * Cv) + ", outside the range of a " + MatchLineTypeToStr(AType) + " curve (" +
+               MatchLineTypeDisplayText(AType) + "): " + Num(cs.Min) + " <= Cs <= " + Num(cs.Max) +
+               ", i.e. " + Num(ratio.Min) + " <= Cs/Cv <= " + Num(ratio.Max) + " at this Cv");
+    }
+}
+
+TSkewRange AdmissibleSkewRange(TMatchLineType AType) {
+    CheckType(AType);
+    if (IsShapeCurve(AType))
+        return {-ShapeCurveSkewLimit, ShapeCurveSkewLimit};
+    return {-HUGE_VAL, HUGE_VAL};
+}
+
+TSkewRange AdmissibleCs_CvRange(TMatchLineType AType, double Cv) {
+    if (!std::isfinite(Cv) || Cv == 0)
+        Refuse("Cv = " + Num(Cv) +
+               ": the range of Cs/Cv needs a finite coefficient of variation other than 0");
+    const TSkewRange cs = AdmissibleSkewRange(AType);
+    const double a = cs.Min / Cv, b = cs.Max / Cv;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+bool IsAdmissibleSkew(TMatchLineType AType, double Cv, double Cs_Cv) {
+    const double Cs = Cs_Cv * Cv;
+    if (!std::isfinite(Cs))
+        return false;
+    const TSkewRange r = AdmissibleSkewRange(AType);
+    return Cs >= r.Min && Cs <= r.Max;
 }
 
 TPearson3Form Pearson3Form(double Ex, double Cv, double Cs_Cv) {
@@ -422,6 +455,11 @@ double MatchLineP2Xp(TMatchLineType AType, double P, double Ex, double Cv, doubl
         const double u = Ex - 0.5772156649015329 * alpha;
         return GumbelInv(1 - P, u, alpha);
     }
+    case mltGEV:
+    case mltGLO:
+    case mltLN3:
+        // The fitting problem's quantile cache relies on this exact form: Ex + S * q(P, Cs).
+        return Checked(Ex + sigma * ShapeCurve(AType, Cs_Cv * Cv).StandardValue(P));
     }
     return 0; // not reached: CheckType rejects other values
 }
@@ -460,6 +498,10 @@ double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, doub
         const double u = Ex - 0.5772156649015329 * alpha;
         return 1 - GumbelCDF(Xp, u, alpha);
     }
+    case mltGEV:
+    case mltGLO:
+    case mltLN3:
+        return Checked(ShapeCurve(AType, Cs_Cv * Cv).StandardExceedance(Div(Xp - Ex, sigma)));
     }
     return 0; // not reached
 }
@@ -468,10 +510,11 @@ double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, doub
 
 namespace {
 
-constexpr std::array<const char*, MatchLineTypeCount> kIdentifiers = {"mltNormal", "mltLogNormal", "mltP3",
-                                                                      "mltLogP3", "mltGumbel"};
+constexpr std::array<const char*, MatchLineTypeCount> kIdentifiers = {
+    "mltNormal", "mltLogNormal", "mltP3", "mltLogP3", "mltGumbel", "mltGEV", "mltGLO", "mltLN3"};
 constexpr std::array<const char*, MatchLineTypeCount> kDisplayTexts = {
-    "正态分布", "对数正态分布", "P-Ⅲ型分布", "对数P-Ⅲ型分布", "耿贝尔型分布(极值-Ⅰ型)"};
+    "正态分布",          "对数正态分布",      "P-Ⅲ型分布",         "对数P-Ⅲ型分布", "耿贝尔型分布(极值-Ⅰ型)",
+    "广义极值分布(GEV)", "广义逻辑分布(GLO)", "三参数对数正态分布"};
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())

@@ -19,9 +19,12 @@ enum TMatchLineType : int {
     mltP3 = 2,
     mltLogP3 = 3,
     mltGumbel = 4,
+    mltGEV = 5, // generalised extreme value
+    mltGLO = 6, // generalised logistic
+    mltLN3 = 7, // three-parameter log-normal
 };
 
-constexpr int MatchLineTypeCount = 5;
+constexpr int MatchLineTypeCount = 8;
 
 // The three parameters of a curve: the mean, the coefficient of variation and the skew ratio Cs/Cv (for
 // log-Pearson III those of ln X).
@@ -80,9 +83,30 @@ inline constexpr double MinExceedanceProbability = 1e-15;
 // Raises EInvalidArgument, naming the value and the rule, unless MinExceedanceProbability <= P < 1.
 void CheckExceedanceProbability(double P);
 
+// The skewness GEV, GLO and LN3 curves take: |Cs| up to this. Their skewness covers every real number
+// as their shape runs through its range, but beyond this the GEV and GLO shapes sit so close to the edge
+// where the third moment ceases to exist that the skewness no longer fixes them to working precision.
+inline constexpr double ShapeCurveSkewLimit = 100;
+
+// A closed range of the skewness Cs or of Cs/Cv.
+struct TSkewRange {
+    double Min, Max;
+};
+
+// The skewness Cs = Cs/Cv * Cv a curve of the type takes: -ShapeCurveSkewLimit to ShapeCurveSkewLimit for
+// GEV, GLO and LN3; every value for the other types (normal, log-normal and Gumbel have their own skew and
+// ignore Cs/Cv).
+TSkewRange AdmissibleSkewRange(TMatchLineType AType);
+// The same as a range of Cs/Cv for the coefficient of variation Cv (of ln X for log-Pearson III), which
+// must be finite and not 0.
+TSkewRange AdmissibleCs_CvRange(TMatchLineType AType, double Cv);
+// Whether Cs/Cv * Cv lies in the admissible range of the type (false for a product that is not finite).
+bool IsAdmissibleSkew(TMatchLineType AType, double Cv, double Cs_Cv);
+
 // Raises EInvalidArgument, naming the parameter and the rule, when no curve of the type can be drawn
-// from the parameters: a value that is not finite; for every type but log-Pearson III a mean Ex or a
-// coefficient of variation Cv that is not positive; for log-Pearson III (whose parameters are the
+// from the parameters: a value that is not finite; for GEV, GLO and LN3 a skewness outside the
+// admissible range (the message names the type and the range); for every type but log-Pearson III a mean Ex
+// or a coefficient of variation Cv that is not positive; for log-Pearson III (whose parameters are the
 // moments of ln X, so the mean may be negative) a mean of 0 or a Cv without the sign of the mean
 // (the standard deviation Ex * Cv must be positive); a standard deviation or a skewness that
 // overflows.

@@ -67,6 +67,8 @@ double ReferenceDesignValue(TMatchLineType t, double P, double Ex, double Cv, do
         const double u = Ex - 0.5772156649015329 * alpha;
         return quantile(complement(boost::math::extreme_value_distribution<>(u, alpha), P));
     }
+    default:
+        break; // GEV, GLO and LN3 have their own reference (test_ShapeCurves.cpp)
     }
     return NAN;
 }
@@ -313,7 +315,7 @@ TEST(MatchLine, LogPearsonValuesAndItsErrorValue) {
 }
 
 TEST(MatchLine, FailuresAtTheEndsOfTheFrequencyRange) {
-    for (TMatchLineType t : {mltNormal, mltLogNormal, mltP3, mltGumbel}) {
+    for (TMatchLineType t : {mltNormal, mltLogNormal, mltP3, mltGumbel, mltGEV, mltGLO, mltLN3}) {
         for (double P : {0.0, 1.0}) {
             EXPECT_THROW(MatchLineP2Xp(t, P, 1000, 0.5, 2), EMathError) << Name(t) << " P=" << P;
         }
@@ -324,7 +326,8 @@ TEST(MatchLine, FailuresAtTheEndsOfTheFrequencyRange) {
     EXPECT_THROW(MatchLineXp2P(mltLogNormal, -3, 1000, 0.5, 2), EMathError);
     EXPECT_THROW(MatchLineP2Xp(mltNormal, std::numeric_limits<double>::quiet_NaN(), 1000, 0.5, 2),
                  EMathError);
-    EXPECT_THROW(MatchLineP2Xp(static_cast<TMatchLineType>(5), 0.01, 1000, 0.5, 2), std::invalid_argument);
+    EXPECT_THROW(MatchLineP2Xp(static_cast<TMatchLineType>(MatchLineTypeCount), 0.01, 1000, 0.5, 2),
+                 std::invalid_argument);
 }
 
 TEST(MatchLine, PearsonBoundGumbelIgnoresSkew) {
@@ -344,8 +347,9 @@ TEST(MatchLine, RoundTripsOverTheWorkingRange) {
     // Beyond Cs of about 3 the rare-end frequencies of a Pearson III curve collapse onto its bound in
     // double precision, and a design value there no longer identifies its frequency; the grid stays
     // within Cs <= 3 for that reason.
+    // GEV, GLO and LN3 have their own round trips (test_ShapeCurves.cpp).
     Worst worst;
-    for (int t = 0; t < MatchLineTypeCount; ++t) {
+    for (int t = 0; t < mltGEV; ++t) {
         const auto type = static_cast<TMatchLineType>(t);
         const double Ex = type == mltLogP3 ? 5 : 1000;
         for (double P = 0.001; P < 0.9995; P += 0.0123) {
@@ -371,7 +375,7 @@ TEST(MatchLine, AgreesWithBoostOracleForAllTypes) {
     for (double p : {0.002, 0.015, 0.25, 0.45, 0.55, 0.75, 0.985, 0.998})
         Ps.push_back(p);
     const double ratios[] = {2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10};
-    for (int t = 0; t < MatchLineTypeCount; ++t) {
+    for (int t = 0; t < mltGEV; ++t) {
         const auto type = static_cast<TMatchLineType>(t);
         const double Ex = type == mltLogP3 ? 5 : 1000;
         Worst worst;
@@ -494,9 +498,12 @@ TEST(MatchLine, NoNaNOrInfinityEverLeaves) {
 }
 
 TEST(MatchLineType, IdentifiersAndTexts) {
-    const char* ids[] = {"mltNormal", "mltLogNormal", "mltP3", "mltLogP3", "mltGumbel"};
-    const char* texts[] = {"正态分布", "对数正态分布", "P-Ⅲ型分布", "对数P-Ⅲ型分布",
-                           "耿贝尔型分布(极值-Ⅰ型)"};
+    const char* ids[] = {"mltNormal", "mltLogNormal", "mltP3",  "mltLogP3",
+                         "mltGumbel", "mltGEV",       "mltGLO", "mltLN3"};
+    const char* texts[] = {"正态分布",          "对数正态分布",           "P-Ⅲ型分布",
+                           "对数P-Ⅲ型分布",     "耿贝尔型分布(极值-Ⅰ型)", "广义极值分布(GEV)",
+                           "广义逻辑分布(GLO)", "三参数对数正态分布"};
+    static_assert(MatchLineTypeCount == 8);
     for (int i = 0; i < MatchLineTypeCount; ++i) {
         const auto t = static_cast<TMatchLineType>(i);
         EXPECT_EQ(MatchLineTypeToStr(t), ids[i]);
@@ -505,6 +512,9 @@ TEST(MatchLineType, IdentifiersAndTexts) {
     }
     EXPECT_EQ(StrToMatchLineType("MLTP3"), 2);
     EXPECT_EQ(StrToMatchLineType("mltgumbel"), 4);
+    EXPECT_EQ(StrToMatchLineType("MLTgev"), 5);
+    EXPECT_EQ(StrToMatchLineType("mltglo"), 6);
+    EXPECT_EQ(StrToMatchLineType("MLTLN3"), 7);
     EXPECT_EQ(StrToMatchLineType("P3"), -1);
     EXPECT_EQ(StrToMatchLineType(""), -1);
     EXPECT_EQ(StrToMatchLineType("mltP3 "), -1);
