@@ -31,13 +31,11 @@ namespace {
 TFitDescription Problem(int n) {
     std::mt19937_64 rng(1971);
     std::uniform_real_distribution<double> u(0.0005, 0.9995);
-    std::vector<TSheetRow> rows;
-    for (int i = 0; i < n; ++i) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f", MatchLineP2Xp(mltP3, u(rng), 1800, 0.55, 3));
-        rows.push_back({std::to_string(1900 + i), text, "", ""});
-    }
-    return DescribeFit(CalcEmpiricalFrequency(rows, mltP3), TFitChoices{});
+    TObservedSeries series;
+    for (int i = 0; i < n; ++i) // whole values, as annual peaks are usually given
+        series.Values.push_back(
+            {std::nearbyint(MatchLineP2Xp(mltP3, u(rng), 1800, 0.55, 3)), std::to_string(1900 + i)});
+    return DescribeFit(CalcEmpiricalFrequency(series, mltP3), TFitChoices{});
 }
 
 void Fit(benchmark::State& state, bool caching) {

@@ -41,7 +41,7 @@ struct TSeries {
     std::string Name;
     std::string Description;
     TMatchLineType Type = mltP3;
-    std::vector<TSheetRow> Rows; // as the entry sheet would hold them
+    TObservedSeries Data; // the values and surveyed groups
 };
 
 struct TSettings {
@@ -135,7 +135,8 @@ TSeries SyntheticSeries(const std::string& name, const std::string& description,
         const double x = MatchLineP2Xp(type, p, Ex, Cv, CsCv);
         char value[64];
         std::snprintf(value, sizeof value, "%.6g", x);
-        series.Rows.push_back({std::to_string(1900 + i), value, "", ""});
+        // Kept to the 6 digits a table of annual peaks would show.
+        series.Data.Values.push_back({std::strtod(value, nullptr), std::to_string(1900 + i)});
     }
     return series;
 }
@@ -152,16 +153,14 @@ bool ReadExample(const std::filesystem::path& file, const std::vector<std::pair<
         const std::string label = comma == std::string::npos ? "" : line.substr(0, comma);
         const std::string value = comma == std::string::npos ? line : line.substr(comma + 1);
         char* end = nullptr;
-        std::strtod(value.c_str(), &end);
+        const double x = std::strtod(value.c_str(), &end);
         if (value.empty() || end == value.c_str())
             continue; // header or blank line
-        series.Rows.push_back({label, value, "", ""});
+        series.Data.Values.push_back({x, label});
     }
-    for (std::size_t k = 0; k < surveys.size() && k < series.Rows.size(); ++k) {
-        series.Rows[k].SurveyYear = std::to_string(surveys[k].first);
-        series.Rows[k].SurveyCount = std::to_string(surveys[k].second);
-    }
-    return !series.Rows.empty();
+    for (const auto& [period, count] : surveys)
+        series.Data.Surveys.push_back({period, count, 0});
+    return !series.Data.Values.empty();
 }
 
 std::vector<TSeries> MakeSeries(const TSettings& settings) {
@@ -200,7 +199,7 @@ TFitDescription Prepare(const TSeries& series, const TSettings& settings) {
     choices.PopulationSize = settings.PopulationSize;
     choices.Generations = settings.Generations;
     choices.EliteCount = settings.EliteCount;
-    return DescribeFit(CalcEmpiricalFrequency(series.Rows, series.Type), choices);
+    return DescribeFit(CalcEmpiricalFrequency(series.Data, series.Type), choices);
 }
 
 struct TFitRecord {

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "app/PasteTable.h"
 #include "base/MathError.h"
@@ -34,8 +36,24 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A strict text-to-number conversion of a sheet cell: the whole trimmed cell must be the number (an
+// optional leading '+' aside), and only finite values count (a typed "inf" or "nan" is not a flood).
+template <typename T> bool CellToNumber(const QString& cell, T& v) {
+    const std::string text = cell.trimmed().toStdString();
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(v);
+    return true;
+}
+
 // The survey-row checks of the computation, in the words of the user interface.
-QString SurveyReason(const ESheetError& e, int values) {
+QString SurveyReason(const ESheetError& e) {
     switch (e.Problem) {
     case TSheetProblem::NoValues:
         return QStringLiteral("有考证期但没有系列值");
@@ -49,13 +67,13 @@ QString SurveyReason(const ESheetError& e, int values) {
         return QStringLiteral("考证系列点子数目大于考证期年数");
     case TSheetProblem::PeriodShorterThanRecord:
         return QStringLiteral("考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值")
-            .arg(Q(e.Text).trimmed())
-            .arg(values);
+            .arg(e.Given)
+            .arg(e.Values);
     case TSheetProblem::CountsAboveValues:
         return QStringLiteral("各组考证系列点子数目之和大于系列值的个数");
     case TSheetProblem::NoOrdinaryValues:
         return QStringLiteral("考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数")
-            .arg(values);
+            .arg(e.Values);
     default:
         return Q(e.what());
     }
@@ -198,15 +216,33 @@ void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop) {
     }
 }
 
-std::vector<TSheetRow> TdlgAskSourceSeries::SheetRows() const {
-    std::vector<TSheetRow> rows;
+bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
+    series = {};
     const int last = FSheet->LastUsedRow();
-    for (int r = 1; r <= last; ++r)
-        rows.push_back({FSheet->CellText(r, scLabel).toStdString(),
-                        FSheet->CellText(r, scValue).toStdString(),
-                        FSheet->CellText(r, scSurveyYear).toStdString(),
-                        FSheet->CellText(r, scSurveyCount).toStdString()});
-    return rows;
+    const auto refuse = [this](int row, int column, const QString& text) {
+        ShowError(QStringLiteral("第%1行“%2”列的“%3”不是有效的%4。")
+                      .arg(row)
+                      .arg(QString::fromUtf8(SheetColumnCaption(column)), text,
+                           column == scValue ? QStringLiteral("数值") : QStringLiteral("整数")),
+                  row, column, FSheet);
+        return false;
+    };
+    for (int r = 1; r <= last && !FSheet->CellText(r, scSurveyYear).trimmed().isEmpty(); ++r) {
+        TSurvey s;
+        if (!CellToNumber(FSheet->CellText(r, scSurveyYear), s.Year))
+            return refuse(r, scSurveyYear, FSheet->CellText(r, scSurveyYear));
+        if (!CellToNumber(FSheet->CellText(r, scSurveyCount), s.Count))
+            return refuse(r, scSurveyCount, FSheet->CellText(r, scSurveyCount));
+        series.Surveys.push_back(s);
+    }
+    for (int r = 1; r <= last && !FSheet->CellText(r, scValue).trimmed().isEmpty(); ++r) {
+        TObservedValue v;
+        if (!CellToNumber(FSheet->CellText(r, scValue), v.X))
+            return refuse(r, scValue, FSheet->CellText(r, scValue));
+        v.Label = FSheet->CellText(r, scLabel).toStdString();
+        series.Values.push_back(std::move(v));
+    }
+    return true;
 }
 
 QString TdlgAskSourceSeries::ErrorText() const {
@@ -233,40 +269,22 @@ void TdlgAskSourceSeries::ShowError(const QString& text, int row, int column, QT
 }
 
 bool TdlgAskSourceSeries::Calculate() {
-    const std::vector<TSheetRow> rows = SheetRows();
+    TObservedSeries series;
+    if (!ReadSheet(series))
+        return false;
     TEmpiricalFrequencyResult result;
     try {
-        CalcEmpiricalFrequency(rows, FMatchLineType, result);
+        CalcEmpiricalFrequency(series, FMatchLineType, result);
     } catch (const ESheetError& e) {
         const QString column = QString::fromUtf8(SheetColumnCaption(e.Column));
-        QString text;
-        if (e.Problem == TSheetProblem::NotANumber || e.Problem == TSheetProblem::NotAnInteger) {
-            text = QStringLiteral("第%1行“%2”列的“%3”不是有效的%4。")
-                       .arg(e.Row)
-                       .arg(column, Q(e.Text),
-                            e.Column == scValue ? QStringLiteral("数值") : QStringLiteral("整数"));
-        } else {
-            int values = 0;
-            while (values < static_cast<int>(rows.size()) && !Q(rows[values].Value).trimmed().isEmpty())
-                ++values;
-            // The number of values a period must cover: those not taken by the groups above it.
-            int ranked = values;
-            for (int k = 0; k + 1 < e.Row && k < static_cast<int>(rows.size()); ++k)
-                ranked -= Q(rows[k].SurveyCount).trimmed().toInt();
-            text = QStringLiteral("第%1行“%2”列：%3。")
-                       .arg(e.Row)
-                       .arg(column,
-                            SurveyReason(e, e.Problem == TSheetProblem::PeriodShorterThanRecord ? ranked
-                                                                                                : values));
-        }
-        ShowError(text, e.Row, e.Column, FSheet);
+        ShowError(QStringLiteral("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e)), e.Row,
+                  e.Column, FSheet);
         return false;
     } catch (const EStatisticsError& e) {
         switch (e.Problem) {
         case TStatisticsProblem::TooFewValues:
-            ShowError(rows.empty() || Q(rows.front().Value).trimmed().isEmpty()
-                          ? QStringLiteral("没有系列值：请在“系列*”列从第1行起输入数据。")
-                          : QStringLiteral("系列值太少：计算统计参数至少需要2个值。"),
+            ShowError(series.Values.empty() ? QStringLiteral("没有系列值：请在“系列*”列从第1行起输入数据。")
+                                            : QStringLiteral("系列值太少：计算统计参数至少需要2个值。"),
                       1, scValue, FSheet);
             break;
         case TStatisticsProblem::AllEqual:

@@ -46,8 +46,10 @@ class TdlgAskSourceSeries : public QDialog {
     // "经验频率计算(&P)". Returns false, shows the reason and leaves the results as they were when the
     // sheet cannot be computed.
     bool Calculate();
-    // The sheet's data rows (row 1 .. last used row) as text.
-    std::vector<TSheetRow> SheetRows() const;
+    // The series the sheet holds: survey rows down to the first blank period, values down to the first
+    // blank value, converted from their text. Returns false and shows the cell and the reason when a
+    // cell does not convert.
+    bool ReadSheet(TObservedSeries& series);
     // The reason shown for the last failure, empty after a computation that succeeded.
     QString ErrorText() const;
 

@@ -139,14 +139,14 @@ bool LooksNumeric(std::string_view f) {
     return lower == "inf" || lower == "nan";
 }
 
-// Why a value field is not a number, or an empty text when it is one.
-std::string ValueProblem(const std::string& text) {
+// The value of a field, or why it is not a number (an empty text when it is one).
+std::string ValueProblem(const std::string& text, double& v) {
     if (text.empty())
         return "the value is missing";
     std::string_view t = text;
     if (t.front() == '+')
         t.remove_prefix(1);
-    double v = 0;
+    v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec == std::errc::result_out_of_range && end == t.data() + t.size())
         return Quoted(text) + " is out of the range of numbers (magnitudes up to 1.8e308 can be read)";
@@ -242,15 +242,14 @@ void ReadSeries(SeriesInput& input) {
                            ": every row needs the same columns (quote values that contain commas, or remove "
                            "thousands separators)");
         }
-        TSheetRow row;
-        row.Label = f.size() == 2 ? f[0] : "";
-        row.Value = f.back();
-        if (const std::string problem = ValueProblem(row.Value); !problem.empty())
+        double value = 0;
+        if (const std::string problem = ValueProblem(f.back(), value); !problem.empty())
             throw CliError(where + problem);
-        input.Rows.push_back(row);
+        input.Series.Values.push_back({value, f.size() == 2 ? f[0] : ""});
+        input.Texts.push_back(f.back());
         input.Lines.push_back(lineNo);
     }
-    if (input.Rows.empty())
+    if (input.Series.Values.empty())
         throw CliError(input.File + ": no values");
 
     // Survey row k describes the k-th surveyed group counted from the largest value.
@@ -261,15 +260,13 @@ void ReadSeries(SeriesInput& input) {
             throw CliError("--survey '" + s + "': expected N:A (period:count)");
         const int year = ParseInt(s.substr(0, colon), "--survey '" + s + "' period");
         const int count = ParseInt(s.substr(colon + 1), "--survey '" + s + "' count");
-        if (k >= input.Rows.size())
-            input.Rows.push_back({}); // more groups than values: refused below
-        input.Rows[k].SurveyYear = std::to_string(year);
-        input.Rows[k].SurveyCount = std::to_string(count);
+        input.Series.Surveys.push_back({year, count, 0}); // more groups than values are refused later
     }
 }
 
-int LineOfRow(const SeriesInput& input, int row) {
-    return row >= 1 && row <= static_cast<int>(input.Lines.size()) ? input.Lines[std::size_t(row - 1)] : 0;
+int LineOfRow(const SeriesInput& input, int index) {
+    return index >= 1 && index <= static_cast<int>(input.Lines.size()) ? input.Lines[std::size_t(index - 1)]
+                                                                       : 0;
 }
 
 std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyResult& result) {
@@ -278,27 +275,24 @@ std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyRes
     if (result.LnStatsRow <= 0)
         return result.LnStatsReason;
     return input.File + ":" + std::to_string(LineOfRow(input, result.LnStatsRow)) + ": the value " +
-           Quoted(input.Rows[std::size_t(result.LnStatsRow - 1)].Value) +
+           Quoted(input.Texts[std::size_t(result.LnStatsRow - 1)]) +
            " is not positive: the statistics of the logarithms need positive values";
 }
 
-TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type) {
+TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type,
+                                             TPlottingPosition position) {
     TEmpiricalFrequencyResult result;
     try {
-        CalcEmpiricalFrequency(input.Rows, type, result);
+        CalcEmpiricalFrequency(input.Series, type, result, position);
         return result;
     } catch (const ESheetError& e) {
         if ((e.Column == scSurveyYear || e.Column == scSurveyCount) && e.Row >= 1 &&
-            e.Row <= static_cast<int>(input.Surveys.size())) {
-            const std::string what = e.what();
-            const auto colon = what.find(": ");
+            e.Row <= static_cast<int>(input.Surveys.size()))
             throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " +
-                           (colon == std::string::npos ? what : what.substr(colon + 2)));
-        }
+                           e.Reason);
         if (e.Problem == TSheetProblem::NoValues)
             throw CliError(input.File + ": no values for the surveyed groups");
-        throw CliError(input.File + ":" + std::to_string(LineOfRow(input, e.Row)) + ": " + Quoted(e.Text) +
-                       " is not a number");
+        throw CliError(e.what());
     } catch (const EStatisticsError& e) {
         if (e.Problem == TStatisticsProblem::LogsUnavailable)
             throw EMathError("a log-Pearson III curve needs the statistics of ln X, but " +

@@ -14,8 +14,9 @@ namespace tarn::cli {
 
 struct SeriesInput {
     std::string File;
-    std::vector<TSheetRow> Rows;      // as the entry sheet would hold them
-    std::vector<int> Lines;           // file line of each value row (1-based)
+    TObservedSeries Series;           // the values and surveyed groups, read
+    std::vector<std::string> Texts;   // each value as the file has it, for messages
+    std::vector<int> Lines;           // file line of each value (1-based)
     std::vector<std::string> Surveys; // the --survey texts, in order
 };
 
@@ -23,17 +24,18 @@ struct SeriesInput {
 // parses the rest with the given options. Throws CliError.
 ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec> specs, SeriesInput& input);
 
-// Reads the file named in input.File and the survey texts into input.Rows. Throws CliError naming the
+// Reads the file named in input.File and the survey texts into input.Series. Throws CliError naming the
 // file and line, or the --survey value.
 void ReadSeries(SeriesInput& input);
 
-// CalcEmpiricalFrequency on the input. Cells that do not convert and survey rows that break the data
-// model become a CliError naming the line or the --survey value; statistics that cannot be computed
-// pass through as EMathError with the reason (a value that is not positive named by its line).
-TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type);
+// CalcEmpiricalFrequency on the input at the plotting position. Survey rows that break the data model
+// become a CliError naming the --survey value; statistics that cannot be computed pass through as
+// EMathError with the reason (a value that is not positive named by its line).
+TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type,
+                                             TPlottingPosition position = TPlottingPosition::Weibull);
 
-// The file line of entry-sheet row `row` (1-based), 0 when there is none.
-int LineOfRow(const SeriesInput& input, int row);
+// The file line of value `index` (1-based, in file order), 0 when there is none.
+int LineOfRow(const SeriesInput& input, int index);
 
 // Why the statistics of ln X are missing from the result, naming the file line of the first value that
 // is not positive; empty when they exist.

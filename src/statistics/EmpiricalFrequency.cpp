@@ -1,27 +1,16 @@
 #include "statistics/EmpiricalFrequency.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <string_view>
 
 #include "base/LoggingService.h"
-#include "base/QuoteText.h"
 
 namespace tarn {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
 
 std::string Format(const char* fmt, auto... args) {
     const int size = std::snprintf(nullptr, 0, fmt, args...);
@@ -30,40 +19,9 @@ std::string Format(const char* fmt, auto... args) {
     return out;
 }
 
-[[noreturn]] void ThrowCell(const char* what, int row, int column, const std::string& text) {
-    throw ESheetError(Format("'%s' is not a valid %s (row %d, column \"%s\")", QuoteForMessage(text).c_str(),
-                             what, row, SheetColumnCaption(column)),
-                      row, column, text,
-                      column == scValue ? TSheetProblem::NotANumber : TSheetProblem::NotAnInteger);
-}
-
-// A strict text-to-number conversion: the whole trimmed cell must be the number, and only finite
-// values count (a typed "inf" or "nan" is not a flood).
-double CellToFloat(const std::string& cell, int row, int column) {
-    std::string_view t = Trim(cell);
-    if (!t.empty() && t.front() == '+')
-        t.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
-        ThrowCell("floating point value", row, column, cell);
-    return v;
-}
-
-std::int32_t CellToInt(const std::string& cell, int row, int column) {
-    std::string_view t = Trim(cell);
-    if (!t.empty() && t.front() == '+')
-        t.remove_prefix(1);
-    std::int32_t v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        ThrowCell("integer value", row, column, cell);
-    return v;
-}
-
-[[noreturn]] void ThrowSurvey(TSheetProblem problem, const std::string& why, int row, int column,
-                              const std::string& text) {
-    throw ESheetError(Format("survey row %d: %s", row, why.c_str()), row, column, text, problem);
+[[noreturn]] void ThrowSurvey(TSheetProblem problem, const std::string& why, int row, int column, int given,
+                              int values) {
+    throw ESheetError(why, row, column, problem, given, values);
 }
 
 // Weighted mean and coefficient of variation of `x` (Σ w·x and √(Σ v·(x − mean)²) / mean).
@@ -129,33 +87,37 @@ double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
     return cs < 0 ? 2 * cv : cs + 0.0; // + 0.0: a skew of exactly 0 is 0, never -0
 }
 
-void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
-                            TEmpiricalFrequencyResult& out) {
+void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
+                            TEmpiricalFrequencyResult& out, TPlottingPosition position) {
     out = TEmpiricalFrequencyResult{};
+    out.Position = position;
 
-    // Survey rows down to the first blank period, then the values down to the first blank value.
-    TSurveyArray surveys;
-    for (std::size_t k = 0; k < rows.size() && !Trim(rows[k].SurveyYear).empty(); ++k) {
-        const int row = static_cast<int>(k) + 1;
-        TSurvey s;
-        s.Year = CellToInt(rows[k].SurveyYear, row, scSurveyYear);
-        s.Count = CellToInt(rows[k].SurveyCount, row, scSurveyCount);
-        surveys.push_back(s);
-        LogDebugLazy([&] { return Format("_surveySeries[%d]:{year:%d,count:%d}", row, s.Year, s.Count); });
-    }
+    TSurveyArray surveys = series.Surveys;
+    for (std::size_t k = 0; k < surveys.size(); ++k)
+        LogDebugLazy([&] {
+            return Format("_surveySeries[%d]:{year:%d,count:%d}", static_cast<int>(k) + 1, surveys[k].Year,
+                          surveys[k].Count);
+        });
     struct Value {
         double X;
         std::string Label;
+        int Index;
     };
     std::vector<Value> values;
-    for (std::size_t k = 0; k < rows.size() && !Trim(rows[k].Value).empty(); ++k)
-        values.push_back({CellToFloat(rows[k].Value, static_cast<int>(k) + 1, scValue), rows[k].Label});
+    for (std::size_t k = 0; k < series.Values.size(); ++k) {
+        const double x = series.Values[k].X;
+        if (!std::isfinite(x))
+            throw EInvalidArgument(
+                Format("value %d of the series is not a finite number", static_cast<int>(k) + 1));
+        values.push_back({x, series.Values[k].Label, static_cast<int>(k) + 1});
+    }
     const int n = static_cast<int>(values.size());
-    // The first value (in sheet order) that is not positive: the statistics of ln X do not exist then.
+    // The first value (in entry order) that is not positive: the statistics of ln X do not exist then.
     int firstNonPositive = 0;
+    double nonPositive = 0;
     for (int k = 0; k < n && firstNonPositive == 0; ++k)
         if (!(values[k].X > 0))
-            firstNonPositive = k + 1;
+            firstNonPositive = k + 1, nonPositive = values[k].X;
 
     // The weights and frequencies below only make sense within these limits; outside them they divide
     // by zero, give frequencies of 1 or more, or walk past the values.
@@ -163,24 +125,22 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     for (std::size_t k = 0; k < surveys.size(); ++k) {
         const int row = static_cast<int>(k) + 1;
         const TSurvey& s = surveys[k];
-        const std::string& yearText = rows[k].SurveyYear;
-        const std::string& countText = rows[k].SurveyCount;
         if (n == 0)
             ThrowSurvey(TSheetProblem::NoValues, "there are no values for the surveyed groups", row, scValue,
-                        "");
+                        0, 0);
         if (k == 0 && s.Year < 2)
             ThrowSurvey(TSheetProblem::FirstPeriodBelow2, "the survey period must be at least 2 years", row,
-                        scSurveyYear, yearText);
+                        scSurveyYear, s.Year, n);
         if (s.Year < 1)
             ThrowSurvey(TSheetProblem::PeriodBelow1, "the survey period must be at least 1 year", row,
-                        scSurveyYear, yearText);
+                        scSurveyYear, s.Year, n);
         if (s.Count < 1)
             ThrowSurvey(TSheetProblem::CountBelow1, "the group must hold at least 1 value", row,
-                        scSurveyCount, countText);
+                        scSurveyCount, s.Count, n);
         if (s.Count > s.Year)
             ThrowSurvey(TSheetProblem::CountAbovePeriod,
                         "the group holds more values than its survey period has years", row, scSurveyCount,
-                        countText);
+                        s.Count, n);
         // A group's period takes in the record it ranks (the values of this group and of every group
         // below it); a shorter one would plot the surveyed flood at a larger frequency than its rank
         // among the values alone gives it.
@@ -191,13 +151,13 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                 Format("the survey period of %d years is shorter than the record it covers (%lld values "
                        "from this group down)",
                        s.Year, static_cast<long long>(ranked)),
-                row, scSurveyYear, yearText);
+                row, scSurveyYear, s.Year, static_cast<int>(ranked));
         counted += s.Count;
         if (counted > n)
             ThrowSurvey(TSheetProblem::CountsAboveValues,
                         Format("the surveyed groups hold more values (%lld) than the series has (%d)",
                                static_cast<long long>(counted), n),
-                        row, scSurveyCount, countText);
+                        row, scSurveyCount, s.Count, n);
         // With no ordinary value left the weights of the groups no longer add up to 1, and the moments
         // would describe no series at all.
         if (k + 1 == surveys.size() && counted == n)
@@ -205,7 +165,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                         Format("the surveyed groups take every value (%d): there are no ordinary values left "
                                "for the statistics",
                                n),
-                        row, scSurveyCount, countText);
+                        row, scSurveyCount, s.Count, n);
     }
 
     // Two values are the least that have a spread (and the variance weights divide by n - 1).
@@ -222,12 +182,14 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                           surveys[k].Count);
         });
 
-    // Frequency and group of every rank; mean and variance weights, walked the same way.
-    TDoubleVector P(n), w(n), v(n);
+    // Frequency of every rank at the chosen plotting position; group, mean and variance weights,
+    // walked group by group.
+    const TDoubleVector P = PlottingPositions(surveys, position);
+    TDoubleVector w(n), v(n);
     std::vector<int> group(n);
     {
         int rank = 0;
-        double pPrev = 0, wPrev = 0, vPrev = 0;
+        double wPrev = 0, vPrev = 0;
         for (std::size_t k = 0; k < surveys.size(); ++k) {
             const TSurvey& s = surveys[k];
             double wk, vk;
@@ -239,20 +201,17 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                 wk = fp::Div((prev.Year - prev.Count) * wPrev, s.Year);
                 vk = fp::Div((prev.Year - prev.Count) * vPrev, s.Year);
             }
-            const double base = pPrev;
             for (int m = 1; m <= s.Count; ++m, ++rank) {
-                P[rank] = base + (1 - base) * m / (s.Year + 1.0);
                 group[rank] = k + 1 == surveys.size() ? 0 : static_cast<int>(k) + 1;
                 w[rank] = wk;
                 v[rank] = vk;
             }
-            pPrev = P[rank - 1];
             wPrev = wk;
             vPrev = vk;
         }
     }
 
-    // Descending order; equal values keep their sheet order.
+    // Descending order; equal values keep their entry order.
     std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.X > b.X; });
     TDoubleVector X(n);
     for (int i = 0; i < n; ++i) {
@@ -263,7 +222,7 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     // The points.
     out.Points.resize(n);
     for (int i = 0; i < n; ++i)
-        out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i], w[i], v[i]};
+        out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i], w[i], v[i], values[i].Index};
 
     // Moments of the values. Values that are all equal (to rounding) have no spread, and their
     // Cv of 0 (or of a rounding residue) gives no curve.
@@ -300,10 +259,9 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
     // other than 0 (the Cv of ln X is divided by it). Only the log-Pearson III curve needs them.
     if (firstNonPositive > 0) {
         out.LnStatsRow = firstNonPositive;
-        out.LnStatsReason =
-            Format("the value %s (row %d) is not positive: the statistics of the logarithms "
-                   "need positive values",
-                   QuoteForMessage(Trim(rows[firstNonPositive - 1].Value)).c_str(), firstNonPositive);
+        out.LnStatsReason = Format("the value %s (row %d) is not positive: the statistics of the logarithms "
+                                   "need positive values",
+                                   Number(nonPositive).c_str(), firstNonPositive);
     }
     if (out.LnStatsReason.empty()) {
         TDoubleVector Y(n);
@@ -332,9 +290,10 @@ void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType A
                                TStatisticsProblem::LogsUnavailable, out.LnStatsRow);
 }
 
-TEmpiricalFrequencyResult CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType) {
+TEmpiricalFrequencyResult CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
+                                                 TPlottingPosition position) {
     TEmpiricalFrequencyResult out;
-    CalcEmpiricalFrequency(rows, AType, out);
+    CalcEmpiricalFrequency(series, AType, out, position);
     return out;
 }
 

@@ -12,19 +12,12 @@
 #include "base/Errors.h"
 #include "base/Vectors.h"
 #include "statistics/MathLib.h"
+#include "statistics/PlottingPosition.h"
 
 namespace tarn {
 
-// One surveyed extraordinary group: `Year` is the survey period in years (not a calendar year),
-// `Count` the number of values that belong to the group. `Color` is carried for the chart only.
-struct TSurvey {
-    std::int32_t Year = 0;
-    std::int32_t Count = 0;
-    std::int32_t Color = 0;
-};
-using TSurveyArray = std::vector<TSurvey>;
-
-// Column numbers of the entry sheet; row 0 holds the captions, data start at row 1.
+// Column numbers of the entry sheet; row 0 holds the captions, data start at row 1. Survey row k of the
+// sheet (k = 1, 2, ...) describes surveyed group k, and the value in sheet row k is value k of the series.
 enum TSheetColumn : int {
     scLabel = 0,       // "年份"
     scValue = 1,       // "系列*"
@@ -32,12 +25,18 @@ enum TSheetColumn : int {
     scSurveyCount = 3, // "考证系列点子数目"
 };
 
-// One data row of the entry sheet, as typed: every cell is text.
-struct TSheetRow {
+// One value of an observed series with its label (usually the year).
+struct TObservedValue {
+    double X = 0;
     std::string Label;
-    std::string Value;
-    std::string SurveyYear;
-    std::string SurveyCount;
+};
+
+// An observed series as numbers, as the entry sheet or a file gives it once its text has been read:
+// the values in entry order and the surveyed groups from the largest values down (the ordinary values
+// form the last group, which is not listed).
+struct TObservedSeries {
+    std::vector<TObservedValue> Values;
+    TSurveyArray Surveys;
 };
 
 // One plotting point, in descending order of value.
@@ -52,14 +51,17 @@ struct TEmpiricalPoint {
     // weights of all points add up to 1) and VarianceWeight in the variance.
     double MeanWeight = 0;
     double VarianceWeight = 0;
+    int Index = 0; // 1-based position of the value in the entry order (its sheet row)
 };
 
 struct TEmpiricalFrequencyResult {
     std::vector<TEmpiricalPoint> Points;
+    TPlottingPosition Position = TPlottingPosition::Weibull; // the plotting position of the points' P
     double Ex = 0, Cv = 0, Cs = 0;
     // The statistics of ln X exist only when every value is positive and the mean of the logarithms is
     // not 0; otherwise they stay 0, HasLnStats is false and LnStatsReason says why (LnStatsRow is the
-    // sheet row of the first value that is not positive, 0 when the cause is the mean).
+    // position in the entry order, the sheet row, of the first value that is not positive; 0 when the
+    // cause is the mean).
     double LnEx = 0, LnCv = 0, LnCs = 0;
     bool HasLnStats = false;
     std::string LnStatsReason;
@@ -68,10 +70,8 @@ struct TEmpiricalFrequencyResult {
     std::string ExText, CvText, CsText;
 };
 
-// What is wrong with the entry sheet, so that front ends can word it in their own terms.
+// What is wrong with the survey rows, so that front ends can word it in their own terms.
 enum class TSheetProblem {
-    NotANumber,              // a value cell does not convert
-    NotAnInteger,            // a survey period or count does not convert
     NoValues,                // survey rows but no values
     FirstPeriodBelow2,       // the first group's period is below 2 years
     PeriodBelow1,            // a later group's period is below 1 year
@@ -82,17 +82,23 @@ enum class TSheetProblem {
     NoOrdinaryValues,        // the groups take every value
 };
 
-// A cell of the entry sheet that does not convert, or survey rows that break the data model.
-// `Row` is the sheet row (data start at 1), `Column` a TSheetColumn, `Text` the offending cell text.
+// Survey rows that break the data model. `Row` is the group (survey row k of the sheet, the k-th
+// --survey option; 1 when there are no values at all), `Column` the TSheetColumn of the number at fault
+// (scValue when values are missing), `Given` that number (the period or the count), `Values` the number
+// of values concerned (for PeriodShorterThanRecord those the period must cover, that is the values of
+// this group and of every group below it; otherwise every value of the series). `Reason` is the message
+// without its "survey row k: " prefix.
 class ESheetError : public EInputError {
   public:
-    ESheetError(const std::string& message, int row, int column, std::string text,
-                TSheetProblem problem = TSheetProblem::NotANumber)
-        : EInputError(message), Row(row), Column(column), Text(std::move(text)), Problem(problem) {}
+    ESheetError(const std::string& reason, int row, int column, TSheetProblem problem, int given, int values)
+        : EInputError("survey row " + std::to_string(row) + ": " + reason), Row(row), Column(column),
+          Problem(problem), Given(given), Values(values), Reason(reason) {}
     int Row;
     int Column;
-    std::string Text;
     TSheetProblem Problem;
+    int Given;
+    int Values;
+    std::string Reason;
 };
 
 // Statistics that cannot be computed from values that read correctly. Raised after the points (and,
@@ -109,23 +115,25 @@ class EStatisticsError : public EMathError {
     EStatisticsError(const std::string& message, TStatisticsProblem problem, int row = 0)
         : EMathError(message), Problem(problem), Row(row) {}
     TStatisticsProblem Problem;
-    int Row; // the sheet row concerned (LogsUnavailable: the first value that is not positive), or 0
+    int Row; // LogsUnavailable: the position (sheet row) of the first value that is not positive; else 0
 };
 
 // Caption of a sheet column, e.g. "系列*".
 const char* SheetColumnCaption(int column);
 
-// Reads the entry sheet (data rows only, sheet row k + 1 is rows[k]) and computes points and
-// statistics; `AType` decides how Cs is obtained. `out` is filled as the computation proceeds, so after
-// an EStatisticsError it holds what was computed before the failure (the points, and the value
-// statistics when only the logarithms fail). Throws ESheetError before anything is computed when a
-// cell does not convert or the survey rows break the data model (surveyed groups must leave at least
+// Computes the points and statistics of a series; `AType` decides how Cs is obtained, `position` how
+// the frequencies of the ranks are given (Weibull, the default, is the unified-sample formula). `out` is
+// filled as the computation proceeds, so after an EStatisticsError it holds what was computed before the
+// failure (the points, and the value statistics when only the logarithms fail). Throws ESheetError
+// before anything is computed when the surveyed groups break the data model (they must leave at least
 // one ordinary value, and a survey period cannot be shorter than the values it ranks); throws
 // EStatisticsError when there are fewer than two values, all values are equal, the moments overflow,
-// or the type is log-Pearson III and the statistics of ln X do not exist.
-void CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType,
-                            TEmpiricalFrequencyResult& out);
-TEmpiricalFrequencyResult CalcEmpiricalFrequency(const std::vector<TSheetRow>& rows, TMatchLineType AType);
+// or the type is log-Pearson III and the statistics of ln X do not exist. Values must be finite.
+void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
+                            TEmpiricalFrequencyResult& out,
+                            TPlottingPosition position = TPlottingPosition::Weibull);
+TEmpiricalFrequencyResult CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
+                                                 TPlottingPosition position = TPlottingPosition::Weibull);
 
 // Weight-function estimate of the coefficient of skewness, the normal density being the weight; falls
 // back to 2·cv when the estimate is negative.

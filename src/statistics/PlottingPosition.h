@@ -14,9 +14,18 @@
 #include <string_view>
 #include <vector>
 
-#include "statistics/EmpiricalFrequency.h"
+#include <cstdint>
 
 namespace tarn {
+
+// One surveyed extraordinary group: `Year` is the survey period in years (not a calendar year),
+// `Count` the number of values that belong to the group. `Color` is carried for the chart only.
+struct TSurvey {
+    std::int32_t Year = 0;
+    std::int32_t Count = 0;
+    std::int32_t Color = 0;
+};
+using TSurveyArray = std::vector<TSurvey>;
 
 enum class TPlottingPosition { Weibull, Hazen, Gringorten, Cunnane, Blom };
 

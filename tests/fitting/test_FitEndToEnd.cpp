@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "fitting/FitDescription.h"
@@ -18,12 +19,12 @@ using tarn::testing::KnownP3Fit;
 namespace {
 
 TEmpiricalFrequencyResult Series(const std::vector<const char*>& values, const char* survey = nullptr) {
-    std::vector<TSheetRow> rows;
+    TObservedSeries series;
     for (const char* v : values)
-        rows.push_back({"", v, "", ""});
+        series.Values.push_back({std::strtod(v, nullptr), ""});
     if (survey)
-        rows[0].SurveyYear = survey, rows[0].SurveyCount = "1";
-    return CalcEmpiricalFrequency(rows, mltP3);
+        series.Surveys.push_back({std::atoi(survey), 1, 0});
+    return CalcEmpiricalFrequency(series, mltP3);
 }
 
 TEST(DescribeFit, DefaultsStartAndChoicesOfTheUser) {

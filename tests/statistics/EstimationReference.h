@@ -71,17 +71,12 @@ inline const Reference& Load() {
 
 // The sample's points and statistics, as the empirical-frequency step computes them.
 inline TEmpiricalFrequencyResult Frequencies(const Sample& s) {
-    std::vector<TSheetRow> rows;
-    char buf[40];
-    for (std::size_t i = 0; i < s.Values.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%.17g", s.Values[i]);
-        rows.push_back({std::to_string(1900 + i), buf, "", ""});
-    }
-    if (s.N > 0) {
-        rows[0].SurveyYear = std::to_string(s.N);
-        rows[0].SurveyCount = std::to_string(s.A);
-    }
-    return CalcEmpiricalFrequency(rows, mltP3);
+    TObservedSeries series;
+    for (std::size_t i = 0; i < s.Values.size(); ++i)
+        series.Values.push_back({s.Values[i], std::to_string(1900 + i)});
+    if (s.N > 0)
+        series.Surveys.push_back({s.N, s.A, 0});
+    return CalcEmpiricalFrequency(series, mltP3);
 }
 
 inline TMatchLineType TypeOf(const std::string& id) {

@@ -10,17 +10,23 @@ using namespace tarn;
 
 namespace {
 
-// The ten annual peaks of the worked example, labelled 1990 … 1999, in sheet order.
-std::vector<TSheetRow> ExampleRows(bool withSurvey) {
-    const char* values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
-    std::vector<TSheetRow> rows;
+// The ten annual peaks of the worked example, labelled 1990 … 1999, in entry order.
+TObservedSeries ExampleRows(bool withSurvey) {
+    const double values[] = {600, 1200, 580, 950, 500, 450, 400, 380, 300, 250};
+    TObservedSeries series;
     for (int i = 0; i < 10; ++i)
-        rows.push_back({std::to_string(1990 + i), values[i], "", ""});
-    if (withSurvey) {
-        rows[0].SurveyYear = "50";
-        rows[0].SurveyCount = "2";
-    }
-    return rows;
+        series.Values.push_back({values[i], std::to_string(1990 + i)});
+    if (withSurvey)
+        series.Surveys.push_back({50, 2, 0});
+    return series;
+}
+
+// Unlabelled values.
+TObservedSeries Values(const std::vector<double>& xs) {
+    TObservedSeries series;
+    for (double x : xs)
+        series.Values.push_back({x, ""});
+    return series;
 }
 
 struct Expected {
@@ -112,27 +118,39 @@ TEST(EmpiricalFrequency, CurveTypeDecidesCsOnly) {
     EXPECT_EQ(CalcEmpiricalFrequency(ExampleRows(true), mltNormal).CsText, "0");
 }
 
-TEST(EmpiricalFrequency, EqualValuesKeepSheetOrderAndBlankValueEndsTheSeries) {
-    std::vector<TSheetRow> rows = {{"a", "5", "", ""},    {"b", "7", "", ""}, {"c", "5", "", ""},
-                                   {"d", " 7 ", "", ""},  {"e", "5", "", ""}, {"f", "  ", "", ""},
-                                   {"g", "1000", "", ""}, {"h", "x", "", ""}};
-    const auto r = CalcEmpiricalFrequency(rows, mltP3);
+TEST(EmpiricalFrequency, EqualValuesKeepEntryOrder) {
+    TObservedSeries series;
+    series.Values = {{5, "a"}, {7, "b"}, {5, "c"}, {7, "d"}, {5, "e"}};
+    const auto r = CalcEmpiricalFrequency(series, mltP3);
     ASSERT_EQ(r.Points.size(), 5u);
     const char* labels[] = {"b", "d", "a", "c", "e"};
-    for (int i = 0; i < 5; ++i)
+    const int entry[] = {2, 4, 1, 3, 5};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.Points[i].Label, labels[i]) << "point " << i;
+        EXPECT_EQ(r.Points[i].Index, entry[i]) << "point " << i;
+    }
     EXPECT_DOUBLE_EQ(r.Points[4].P, 5.0 / 6.0);
+}
+
+TEST(EmpiricalFrequency, ValuesThatAreNotFiniteAreRefusedNamingTheValue) {
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(bad);
+        auto series = ExampleRows(false);
+        series.Values[3].X = bad;
+        try {
+            CalcEmpiricalFrequency(series, mltP3);
+            ADD_FAILURE() << "accepted";
+        } catch (const EInvalidArgument& e) {
+            EXPECT_NE(std::string(e.what()).find("value 4"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(EmpiricalFrequency, TwoSurveyedGroupsChainFrequenciesAndWeights) {
     // Groups: 1 value in 100 years, then 2 values in 40 years, then 5 ordinary values.
-    std::vector<TSheetRow> rows;
-    const char* values[] = {"9000", "3000", "5000", "800", "700", "600", "500", "400"};
-    for (int i = 0; i < 8; ++i)
-        rows.push_back({"", values[i], "", ""});
-    rows[0].SurveyYear = "100", rows[0].SurveyCount = "1";
-    rows[1].SurveyYear = "40", rows[1].SurveyCount = "2";
-    const auto r = CalcEmpiricalFrequency(rows, mltP3);
+    auto series = Values({9000, 3000, 5000, 800, 700, 600, 500, 400});
+    series.Surveys = {{100, 1, 0}, {40, 2, 0}};
+    const auto r = CalcEmpiricalFrequency(series, mltP3);
     const double p0 = 1.0 / 101;
     const double p1 = p0 + (1 - p0) * 1 / 41, p2 = p0 + (1 - p0) * 2 / 41.0;
     const double p3 = p2 + (1 - p2) * 1 / 6.0;
@@ -157,118 +175,102 @@ TEST(EmpiricalFrequency, TwoSurveyedGroupsChainFrequenciesAndWeights) {
     EXPECT_DOUBLE_EQ(r.Points[0].VarianceWeight, 1.0 / 99);
 }
 
-TEST(EmpiricalFrequency, CellsThatDoNotConvertAreNamed) {
-    struct Case {
-        int row, column;
-        std::string text;
-    } cases[] = {{3, scValue, "12,5"},      {1, scValue, "1e999"},     {2, scValue, "nan"},
-                 {1, scSurveyYear, "50.5"}, {1, scSurveyCount, "two"}, {1, scSurveyCount, ""}};
-    for (const auto& c : cases) {
-        auto rows = ExampleRows(true);
-        TSheetRow& row = rows[c.row - 1];
-        (c.column == scValue        ? row.Value
-         : c.column == scSurveyYear ? row.SurveyYear
-                                    : row.SurveyCount) = c.text;
-        SCOPED_TRACE(c.text);
-        try {
-            CalcEmpiricalFrequency(rows, mltP3);
-            ADD_FAILURE() << "accepted";
-        } catch (const ESheetError& e) {
-            EXPECT_EQ(e.Row, c.row);
-            EXPECT_EQ(e.Column, c.column);
-            EXPECT_EQ(e.Text, c.text);
-            EXPECT_NE(std::string(e.what()).find(SheetColumnCaption(c.column)), std::string::npos)
-                << e.what();
-        }
-    }
-}
-
 TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
     struct Case {
         const char* what;
-        std::vector<std::pair<const char*, const char*>> survey; // (period, count) per row
+        TSurveyArray survey; // (period, count) per group
         int values;
         int row, column;
         TSheetProblem problem;
+        int given, concerned; // the number at fault and the values concerned
     } cases[] = {
-        {"count 0", {{"50", "0"}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1},
-        {"negative count", {{"50", "-1"}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1},
-        {"first period 1", {{"1", "1"}}, 10, 1, scSurveyYear, TSheetProblem::FirstPeriodBelow2},
-        {"later period 0", {{"50", "1"}, {"0", "1"}}, 10, 2, scSurveyYear, TSheetProblem::PeriodBelow1},
+        {"count 0", {{50, 0}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1, 0, 10},
+        {"negative count", {{50, -1}}, 10, 1, scSurveyCount, TSheetProblem::CountBelow1, -1, 10},
+        {"first period 1", {{1, 1}}, 10, 1, scSurveyYear, TSheetProblem::FirstPeriodBelow2, 1, 10},
+        {"later period 0", {{50, 1}, {0, 1}}, 10, 2, scSurveyYear, TSheetProblem::PeriodBelow1, 0, 10},
         {"more values than years",
-         {{"50", "1"}, {"3", "4"}},
+         {{50, 1}, {3, 4}},
          10,
          2,
          scSurveyCount,
-         TSheetProblem::CountAbovePeriod},
+         TSheetProblem::CountAbovePeriod,
+         4,
+         10},
         {"counts above n",
-         {{"100", "6"}, {"50", "5"}},
+         {{100, 6}, {50, 5}},
          10,
          2,
          scSurveyCount,
-         TSheetProblem::CountsAboveValues},
-        {"no values", {{"50", "2"}}, 0, 1, scValue, TSheetProblem::NoValues},
+         TSheetProblem::CountsAboveValues,
+         5,
+         10},
+        {"no values", {{50, 2}}, 0, 1, scValue, TSheetProblem::NoValues, 0, 0},
         // A period shorter than the record it ranks would plot the surveyed flood more often than its
         // rank among the ten values alone (1/11) gives it.
         {"period below the record",
-         {{"5", "1"}},
+         {{5, 1}},
          10,
          1,
          scSurveyYear,
-         TSheetProblem::PeriodShorterThanRecord},
+         TSheetProblem::PeriodShorterThanRecord,
+         5,
+         10},
         {"period just below the record",
-         {{"9", "1"}},
+         {{9, 1}},
          10,
          1,
          scSurveyYear,
-         TSheetProblem::PeriodShorterThanRecord},
+         TSheetProblem::PeriodShorterThanRecord,
+         9,
+         10},
+        // The second period ranks the 8 values the first group leaves.
         {"second period below the rest",
-         {{"100", "2"}, {"7", "1"}},
+         {{100, 2}, {7, 1}},
          10,
          2,
          scSurveyYear,
-         TSheetProblem::PeriodShorterThanRecord},
+         TSheetProblem::PeriodShorterThanRecord,
+         7,
+         8},
         // Every value surveyed: the ordinary group would be empty and the weights no longer add up to 1.
-        {"every value surveyed", {{"100", "10"}}, 10, 1, scSurveyCount, TSheetProblem::NoOrdinaryValues},
+        {"every value surveyed", {{100, 10}}, 10, 1, scSurveyCount, TSheetProblem::NoOrdinaryValues, 10, 10},
         {"every value in two groups",
-         {{"100", "4"}, {"50", "6"}},
+         {{100, 4}, {50, 6}},
          10,
          2,
          scSurveyCount,
-         TSheetProblem::NoOrdinaryValues},
+         TSheetProblem::NoOrdinaryValues,
+         6,
+         10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto rows = ExampleRows(false);
-        if (c.values == 0)
-            for (auto& r : rows)
-                r.Value = "";
-        for (std::size_t k = 0; k < c.survey.size(); ++k) {
-            rows[k].SurveyYear = c.survey[k].first;
-            rows[k].SurveyCount = c.survey[k].second;
-        }
+        auto series = ExampleRows(false);
+        series.Values.resize(std::size_t(c.values));
+        series.Surveys = c.survey;
         try {
-            CalcEmpiricalFrequency(rows, mltP3);
+            CalcEmpiricalFrequency(series, mltP3);
             ADD_FAILURE() << "accepted";
         } catch (const ESheetError& e) {
             EXPECT_EQ(e.Row, c.row) << e.what();
             EXPECT_EQ(e.Column, c.column) << e.what();
             EXPECT_EQ(e.Problem, c.problem) << e.what();
-            EXPECT_NE(std::string(e.what()).find("survey row " + std::to_string(c.row)), std::string::npos)
-                << e.what();
+            EXPECT_EQ(e.Given, c.given) << e.what();
+            EXPECT_EQ(e.Values, c.concerned) << e.what();
+            EXPECT_EQ(std::string(e.what()), "survey row " + std::to_string(c.row) + ": " + e.Reason);
         }
     }
     // A period equal to the record is the smallest accepted; the surveyed flood then plots as the
     // largest of the values would.
-    auto rows = ExampleRows(false);
-    rows[0].SurveyYear = "10", rows[0].SurveyCount = "1";
-    const auto r = CalcEmpiricalFrequency(rows, mltP3);
+    auto series = ExampleRows(false);
+    series.Surveys = {{10, 1, 0}};
+    const auto r = CalcEmpiricalFrequency(series, mltP3);
     EXPECT_DOUBLE_EQ(r.Points[0].P, 1.0 / 11);
 }
 
 TEST(EmpiricalFrequency, ThreeValuesAllSurveyedAreRefusedNeverAMeanBelowTheSmallest) {
-    const std::vector<TSheetRow> rows = {
-        {"a", "1200", "50", "3"}, {"b", "950", "", ""}, {"c", "600", "", ""}};
+    auto rows = Values({1200, 950, 600});
+    rows.Surveys = {{50, 3, 0}};
     try {
         CalcEmpiricalFrequency(rows, mltP3);
         ADD_FAILURE() << "accepted";
@@ -277,8 +279,8 @@ TEST(EmpiricalFrequency, ThreeValuesAllSurveyedAreRefusedNeverAMeanBelowTheSmall
         EXPECT_NE(std::string(e.what()).find("no ordinary values"), std::string::npos) << e.what();
     }
     // Leaving one ordinary value gives weights that add up to 1: the mean lies among the values.
-    std::vector<TSheetRow> two = rows;
-    two[0].SurveyCount = "2";
+    auto two = rows;
+    two.Surveys[0].Count = 2;
     const auto r = CalcEmpiricalFrequency(two, mltP3);
     EXPECT_GT(r.Ex, 600);
     EXPECT_LT(r.Ex, 1200);
@@ -287,35 +289,35 @@ TEST(EmpiricalFrequency, ThreeValuesAllSurveyedAreRefusedNeverAMeanBelowTheSmall
 TEST(EmpiricalFrequency, StatisticsThatCannotBeComputedSayWhy) {
     struct Case {
         const char* what;
-        std::vector<const char*> values;
+        std::vector<double> values;
         TMatchLineType type;
         TStatisticsProblem problem;
         const char* mentions;
         std::size_t points; // the points computed before the failure
     } cases[] = {
         {"no values", {}, mltP3, TStatisticsProblem::TooFewValues, "at least two values", 0},
-        {"one value", {"5"}, mltP3, TStatisticsProblem::TooFewValues, "(found 1)", 0},
+        {"one value", {5}, mltP3, TStatisticsProblem::TooFewValues, "(found 1)", 0},
         {"all equal",
-         {"600", "600", "600"},
+         {600, 600, 600},
          mltP3,
          TStatisticsProblem::AllEqual,
          "all 3 values are equal (600)",
          3},
         {"equal to rounding",
-         {"600", "600.0000000000001", "600"},
+         {600, 600.0000000000001, 600},
          mltNormal,
          TStatisticsProblem::AllEqual,
          "equal",
          3},
-        {"overflowing moments", {"1e308", "5", "7"}, mltP3, TStatisticsProblem::TooLarge, "1e+308", 3},
+        {"overflowing moments", {1e308, 5, 7}, mltP3, TStatisticsProblem::TooLarge, "1e+308", 3},
         {"log-Pearson III with a zero",
-         {"5", "0", "3"},
+         {5, 0, 3},
          mltLogP3,
          TStatisticsProblem::LogsUnavailable,
          "not positive",
          3},
         {"log-Pearson III with log mean 0",
-         {"0.5", "2"},
+         {0.5, 2},
          mltLogP3,
          TStatisticsProblem::LogsUnavailable,
          "mean of the logarithms is 0",
@@ -323,12 +325,9 @@ TEST(EmpiricalFrequency, StatisticsThatCannotBeComputedSayWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<TSheetRow> rows;
-        for (const char* v : c.values)
-            rows.push_back({"", v, "", ""});
         TEmpiricalFrequencyResult out;
         try {
-            CalcEmpiricalFrequency(rows, c.type, out);
+            CalcEmpiricalFrequency(Values(c.values), c.type, out);
             ADD_FAILURE() << "accepted";
         } catch (const EStatisticsError& e) {
             EXPECT_EQ(e.Problem, c.problem) << e.what();
@@ -338,15 +337,14 @@ TEST(EmpiricalFrequency, StatisticsThatCannotBeComputedSayWhy) {
         EXPECT_EQ(out.Points.size(), c.points);
     }
     // A hundred thousand equal values leave a rounding residue in Cv; they are refused all the same.
-    std::vector<TSheetRow> many(100000, TSheetRow{"", "600", "", ""});
-    EXPECT_THROW(CalcEmpiricalFrequency(many, mltP3), EStatisticsError);
+    EXPECT_THROW(CalcEmpiricalFrequency(Values(std::vector<double>(100000, 600.0)), mltP3), EStatisticsError);
 }
 
 TEST(EmpiricalFrequency, StatisticsOfLogarithmsOnlyWhenTheyExist) {
     // A value of 0: normal, Gumbel, P-III and log-normal curves need no logarithms; the statistics of
     // the values are computed, those of ln X are reported missing with the row of the 0.
     auto rows = ExampleRows(false);
-    rows[9].Value = "0";
+    rows.Values[9].X = 0;
     for (TMatchLineType type : {mltNormal, mltLogNormal, mltP3, mltGumbel}) {
         SCOPED_TRACE(type);
         const auto r = CalcEmpiricalFrequency(rows, type);
@@ -370,10 +368,8 @@ TEST(EmpiricalFrequency, StatisticsOfLogarithmsOnlyWhenTheyExist) {
     EXPECT_EQ(out.Points.back().Xp, 0);
     EXPECT_NEAR(out.Ex, 536, 1e-9);
     // Values below 1 have a negative mean of logarithms and a negative Cv of ln X: signed, not refused.
-    std::vector<TSheetRow> small;
-    for (const char* v : {"0.6", "0.12", "0.58", "0.095", "0.5", "0.45", "0.4", "0.38", "0.3", "0.25"})
-        small.push_back({"", v, "", ""});
-    const auto s = CalcEmpiricalFrequency(small, mltLogP3);
+    const auto s =
+        CalcEmpiricalFrequency(Values({0.6, 0.12, 0.58, 0.095, 0.5, 0.45, 0.4, 0.38, 0.3, 0.25}), mltLogP3);
     EXPECT_TRUE(s.HasLnStats);
     EXPECT_LT(s.LnEx, 0);
     EXPECT_LT(s.LnCv, 0);
@@ -381,7 +377,7 @@ TEST(EmpiricalFrequency, StatisticsOfLogarithmsOnlyWhenTheyExist) {
 
 TEST(EmpiricalFrequency, ZeroSkewIsNeverNegativeZero) {
     // Symmetric values: the weight-function sum T is 0 and the estimate -4·s·T/S is -0.
-    const auto r = CalcEmpiricalFrequency({{"", "9", "", ""}, {"", "10", "", ""}, {"", "11", "", ""}}, mltP3);
+    const auto r = CalcEmpiricalFrequency(Values({9, 10, 11}), mltP3);
     EXPECT_EQ(r.Cs, 0);
     EXPECT_FALSE(std::signbit(r.Cs));
     EXPECT_EQ(r.CsText, "0");

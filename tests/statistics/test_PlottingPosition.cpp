@@ -1,5 +1,7 @@
 #include "statistics/PlottingPosition.h"
 
+#include "statistics/EmpiricalFrequency.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,23 +11,20 @@ using namespace tarn;
 
 namespace {
 
-// Sheet rows of n values 1 … n (their order does not matter to the frequencies) and the given survey
-// rows; the groups the computation ranks, the ordinary values last.
+// n values (their order does not matter to the frequencies) and the given surveyed groups; the groups
+// the computation ranks, the ordinary values last.
 struct SurveyCase {
     const char* name;
     int n;
     std::vector<TSurvey> surveys;
 };
 
-std::vector<TSheetRow> Rows(const SurveyCase& c) {
-    std::vector<TSheetRow> rows;
+TObservedSeries Rows(const SurveyCase& c) {
+    TObservedSeries series;
     for (int i = 0; i < c.n; ++i)
-        rows.push_back({std::to_string(1950 + i), std::to_string(100 + 7 * i), "", ""});
-    for (std::size_t k = 0; k < c.surveys.size(); ++k) {
-        rows[k].SurveyYear = std::to_string(c.surveys[k].Year);
-        rows[k].SurveyCount = std::to_string(c.surveys[k].Count);
-    }
-    return rows;
+        series.Values.push_back({100.0 + 7 * i, std::to_string(1950 + i)});
+    series.Surveys = c.surveys;
+    return series;
 }
 
 TSurveyArray Groups(const SurveyCase& c) {
@@ -56,6 +55,30 @@ TEST_P(WeibullMatchesEmpiricalFrequency, BitForBit) {
     ASSERT_EQ(P.size(), r.Points.size());
     for (std::size_t i = 0; i < P.size(); ++i)
         EXPECT_EQ(P[i], r.Points[i].P) << "rank " << i + 1;
+}
+
+// Any other position moves the points and nothing else: the statistics, weights and groups are those of
+// the default computation, and the result says which position its frequencies are.
+TEST_P(WeibullMatchesEmpiricalFrequency, OtherPositionsMoveOnlyTheFrequencies) {
+    const SurveyCase& c = GetParam();
+    const auto weibull = CalcEmpiricalFrequency(Rows(c), mltP3);
+    EXPECT_EQ(weibull.Position, TPlottingPosition::Weibull);
+    for (const auto position : AllPlottingPositions) {
+        SCOPED_TRACE(PlottingPositionName(position));
+        const auto r = CalcEmpiricalFrequency(Rows(c), mltP3, position);
+        EXPECT_EQ(r.Position, position);
+        const auto P = PlottingPositions(Groups(c), position);
+        ASSERT_EQ(P.size(), r.Points.size());
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            EXPECT_EQ(r.Points[i].P, P[i]) << "rank " << i + 1;
+            EXPECT_EQ(r.Points[i].Xp, weibull.Points[i].Xp);
+            EXPECT_EQ(r.Points[i].Group, weibull.Points[i].Group);
+            EXPECT_EQ(r.Points[i].MeanWeight, weibull.Points[i].MeanWeight);
+        }
+        EXPECT_EQ(r.Ex, weibull.Ex);
+        EXPECT_EQ(r.Cv, weibull.Cv);
+        EXPECT_EQ(r.Cs, weibull.Cs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, WeibullMatchesEmpiricalFrequency, ::testing::ValuesIn(kSurveyCases),
