@@ -120,18 +120,28 @@ void TAbstractSolver::notifyPopulationChange(const IPopulationDataPtr& data) {
 ISolutionSetPtr TAbstractSolver::evolvePopulation(int PopulationSize, int EliteCount,
                                                   const ITerminationConditionPtr& conditions,
                                                   const ISolutionSetPtr& seedCandidates) {
-    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, true);
+    checkRun(PopulationSize, EliteCount, seedCandidates);
+    return runGenerations(PopulationSize, EliteCount, conditions, seedCandidates);
 }
 
 ISolutionSetPtr TAbstractSolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                                           const ITerminationConditionPtr& conditions,
                                                           const ISolutionSetPtr& seedCandidates,
                                                           const TEvolutionTask& task) {
+    checkRun(PopulationSize, EliteCount, seedCandidates);
     return runLoop(PopulationSize, EliteCount, conditions, seedCandidates, true,
                    [&task](const IPopulationDataPtr& data) {
                        if (task)
                            task(0, data);
                    });
+}
+
+void TAbstractSolver::checkRun(int, int, const ISolutionSetPtr&) {}
+
+ISolutionSetPtr TAbstractSolver::runGenerations(int PopulationSize, int EliteCount,
+                                                const ITerminationConditionPtr& conditions,
+                                                const ISolutionSetPtr& seedCandidates) {
+    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, true);
 }
 
 void TAbstractSolver::afterGeneration(const ISolutionSetPtr&) {}

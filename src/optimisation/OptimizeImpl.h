@@ -176,8 +176,9 @@ class TPopulationData : public IPopulationData {
     ISolutionSetPtr _solutionSet;
 };
 
-// Base of every solver. A solver supplies nextGeneration and may hook in before and after it, replace
-// evolvePopulation with its own loop built from the routines below, or reuse runEvolution unsorted.
+// Base of every solver. A solver supplies nextGeneration and may hook in before and after it, refuse
+// settings it cannot run with in checkRun, and replace the loop of evolvePopulation (runGenerations)
+// with its own built from the routines below, or with runEvolution unsorted.
 //
 // Everything runs on the calling thread; after each notification the process-wide message hook
 // (ProcessMessages.h) runs so that a window stays responsive between generations.
@@ -191,23 +192,30 @@ class TAbstractSolver : public ISolver {
 
     // Adding the same observer twice notifies it twice.
     void addEvolutionObserver(const IEvolutionObserverPtr& observer) override;
-    // runEvolution with sorting.
+    // checkRun, then runGenerations.
     ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
                                      const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
+                                     const ISolutionSetPtr& seedCandidates) final;
     // Calls every observer in order of addition, then processes pending messages (also when an
     // observer throws; the error then propagates).
     void notifyPopulationChange(const IPopulationDataPtr& data) override;
     // Removes one occurrence; an unknown observer is ignored.
     void removeEvolutionObserver(const IEvolutionObserverPtr& observer) override;
-    // The sorted loop, each snapshot sent to task(0, snapshot) instead of the observers; no message
-    // processing.
+    // checkRun, then the sorted loop (whatever the solver's own loop), each snapshot sent to
+    // task(0, snapshot) instead of the observers; no message processing.
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
                                              const ITerminationConditionPtr& conditions,
                                              const ISolutionSetPtr& seedCandidates,
                                              const TEvolutionTask& task) override;
 
   protected:
+    // Called by both run entry points before anything is drawn or evaluated: a solver raises
+    // ESolverSettingError here for settings its draws cannot work with. Accepts everything here.
+    virtual void checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates);
+    // The loop of evolvePopulation, after checkRun: runEvolution with sorting here.
+    virtual ISolutionSetPtr runGenerations(int PopulationSize, int EliteCount,
+                                           const ITerminationConditionPtr& conditions,
+                                           const ISolutionSetPtr& seedCandidates);
     virtual ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) = 0;
     virtual void afterGeneration(const ISolutionSetPtr& population);
     virtual void beforeGeneration(const ISolutionSetPtr& evaluated);

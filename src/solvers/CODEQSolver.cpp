@@ -35,20 +35,14 @@ double TChaos::NextChaos() {
 TCODEQSolver::TCODEQSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
     : TAbstractSolver(problem, candidateFactory), _Chaos(std::make_shared<TChaos>()) {}
 
-ISolutionSetPtr TCODEQSolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                               const ITerminationConditionPtr& conditions,
-                                               const ISolutionSetPtr& seedCandidates) {
+void TCODEQSolver::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedCandidates) {
     RequirePopulationSize("TCODEQSolver", PopulationSize, seedCandidates, MinPopulation);
-    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
 }
 
-ISolutionSetPtr TCODEQSolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                       const ITerminationConditionPtr& conditions,
-                                                       const ISolutionSetPtr& seedCandidates,
-                                                       const TEvolutionTask& task) {
-    RequirePopulationSize("TCODEQSolver", PopulationSize, seedCandidates, MinPopulation);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
+ISolutionSetPtr TCODEQSolver::runGenerations(int PopulationSize, int EliteCount,
+                                             const ITerminationConditionPtr& conditions,
+                                             const ISolutionSetPtr& seedCandidates) {
+    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
 }
 
 ISolutionSetPtr TCODEQSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -109,14 +103,6 @@ ISolutionSetPtr TCODEQSolver::nextGeneration(const ISolutionSetPtr& P, int /*Eli
     if (FSolutionCompare(t, _gBestSolution) == -1)
         _gBestSolution = t->Clone();
     return P;
-}
-
-void TCODEQSolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
-}
-
-void TCODEQSolver::beforeGeneration(const ISolutionSetPtr& evaluated) {
-    TAbstractSolver::beforeGeneration(evaluated);
 }
 
 } // namespace tarn

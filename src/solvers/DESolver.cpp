@@ -70,20 +70,14 @@ void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, cons
 TDESolver::TDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
     : TAbstractSolver(problem, candidateFactory) {}
 
-ISolutionSetPtr TDESolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                            const ITerminationConditionPtr& conditions,
-                                            const ISolutionSetPtr& seedCandidates) {
+void TDESolver::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedCandidates) {
     de::CheckPopulation(SolverName(), PopulationSize, seedCandidates);
-    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
 }
 
-ISolutionSetPtr TDESolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                    const ITerminationConditionPtr& conditions,
-                                                    const ISolutionSetPtr& seedCandidates,
-                                                    const TEvolutionTask& task) {
-    de::CheckPopulation(SolverName(), PopulationSize, seedCandidates);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
+ISolutionSetPtr TDESolver::runGenerations(int PopulationSize, int EliteCount,
+                                          const ITerminationConditionPtr& conditions,
+                                          const ISolutionSetPtr& seedCandidates) {
+    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
 }
 
 ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -103,11 +97,5 @@ ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteC
     }
     return P;
 }
-
-void TDESolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
-}
-
-void TDESolver::beforeGeneration(const ISolutionSetPtr&) {}
 
 } // namespace tarn

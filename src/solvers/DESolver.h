@@ -50,18 +50,14 @@ class TDESolver : public TAbstractSolver {
   public:
     TDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
-                                     const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
-    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                             const ITerminationConditionPtr& conditions,
-                                             const ISolutionSetPtr& seedCandidates,
-                                             const TEvolutionTask& task) override;
-
   protected:
+    // Populations below de::MinPopulation cannot feed the donor draws.
+    void checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) override;
+    // The generation loop without sorting.
+    ISolutionSetPtr runGenerations(int PopulationSize, int EliteCount,
+                                   const ITerminationConditionPtr& conditions,
+                                   const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
-    void afterGeneration(const ISolutionSetPtr& population) override;
-    void beforeGeneration(const ISolutionSetPtr& evaluated) override;
     // The name used in messages ("TDESolver", or a subclass's own).
     virtual const char* SolverName() const { return "TDESolver"; }
 

@@ -6,39 +6,10 @@
 namespace tarn {
 
 TNSDESolver::TNSDESolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
-    : TAbstractSolver(problem, candidateFactory) {}
+    : TOwnBestLoopSolver(problem, candidateFactory) {}
 
-ISolutionSetPtr TNSDESolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                              const ITerminationConditionPtr& conditions,
-                                              const ISolutionSetPtr& seedCandidates) {
+void TNSDESolver::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedCandidates) {
     de::CheckPopulation("TNSDESolver", PopulationSize, seedCandidates);
-    // The generation loop without sorting, and without looking at member 0 after the first
-    // generation: the selection of the step alone improves the best-so-far.
-    startRunClock();
-    ISolutionSetPtr pop = candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates);
-    _currentGenerationIndex = 0;
-    for (;;) {
-        ISolutionSetPtr evaluated = evaluatePopulation(pop);
-        ++_currentGenerationIndex;
-        if (!_gBestSolution)
-            _gBestSolution = evaluated->GetItems(0)->Clone();
-        IPopulationDataPtr data = makePopulationData(evaluated, EliteCount);
-        notifyPopulationChange(data);
-        if (!conditions || conditions->ShouldTerminate(data))
-            return evaluated;
-        beforeGeneration(evaluated);
-        pop = nextGeneration(evaluated, EliteCount);
-        afterGeneration(pop);
-    }
-}
-
-ISolutionSetPtr TNSDESolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                      const ITerminationConditionPtr& conditions,
-                                                      const ISolutionSetPtr& seedCandidates,
-                                                      const TEvolutionTask& task) {
-    de::CheckPopulation("TNSDESolver", PopulationSize, seedCandidates);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
 }
 
 ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -70,11 +41,5 @@ ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     }
     return T2;
 }
-
-void TNSDESolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
-}
-
-void TNSDESolver::beforeGeneration(const ISolutionSetPtr&) {}
 
 } // namespace tarn

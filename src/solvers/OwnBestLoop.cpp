@@ -2,6 +2,14 @@
 
 namespace tarn {
 
+ISolutionSetPtr TOwnBestLoopSolver::runGenerations(int PopulationSize, int EliteCount,
+                                                   const ITerminationConditionPtr& conditions,
+                                                   const ISolutionSetPtr& seedCandidates) {
+    startRunClock();
+    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
+                          EliteCount, conditions);
+}
+
 ISolutionSetPtr TOwnBestLoopSolver::runOwnBestLoop(ISolutionSetPtr pop, int EliteCount,
                                                    const ITerminationConditionPtr& conditions) {
     _currentGenerationIndex = 0;

@@ -10,14 +10,6 @@ namespace tarn {
 TQPSOSolver::TQPSOSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
     : TOwnBestLoopSolver(problem, candidateFactory) {}
 
-ISolutionSetPtr TQPSOSolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                              const ITerminationConditionPtr& conditions,
-                                              const ISolutionSetPtr& seedCandidates) {
-    startRunClock();
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
-                          EliteCount, conditions);
-}
-
 void TQPSOSolver::beforeGeneration(const ISolutionSetPtr& P) {
     if (_pBestSolutionSet && _pBestSolutionSet->GetSize() > 0)
         return;

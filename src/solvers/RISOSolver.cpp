@@ -67,6 +67,4 @@ ISolutionSetPtr TRISOSolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     return P;
 }
 
-void TRISOSolver::afterGeneration(const ISolutionSetPtr&) {}
-
 } // namespace tarn

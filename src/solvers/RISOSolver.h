@@ -27,7 +27,6 @@ class TRISOSolver : public TAbstractSolver {
 
   protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
-    void afterGeneration(const ISolutionSetPtr& population) override;
 
     std::unique_ptr<Tmt19937> FRIndexGenerator1;
     std::unique_ptr<Tmt19937> FRIndexGenerator2;

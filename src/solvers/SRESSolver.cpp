@@ -16,9 +16,9 @@ int TSRESSolver::ParentCount(int PopulationSize) {
     return std::max(1, (PopulationSize + 6) / 7);
 }
 
-ISolutionSetPtr TSRESSolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                              const ITerminationConditionPtr& conditions,
-                                              const ISolutionSetPtr& seedCandidates) {
+ISolutionSetPtr TSRESSolver::runGenerations(int PopulationSize, int EliteCount,
+                                            const ITerminationConditionPtr& conditions,
+                                            const ISolutionSetPtr& seedCandidates) {
     startRunClock();
     ISolutionSetPtr pop = candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates);
     setUp(PopulationSize, pop->GetSize());

@@ -27,10 +27,6 @@ class TSRESSolver : public TOwnBestLoopSolver {
   public:
     TSRESSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
-                                     const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
-
     // The task-driven run goes through the shared loop, which knows nothing of the strategy parameters:
     // they are set up at its first generation instead.
     ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
@@ -42,6 +38,10 @@ class TSRESSolver : public TOwnBestLoopSolver {
     static int ParentCount(int PopulationSize);
 
   protected:
+    // The own-best loop, with the strategy parameters set up once the initial population exists.
+    ISolutionSetPtr runGenerations(int PopulationSize, int EliteCount,
+                                   const ITerminationConditionPtr& conditions,
+                                   const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     // Sets the strategy parameters for a run of PopulationSize requested members and `members` present.
     void setUp(int PopulationSize, int members);

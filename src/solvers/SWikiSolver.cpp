@@ -16,20 +16,14 @@ TSWikiSolver::TSWikiSolver(const IProblemPtr& problem, const ICandidateFactoryPt
         std::make_shared<TDEModifyAction>(0.5, 0.5), std::make_shared<TGaussRandomAction>()}));
 }
 
-ISolutionSetPtr TSWikiSolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                               const ITerminationConditionPtr& conditions,
-                                               const ISolutionSetPtr& seedCandidates) {
+void TSWikiSolver::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedCandidates) {
     RequirePopulationSize("TSWikiSolver", PopulationSize, seedCandidates, MinPopulation);
-    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
 }
 
-ISolutionSetPtr TSWikiSolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                       const ITerminationConditionPtr& conditions,
-                                                       const ISolutionSetPtr& seedCandidates,
-                                                       const TEvolutionTask& task) {
-    RequirePopulationSize("TSWikiSolver", PopulationSize, seedCandidates, MinPopulation);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
+ISolutionSetPtr TSWikiSolver::runGenerations(int PopulationSize, int EliteCount,
+                                             const ITerminationConditionPtr& conditions,
+                                             const ISolutionSetPtr& seedCandidates) {
+    return runEvolution(PopulationSize, EliteCount, conditions, seedCandidates, false);
 }
 
 ISolutionSetPtr TSWikiSolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
@@ -68,14 +62,6 @@ ISolutionSetPtr TSWikiSolver::nextGeneration(const ISolutionSetPtr& P, int /*Eli
             _gBestSolution = t->Clone();
     }
     return P;
-}
-
-void TSWikiSolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
-}
-
-void TSWikiSolver::beforeGeneration(const ISolutionSetPtr& evaluated) {
-    TAbstractSolver::beforeGeneration(evaluated);
 }
 
 } // namespace tarn

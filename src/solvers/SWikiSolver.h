@@ -24,18 +24,14 @@ class TSWikiSolver : public TAbstractSolver {
 
     TSWikiSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
-                                     const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
-    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                             const ITerminationConditionPtr& conditions,
-                                             const ISolutionSetPtr& seedCandidates,
-                                             const TEvolutionTask& task) override;
-
   protected:
+    // Populations below MinPopulation cannot feed the editors' draws.
+    void checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) override;
+    // The generation loop without sorting.
+    ISolutionSetPtr runGenerations(int PopulationSize, int EliteCount,
+                                   const ITerminationConditionPtr& conditions,
+                                   const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
-    void afterGeneration(const ISolutionSetPtr& population) override;
-    void beforeGeneration(const ISolutionSetPtr& evaluated) override;
 
     std::vector<swiki::IEditorPtr> _editors;
 };

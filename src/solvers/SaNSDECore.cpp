@@ -9,24 +9,8 @@ TSaNSDECore::TSaNSDECore(const IProblemPtr& problem, const ICandidateFactoryPtr&
     : TOwnBestLoopSolver(problem, candidateFactory), FClassName(std::move(className)), FStrategy2(strategy2) {
 }
 
-ISolutionSetPtr TSaNSDECore::evolvePopulation(int PopulationSize, int EliteCount,
-                                              const ITerminationConditionPtr& conditions,
-                                              const ISolutionSetPtr& seedCandidates) {
+void TSaNSDECore::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedCandidates) {
     RequirePopulationSize(FClassName, PopulationSize, seedCandidates, MinimumPopulationSize);
-    startRunClock();
-    // The first member (the seed, when there is one) starts the best-so-far; afterwards only the
-    // selection of the step improves it.
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
-                          EliteCount, conditions);
-}
-
-ISolutionSetPtr TSaNSDECore::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                      const ITerminationConditionPtr& conditions,
-                                                      const ISolutionSetPtr& seedCandidates,
-                                                      const TEvolutionTask& task) {
-    RequirePopulationSize(FClassName, PopulationSize, seedCandidates, MinimumPopulationSize);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
 }
 
 void TSaNSDECore::beforeGeneration(const ISolutionSetPtr& evaluated) {
@@ -53,8 +37,7 @@ void TSaNSDECore::beforeGeneration(const ISolutionSetPtr& evaluated) {
         usedStrategy[i] = RandomUniform() < pStrategy ? 1 : 2;
 }
 
-void TSaNSDECore::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
+void TSaNSDECore::afterGeneration(const ISolutionSetPtr&) {
     if (_CRIter % 25 != 0)
         return;
     learnRates();

@@ -39,18 +39,6 @@ class TSaNSDECore : public TOwnBestLoopSolver {
     // Four distinct donors: the smallest population that always completes the draw.
     static constexpr int MinimumPopulationSize = MinimumPopulationForDonors(4);
 
-    // The loop: initial population, then per generation evaluate, keep the first member as the best
-    // when there is none yet (no sorting, no later look at the population), notify, ask the condition,
-    // and step (beforeGeneration, nextGeneration, afterStep, afterGeneration).
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
-                                     const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
-    // The framework's sorted loop, after the same population check.
-    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                             const ITerminationConditionPtr& conditions,
-                                             const ISolutionSetPtr& seedCandidates,
-                                             const TEvolutionTask& task) override;
-
   protected:
     enum class TStrategy2Form {
         SeparateK, // K is a normal draw of its own, made after F
@@ -59,6 +47,12 @@ class TSaNSDECore : public TOwnBestLoopSolver {
 
     TSaNSDECore(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory,
                 std::string className, TStrategy2Form strategy2);
+
+    // Populations below MinimumPopulationSize cannot feed the donor draws. evolvePopulation runs the
+    // own-best loop (OwnBestLoop.h): the first member (the seed, when there is one) starts the
+    // best-so-far, and afterwards only the selection of the step improves it; evolvePopulationWithTask
+    // runs the framework's sorted loop.
+    void checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) override;
 
     // The schedule; a variant that adds to it calls this first.
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;

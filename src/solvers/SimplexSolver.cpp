@@ -57,8 +57,4 @@ ISolutionSetPtr TSimplexSolver::nextGeneration(const ISolutionSetPtr& P, int /*E
     return Q;
 }
 
-void TSimplexSolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
-}
-
 } // namespace tarn

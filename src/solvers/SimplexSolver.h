@@ -21,7 +21,6 @@ class TSimplexSolver : public TAbstractSolver {
 
   protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
-    void afterGeneration(const ISolutionSetPtr& population) override;
     void beforeGeneration(const ISolutionSetPtr& evaluated) override;
 
     ISolutionSetPtr _pBestSolutionSet;

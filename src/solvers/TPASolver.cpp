@@ -10,7 +10,7 @@ namespace tarn {
 TTPASolver::TTPASolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
     : TAbstractSolver(problem, candidateFactory) {}
 
-void TTPASolver::checkEliteCount(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) {
+void TTPASolver::checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) {
     // An elite team of the whole population leaves the normal team without a mean, and a larger one
     // would reach past the end of the population.
     const int NP = EffectivePopulationSize(PopulationSize, seedCandidates);
@@ -24,10 +24,9 @@ void TTPASolver::checkEliteCount(int PopulationSize, int EliteCount, const ISolu
             "TTPASolver", ESolverSettingError::ssEliteCount, EliteCount, 1, NP - 1);
 }
 
-ISolutionSetPtr TTPASolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                             const ITerminationConditionPtr& conditions,
-                                             const ISolutionSetPtr& seedCandidates) {
-    checkEliteCount(PopulationSize, EliteCount, seedCandidates);
+ISolutionSetPtr TTPASolver::runGenerations(int PopulationSize, int EliteCount,
+                                           const ITerminationConditionPtr& conditions,
+                                           const ISolutionSetPtr& seedCandidates) {
     startRunClock();
     ISolutionSetPtr pop = candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates);
     _currentGenerationIndex = 0;
@@ -55,15 +54,6 @@ ISolutionSetPtr TTPASolver::evolvePopulation(int PopulationSize, int EliteCount,
         pop = nextGeneration(evaluated, EliteCount);
         afterGeneration(pop);
     }
-}
-
-ISolutionSetPtr TTPASolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                     const ITerminationConditionPtr& conditions,
-                                                     const ISolutionSetPtr& seedCandidates,
-                                                     const TEvolutionTask& task) {
-    checkEliteCount(PopulationSize, EliteCount, seedCandidates);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
 }
 
 ISolutionPtr TTPASolver::teamMean(const ISolutionSet& team, int D) {
@@ -125,14 +115,6 @@ ISolutionSetPtr TTPASolver::nextGeneration(const ISolutionSetPtr& P, int K) {
             _pNormalTeam->Replace(worst, t);
     }
     return _pEliteTeam->Union(_pNormalTeam);
-}
-
-void TTPASolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
-}
-
-void TTPASolver::beforeGeneration(const ISolutionSetPtr& evaluated) {
-    TAbstractSolver::beforeGeneration(evaluated);
 }
 
 } // namespace tarn

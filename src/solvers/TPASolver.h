@@ -35,20 +35,16 @@ class TTPASolver : public TAbstractSolver {
   public:
     TTPASolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
-                                     const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
-    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                             const ITerminationConditionPtr& conditions,
-                                             const ISolutionSetPtr& seedCandidates,
-                                             const TEvolutionTask& task) override;
-
   protected:
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
-    void afterGeneration(const ISolutionSetPtr& population) override;
-    void beforeGeneration(const ISolutionSetPtr& evaluated) override;
 
-    static void checkEliteCount(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates);
+    // The elite count must lie in 1 .. population - 1 (EAssertionFailed).
+    void checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) override;
+    // Its own loop: the first population is evaluated and sorted; afterwards the step evaluates the one
+    // solution it makes.
+    ISolutionSetPtr runGenerations(int PopulationSize, int EliteCount,
+                                   const ITerminationConditionPtr& conditions,
+                                   const ISolutionSetPtr& seedCandidates) override;
     // A fresh candidate whose variables hold the mean of the team's members.
     ISolutionPtr teamMean(const ISolutionSet& team, int D);
 

@@ -14,22 +14,8 @@ TmHarmonySearchSolver::TmHarmonySearchSolver(const IProblemPtr& problem,
                                              const ICandidateFactoryPtr& candidateFactory)
     : TOwnBestLoopSolver(problem, candidateFactory) {}
 
-ISolutionSetPtr TmHarmonySearchSolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                                        const ITerminationConditionPtr& conditions,
-                                                        const ISolutionSetPtr& seedCandidates) {
+void TmHarmonySearchSolver::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedCandidates) {
     RequirePopulationSize("TmHarmonySearchSolver", PopulationSize, seedCandidates, MinPopulation);
-    startRunClock();
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
-                          EliteCount, conditions);
-}
-
-ISolutionSetPtr TmHarmonySearchSolver::evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                                                const ITerminationConditionPtr& conditions,
-                                                                const ISolutionSetPtr& seedCandidates,
-                                                                const TEvolutionTask& task) {
-    RequirePopulationSize("TmHarmonySearchSolver", PopulationSize, seedCandidates, MinPopulation);
-    return TAbstractSolver::evolvePopulationWithTask(PopulationSize, EliteCount, conditions, seedCandidates,
-                                                     task);
 }
 
 double TmHarmonySearchSolver::PitchAdjustRate(int g) {

@@ -32,18 +32,12 @@ class TmHarmonySearchSolver : public TOwnBestLoopSolver {
 
     TmHarmonySearchSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory = nullptr);
 
-    ISolutionSetPtr evolvePopulation(int PopulationSize, int EliteCount,
-                                     const ITerminationConditionPtr& conditions,
-                                     const ISolutionSetPtr& seedCandidates) override;
-    ISolutionSetPtr evolvePopulationWithTask(int PopulationSize, int EliteCount,
-                                             const ITerminationConditionPtr& conditions,
-                                             const ISolutionSetPtr& seedCandidates,
-                                             const TEvolutionTask& task) override;
-
     // The pitch adjustment rate of generation g.
     static double PitchAdjustRate(int g);
 
   protected:
+    // Populations below MinPopulation cannot feed the triangle search's draws.
+    void checkRun(int PopulationSize, int EliteCount, const ISolutionSetPtr& seedCandidates) override;
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
     void afterGeneration(const ISolutionSetPtr& population) override;
 

@@ -8,14 +8,6 @@ namespace tarn {
 TsPSOSolver::TsPSOSolver(const IProblemPtr& problem, const ICandidateFactoryPtr& candidateFactory)
     : TOwnBestLoopSolver(problem, candidateFactory) {}
 
-ISolutionSetPtr TsPSOSolver::evolvePopulation(int PopulationSize, int EliteCount,
-                                              const ITerminationConditionPtr& conditions,
-                                              const ISolutionSetPtr& seedCandidates) {
-    startRunClock();
-    return runOwnBestLoop(candidateFactory->generateInitialPopulation(PopulationSize, seedCandidates),
-                          EliteCount, conditions);
-}
-
 void TsPSOSolver::beforeGeneration(const ISolutionSetPtr& P) {
     if (!_pBestSolutionSet || _pBestSolutionSet->GetSize() == 0) {
         _pBestSolutionSet = P->Union();
@@ -57,10 +49,6 @@ ISolutionSetPtr TsPSOSolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     }
     Q->Add(_gBestSolution);
     return Q;
-}
-
-void TsPSOSolver::afterGeneration(const ISolutionSetPtr& population) {
-    TAbstractSolver::afterGeneration(population);
 }
 
 } // namespace tarn
