@@ -1,7 +1,8 @@
 #pragma once
 // Checks shared by the tests of the swarm, harmony, evolution-strategy, team, pairwise and editor
 // solvers: the properties every run must have over a table of problems and seeds, ties on a flat
-// problem, refusals before the first evaluation, and seeded runs that must reach a small objective.
+// problem, refusals before the first evaluation, and seeded runs that must reach a small objective
+// (what every registered solver must do is in test_AllSolvers.cpp).
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -11,14 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "fitting/FitDescription.h"
-#include "fitting/FitFrequencyCurveProblem.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
 #include "solvers/SolverUtils.h"
 #include "statistics/MathLib.h"
-#include "support/FitSamples.h"
 #include "support/SolverProperties.h"
 #include "support/TestProblems.h"
 
@@ -123,46 +121,6 @@ inline void ExpectSeededRunsReach(const std::string& className, double curveLike
                 << className << (kind == 0 ? " on the curve-like problem" : " on the sphere") << ", seed "
                 << seed;
         }
-    }
-}
-
-// Seeded fits of the known sample through the registry, as the optimise command runs them (population
-// 30, elite 10, started at (950, 0.3, 4)): under least squares the median fit over the seeds lands on
-// the true parameters; under the other two criteria every fit improves on its start.
-inline void ExpectFitsOfAKnownP3Sample(const std::string& className, int generations = 100, int seeds = 3) {
-    RegisterSolvers();
-    std::vector<double> objective, ex, cv, cscv;
-    for (int seed = 1; seed <= seeds; ++seed) {
-        TFitDescription fit = KnownP3Fit(2);
-        fit.SolverName = className;
-        fit.Generations = generations;
-        fit.Seed = static_cast<std::uint64_t>(seed);
-        const TFitResult result = FitCurve(fit);
-        objective.push_back(result.Objective);
-        ex.push_back(result.Params.Ex);
-        cv.push_back(result.Params.Cv);
-        cscv.push_back(result.Params.Cs_Cv);
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    EXPECT_LT(median(objective), 50) << className
-                                     << ": root of the summed squares over 50 points of about 1000";
-    EXPECT_NEAR(median(ex), 1000, 10) << className;
-    EXPECT_NEAR(median(cv), 0.5, 0.02) << className;
-    EXPECT_NEAR(median(cscv), 2.5, 0.25) << className;
-
-    for (int criterion : {1, 3}) {
-        TFitDescription fit = KnownP3Fit(criterion);
-        fit.SolverName = className;
-        fit.Generations = generations;
-        fit.Seed = 5;
-        auto problem = MakeFitProblem(fit);
-        auto start = MakeSolutionAt(problem, {950, 0.3, 4});
-        problem->Evaluate(start);
-        EXPECT_LT(FitCurve(fit).Objective, start->GetFitness())
-            << className << " under criterion " << criterion;
     }
 }
 

@@ -100,9 +100,5 @@ TEST(CODEQSolver, RefusesPopulationsTooSmallForItsDonors) {
     ExpectRefusedBeforeEvaluation<EPopulationTooSmall>("TCODEQSolver", 1, 1, "at least 4");
 }
 
-TEST(CODEQSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TCODEQSolver");
-}
-
 } // namespace
 } // namespace tarn

@@ -117,9 +117,5 @@ TEST(HarmonyComposition, DrawnPitchRateStaysWithinItsRange) {
     EXPECT_LT(adjusted, n * 0.74);
 }
 
-TEST(HarmonySearchSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("THarmonySearchSolver");
-}
-
 } // namespace
 } // namespace tarn

@@ -123,9 +123,5 @@ TEST(NGSOSolver, StrategyTwoPerturbsEveryVariableEarlyAndStaysInBounds) {
     EXPECT_EQ(unchanged, 0) << "pm >= 1 in generation 1: every variable strictly inside its bounds moves";
 }
 
-TEST(NGSOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TNGSOSolver");
-}
-
 } // namespace
 } // namespace tarn

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "SolverChecks.h"
+#include "fitting/FitDescription.h"
+#include "support/FitSamples.h"
 
 namespace tarn {
 namespace {

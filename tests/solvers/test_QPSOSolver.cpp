@@ -112,9 +112,5 @@ TEST(QPSOSolver, TheStepReplacesEveryMemberByAClonedTrial) {
         EXPECT_LE(solver->PersonalBests()->GetItems(i)->GetFitness(), Q->GetItems(i)->GetFitness());
 }
 
-TEST(QPSOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TQPSOSolver");
-}
-
 } // namespace
 } // namespace tarn

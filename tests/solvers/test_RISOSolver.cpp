@@ -68,23 +68,5 @@ TEST(RISOSolver, NewValuesLieOnTheLinesThroughPairsOfMembers) {
     EXPECT_EQ(problem->EvaluationCount(), 200) << "NP new solutions per step";
 }
 
-TEST(RISOSolver, ASeededRunIsReproducibleDespiteItsReseeding) {
-    auto run = [] {
-        auto problem = MakeCurveLikeProblem();
-        TRunSpec spec;
-        spec.PopulationSize = 12;
-        spec.Generations = 15;
-        spec.RandomSeed = 53;
-        return RunSolverByName("TRISOSolver", problem, spec).bestFitness;
-    };
-    const std::vector<double> first = run();
-    EXPECT_EQ(run(), first);
-}
-
-TEST(RISOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    // The pairwise moves can close in on a point early (see the league): judged on the median of five.
-    ExpectFitsOfAKnownP3Sample("TRISOSolver", 100, 5);
-}
-
 } // namespace
 } // namespace tarn

@@ -30,16 +30,6 @@ class TTestableSRES : public TSRESSolver {
     int Parents() const { return miu; }
 };
 
-ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem, const std::vector<TDoubleVector>& points) {
-    auto set = std::make_shared<TSolutionSet>();
-    for (const auto& x : points) {
-        ISolutionPtr s = MakeSolutionAt(problem, x);
-        problem->Evaluate(s);
-        set->Add(s);
-    }
-    return set;
-}
-
 const TDoubleVector& Vars(const ISolutionPtr& s) {
     return s->GetDecisionVariables()->GetVariables();
 }
@@ -194,10 +184,6 @@ TEST(SRESSolver, TheTaskDrivenRunSetsUpItsParentsToo) {
         EXPECT_GT(generations, 0);
         EXPECT_GT(problem->EvaluationCount(), population);
     }
-}
-
-TEST(SRESSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TSRESSolver");
 }
 
 } // namespace

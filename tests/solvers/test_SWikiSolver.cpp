@@ -18,16 +18,6 @@ class TTestableSWiki : public TSWikiSolver {
     const std::vector<IEditorPtr>& Editors() const { return _editors; }
 };
 
-ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem, const std::vector<TDoubleVector>& points) {
-    auto set = std::make_shared<TSolutionSet>();
-    for (const auto& x : points) {
-        ISolutionPtr s = MakeSolutionAt(problem, x);
-        problem->Evaluate(s);
-        set->Add(s);
-    }
-    return set;
-}
-
 TEST(SWikiSolver, PropertiesHoldForAnyDraw) {
     ExpectPropertiesOverTable("TSWikiSolver", 9, 2, EvaluationsPerGeneration(9, 18));
     ExpectPropertiesOverTable("TSWikiSolver", 3, 2, EvaluationsPerGeneration(3, 6));
@@ -155,10 +145,6 @@ TEST(SWikiSolver, CopiesAreClampedBeforeEvaluationOnANarrowRange) {
     spec.RandomSeed = 74;
     TRunRecord run = RunSolverByName("TSWikiSolver", problem, spec);
     ExpectSolverProperties(run, spec, EvaluationsPerGeneration(8, 16));
-}
-
-TEST(SWikiSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TSWikiSolver");
 }
 
 } // namespace

@@ -17,16 +17,6 @@ class TTestableTPA : public TTPASolver {
     ISolutionPtr NormalMean() const { return _templateNormalTeamSolution; }
 };
 
-ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem, const std::vector<TDoubleVector>& points) {
-    auto set = std::make_shared<TSolutionSet>();
-    for (const auto& x : points) {
-        ISolutionPtr s = MakeSolutionAt(problem, x);
-        problem->Evaluate(s);
-        set->Add(s);
-    }
-    return set;
-}
-
 TEST(TPASolver, PropertiesHoldForAnyDraw) {
     // The initial population once, then exactly one new solution per generation.
     ExpectPropertiesOverTable("TTPASolver", 10, 3, EvaluationsPerGeneration(10, 1), 40);
@@ -121,11 +111,6 @@ TEST(TPASolver, TeamMeansAndTheOrderOfTheReturnedTeams) {
         EXPECT_LE(changed, 1);
         P = Q;
     }
-}
-
-TEST(TPASolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    // One new solution per generation: judged on a longer run.
-    ExpectFitsOfAKnownP3Sample("TTPASolver", 3000);
 }
 
 } // namespace

@@ -28,16 +28,6 @@ class TTestablemHS : public TmHarmonySearchSolver {
     }
 };
 
-ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem, const std::vector<TDoubleVector>& points) {
-    auto set = std::make_shared<TSolutionSet>();
-    for (const auto& x : points) {
-        ISolutionPtr s = MakeSolutionAt(problem, x);
-        problem->Evaluate(s);
-        set->Add(s);
-    }
-    return set;
-}
-
 TEST(mHarmonySearchSolver, PropertiesHoldForAnyDraw) {
     // The step's NP harmonies, two triangle searches of one or two evaluations each, and (not within
     // these twelve generations) the perturbation; then the loop's NP re-evaluations.
@@ -162,10 +152,6 @@ TEST(mHarmonySearchSolver, RefusesPopulationsTooSmallForTheTriangleSearch) {
     spec.RandomSeed = 1;
     spec.Seeds = {{0.0, 0.0}, {1.0, 1.0}, {2.0, 2.0}, {3.0, 3.0}};
     ExpectSolverProperties(RunSolverByName("TmHarmonySearchSolver", problem, spec), spec);
-}
-
-TEST(mHarmonySearchSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TmHarmonySearchSolver");
 }
 
 } // namespace

@@ -17,16 +17,6 @@ class TTestablesPSO : public TsPSOSolver {
     ISolutionSetPtr PersonalBests() const { return _pBestSolutionSet; }
 };
 
-ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem, const std::vector<TDoubleVector>& points) {
-    auto set = std::make_shared<TSolutionSet>();
-    for (const auto& x : points) {
-        ISolutionPtr s = MakeSolutionAt(problem, x);
-        problem->Evaluate(s);
-        set->Add(s);
-    }
-    return set;
-}
-
 TEST(sPSOSolver, PropertiesHoldForAnyDraw) {
     // Each generation re-evaluates the NP members the step hands back, nothing else.
     ExpectPropertiesOverTable("TsPSOSolver", 12, 3, EvaluationsPerGeneration(12, 12));
@@ -110,10 +100,6 @@ TEST(sPSOSolver, TheSeedIsTheBestThroughTheFirstStepEvenWhenWorse) {
     EXPECT_LT(run.populationBestFitness[0], seedFitness) << "a random member is better than the seed";
     EXPECT_EQ(run.bestFitness[0], seedFitness);
     EXPECT_EQ(run.bestFitness[1], seedFitness);
-}
-
-TEST(sPSOSolver, SeededFitsOfAKnownP3SampleLandOnItsParameters) {
-    ExpectFitsOfAKnownP3Sample("TsPSOSolver");
 }
 
 } // namespace

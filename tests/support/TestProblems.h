@@ -133,6 +133,18 @@ inline ISolutionPtr MakeSolutionAt(const IProblemPtr& problem, const TDoubleVect
     return s;
 }
 
+// An evaluated set with a member at each point, in order.
+inline ISolutionSetPtr EvaluatedSet(const TTestProblemPtr& problem,
+                                    const std::vector<TDoubleVector>& points) {
+    auto set = std::make_shared<TSolutionSet>();
+    for (const auto& x : points) {
+        ISolutionPtr s = MakeSolutionAt(problem, x);
+        problem->Evaluate(s);
+        set->Add(s);
+    }
+    return set;
+}
+
 // A trivial solver: each step replaces every member by a fresh random candidate. It exposes the
 // protected parts of the framework so that tests can drive and observe them.
 class TTrivialTestSolver : public TAbstractSolver {
