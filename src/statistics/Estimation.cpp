@@ -6,6 +6,7 @@
 
 #include "statistics/LMoments.h"
 #include "statistics/MaximumLikelihood.h"
+#include "statistics/ShapeCurves.h"
 
 namespace tarn {
 
@@ -89,6 +90,15 @@ std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name)
 }
 
 void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* method) {
+    if (IsShapeCurve(AType) && std::isfinite(p.Cv) && p.Cv != 0 && std::isfinite(p.Cs_Cv) &&
+        !IsAdmissibleSkew(AType, p.Cv, p.Cs_Cv)) {
+        const TSkewRange r = AdmissibleSkewRange(AType);
+        throw EEstimationError(std::string(method) +
+                                   " has the skewness Cs = " + EstimateText(p.Cs_Cv * p.Cv) +
+                                   ", outside the range of a " + MatchLineTypeToStr(AType) + " curve (" +
+                                   EstimateText(r.Min) + " <= Cs <= " + EstimateText(r.Max) + ")",
+                               TEstimationProblem::SkewOutOfRange);
+    }
     if (AType != mltLogP3 && std::isfinite(p.Ex) && !(p.Ex > 0))
         throw EEstimationError(std::string(method) + " has the mean Ex = " + EstimateText(p.Ex) +
                                    ", and no " + MatchLineTypeToStr(AType) +

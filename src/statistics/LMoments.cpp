@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "statistics/ShapeCurves.h"
 #include "statistics/SpecialFunctions.h"
 
 namespace tarn {
@@ -232,6 +233,28 @@ TCurveParams Pearson3FromLMoments(const TSampleLMoments& m, const char* curve) {
     return p;
 }
 
+// Ex, Cv, Cs/Cv of a GEV, GLO or LN3 curve with mean l1, L-scale l2 and L-skewness t3.
+TCurveParams ShapeCurveFromLMoments(TMatchLineType type, const TSampleLMoments& m) {
+    const std::string curve = MatchLineTypeToStr(type);
+    NeedPositiveMean(m.L1, curve.c_str());
+    if (!m.HasL3)
+        RefuseEstimate(TEstimationProblem::TooFewValues,
+                       "a " + curve + " curve needs at least three values for its L-skewness (found " +
+                           std::to_string(m.Count) + ")");
+    TShapeCurve shape;
+    try {
+        shape = ShapeCurveFromLSkewness(type, m.T3);
+    } catch (const EMathError& e) {
+        RefuseEstimate(TEstimationProblem::SkewOutOfRange, e.what());
+    }
+    const double sigma = m.L2 / shape.L2OverS();
+    TCurveParams p;
+    p.Ex = m.L1;
+    p.Cv = sigma / m.L1;
+    p.Cs_Cv = shape.Cs / p.Cv;
+    return p;
+}
+
 } // namespace
 
 TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
@@ -277,6 +300,11 @@ TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalP
         p = Pearson3FromLMoments(m, "log-Pearson III");
         break;
     }
+    case mltGEV:
+    case mltGLO:
+    case mltLN3:
+        p = ShapeCurveFromLMoments(AType, SampleLMoments(points));
+        break;
     default:
         throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
     }

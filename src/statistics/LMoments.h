@@ -1,5 +1,5 @@
 #pragma once
-// L-moments of a sample and of the curves, and the L-moment estimates of the five curve types.
+// L-moments of a sample and of the curves, and the L-moment estimates of the curve types.
 //
 // Sample L-moments come from probability-weighted moments b_r (estimates of E[X F(X)^r]):
 //   - a series without surveyed floods uses the unbiased estimators over the ascending values
@@ -20,7 +20,13 @@
 //               6 I_{1/3}(alpha, 2 alpha) - 3, I the regularised incomplete beta function), accurate to
 //               1e-10 in t3; Cs = sign(t3) 2 / sqrt(alpha), sigma = l2 sqrt(pi alpha) G(alpha) /
 //               G(alpha+1/2), Ex = l1;
-//   log-Pearson III the same on ln X (Ex, Cv, Cs/Cv of ln X).
+//   log-Pearson III the same on ln X (Ex, Cv, Cs/Cv of ln X);
+//   GEV         the shape k from t3 = 2 (1 - 3^-k) / (1 - 2^-k) - 3 by a root find to the last bit of k;
+//   GLO         k = -t3;
+//   LN3         sigma of the logarithms from t3 = (6 / sqrt(pi)) / erf(sigma/2) * integral_0^(sigma/2)
+//               erf(x / sqrt 3) exp(-x²) dx by a root find (mirrored for t3 < 0);
+//               for these three Ex = l1, sigma = l2 / (l2 / S of the shape) and Cs is the shape's
+//               skewness (ShapeCurves.h); a t3 beyond the shapes of the admissible skewness is refused.
 #include <vector>
 
 #include "statistics/Estimation.h"

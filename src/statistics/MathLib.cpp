@@ -528,6 +528,15 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 
 } // namespace
 
+bool MatchLineUsesSkew(TMatchLineType AType) {
+    CheckType(AType);
+    return AType == mltP3 || AType == mltLogP3 || IsShapeCurve(AType);
+}
+
+int MatchLineParameterCount(TMatchLineType AType) {
+    return MatchLineUsesSkew(AType) ? 3 : 2;
+}
+
 int StrToMatchLineType(std::string_view Text) {
     for (int i = 0; i < MatchLineTypeCount; ++i) {
         if (SameTextAscii(Text, kIdentifiers[i]))

@@ -128,6 +128,13 @@ double DesignValue(TMatchLineType AType, double P, double Ex, double Cv, double 
 // included.
 double MatchLineXp2P(TMatchLineType AType, double Xp, double Ex, double Cv, double Cs_Cv);
 
+// Whether Cs/Cv shapes a curve of the type: Pearson III, log-Pearson III, GEV, GLO and LN3 (the others
+// ignore it).
+bool MatchLineUsesSkew(TMatchLineType AType);
+// The number of parameters a curve of the type has (3 for the types that use Cs/Cv, else 2): the k of
+// AIC and BIC.
+int MatchLineParameterCount(TMatchLineType AType);
+
 // Ordinal of the identifier ("mltP3", letter case ignored), -1 when none matches.
 int StrToMatchLineType(std::string_view Text);
 // Identifier text, e.g. "mltP3".

@@ -9,6 +9,7 @@
 
 #include "statistics/Densities.h"
 #include "statistics/LMoments.h"
+#include "statistics/ShapeCurves.h"
 
 namespace tarn {
 
@@ -153,6 +154,45 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
     return s.Curve(v.data());
 }
 
+// GEV, GLO and LN3 over (mean, ln sigma, Cs), Cs within the skewness range where the likelihood is
+// bounded: the admissible range, and for GEV Cs >= -2 (k <= 1; beyond, the density is infinite at the upper
+// bound and the likelihood grows without bound as the bound closes in on the largest value). A maximum on
+// an edge of that range is no maximum and is refused.
+TCurveParams ShapeCurveML(TMatchLineType type, const std::vector<TEmpiricalPoint>& points,
+                          TCurveParams start) {
+    const std::string curve = MatchLineTypeToStr(type);
+    const TSkewRange admissible = AdmissibleSkewRange(type);
+    const double lo = type == mltGEV ? -2.0 : admissible.Min, hi = admissible.Max;
+    // Every value is possible under the unbounded shape: Gumbel for GEV, logistic and normal for the others.
+    const double neutral = type == mltGEV ? GevSkewness(0) : 0.0;
+    TSearch s{type, &points, start.Ex, std::fabs(start.Ex * start.Cv)};
+    const double inset = 1e-3 * (hi - lo);
+    std::vector<double> v = {0, 0, std::clamp(start.Cs_Cv * start.Cv, lo + inset, hi - inset)};
+    for (int k = 0; k < 60 && !(s.Cost(v.data()) < kNoLikelihood); ++k)
+        v[2] = neutral + 0.5 * (v[2] - neutral);
+    if (!(s.Cost(v.data()) < kNoLikelihood))
+        v[2] = neutral;
+    const double cost = Minimise(s, v, {-HUGE_VAL, -HUGE_VAL, lo}, {HUGE_VAL, HUGE_VAL, hi});
+    if (!(cost < kNoLikelihood))
+        RefuseEstimate(TEstimationProblem::NotConverged,
+                       "maximum likelihood found no " + curve + " curve under which the sample is possible");
+    const double csHat = v[2];
+    const double margin = 1e-6 * (hi - lo);
+    if (csHat <= lo + margin || csHat >= hi - margin) {
+        const bool gevEdge = type == mltGEV && csHat <= lo + margin;
+        RefuseEstimate(
+            TEstimationProblem::NoLikelihoodMaximum,
+            "the likelihood has no maximum among the " + curve +
+                " curves: it keeps rising up to the edge Cs = " +
+                EstimateText(csHat <= lo + margin ? lo : hi) +
+                (gevEdge ? " (shape k = 1), beyond which it grows without bound as the curve's upper "
+                           "bound approaches the largest value"
+                         : " of the skewness the curve takes; its maximum lies at a shape whose skewness "
+                           "is beyond that range or does not exist"));
+    }
+    return s.Curve(v.data());
+}
+
 } // namespace
 
 std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurveParams& curve,
@@ -172,7 +212,7 @@ std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurvePa
 }
 
 TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
-    const bool three = AType == mltP3 || AType == mltLogP3;
+    const bool three = MatchLineUsesSkew(AType);
     const std::size_t need = three ? 3 : 2;
     if (points.size() < need)
         RefuseEstimate(TEstimationProblem::TooFewValues,
@@ -222,6 +262,11 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
         break;
     case mltLogP3:
         c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III");
+        break;
+    case mltGEV:
+    case mltGLO:
+    case mltLN3:
+        c = ShapeCurveML(AType, points, LMomentEstimate(AType, points));
         break;
     default:
         throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
