@@ -1,0 +1,73 @@
+#include "fitting/MethodFit.h"
+
+#include <cctype>
+
+namespace tarn {
+
+namespace {
+
+struct TMethodInfo {
+    TFitMethod Method;
+    const char* Name;
+};
+constexpr TMethodInfo kMethods[] = {
+    {TFitMethod::Optimise, "optimise"},
+    {TFitMethod::Moments, "moments"},
+    {TFitMethod::LMoments, "lmoments"},
+    {TFitMethod::MaximumLikelihood, "ml"},
+};
+
+TEstimationMethod EstimationMethodOf(TFitMethod method) {
+    switch (method) {
+    case TFitMethod::Moments:
+        return TEstimationMethod::Moments;
+    case TFitMethod::LMoments:
+        return TEstimationMethod::LMoments;
+    case TFitMethod::MaximumLikelihood:
+        return TEstimationMethod::MaximumLikelihood;
+    case TFitMethod::Optimise:
+        break;
+    }
+    throw EInvalidArgument("the optimiser's fit is not an estimation method");
+}
+
+} // namespace
+
+std::string FitMethodName(TFitMethod method) {
+    for (const auto& m : kMethods)
+        if (m.Method == method)
+            return m.Name;
+    throw EInvalidArgument("unknown fit method " + std::to_string(static_cast<int>(method)));
+}
+
+std::optional<TFitMethod> FitMethodFromName(std::string_view name) {
+    for (const auto& m : kMethods) {
+        const std::string_view n = m.Name;
+        if (n.size() != name.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) == n[i];
+        if (same)
+            return m.Method;
+    }
+    return std::nullopt;
+}
+
+TMethodFit FitByMethod(const TEmpiricalFrequencyResult& series, TFitMethod method, const TFitChoices& choices,
+                       const TFitHooks& hooks) {
+    TMethodFit out;
+    out.Type = choices.Type;
+    out.Method = method;
+    if (method == TFitMethod::Optimise) {
+        out.Description = DescribeFit(series, choices);
+        out.Run = FitCurve(*out.Description, hooks);
+        out.Params = out.Run->Params;
+    } else {
+        out.Params = Estimate(choices.Type, EstimationMethodOf(method), series);
+    }
+    out.Fit = GoodnessOfFit(choices.Type, out.Params, series.Points);
+    return out;
+}
+
+} // namespace tarn
