@@ -1,0 +1,243 @@
+#include "fitting/Bootstrap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <numeric>
+#include <random>
+#include <thread>
+
+namespace tarn {
+
+namespace {
+
+// SplitMix64: spreads neighbouring seeds over the whole 64-bit range.
+std::uint64_t Mix(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Uniform in (0, 1), never 0 or 1.
+double Uniform(std::mt19937_64& rng) {
+    return (static_cast<double>(rng() >> 11) + 0.5) * 0x1.0p-53;
+}
+
+double Draw(std::mt19937_64& rng, TMatchLineType type, const TCurveParams& c) {
+    const double P = std::max(Uniform(rng), MinExceedanceProbability);
+    return DesignValue(type, P, c.Ex, c.Cv, c.Cs_Cv);
+}
+
+// Linear interpolation between order statistics of sorted values (the usual sample quantile).
+double Quantile(const std::vector<double>& sorted, double q) {
+    const double h = q * static_cast<double>(sorted.size() - 1);
+    const std::size_t lo = static_cast<std::size_t>(std::floor(h));
+    const std::size_t hi = std::min(lo + 1, sorted.size() - 1);
+    return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
+}
+
+bool SkewEstimated(TMatchLineType type) {
+    return type != mltNormal && type != mltLogNormal && type != mltGumbel;
+}
+
+struct TReplicate {
+    std::vector<double> Xp; // design values, empty when the replicate failed
+    std::string Failure;
+};
+
+TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const std::atomic<bool>& stop) {
+    TReplicate out;
+    try {
+        TObservedSeries series;
+        series.Surveys = input.Series.Surveys;
+        for (double x : DrawReplicate(input, seed))
+            series.Values.push_back({x, {}});
+        const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(series, input.Type, input.Position);
+        TCurveParams c;
+        if (input.Estimator.Method) {
+            c = Estimate(input.Type, *input.Estimator.Method, sample);
+        } else {
+            TFitDescription fit = input.Estimator.Fit;
+            fit.Points.clear();
+            for (const TEmpiricalPoint& p : sample.Points)
+                fit.Points.push_back({p.P, p.Xp, p.Weight, p.Group});
+            fit.Type = input.Type;
+            fit.Start = input.Curve;
+            fit.Seed = seed;
+            TFitHooks hooks;
+            hooks.StopRequested = [&stop] { return stop.load(std::memory_order_relaxed); };
+            c = FitCurve(fit, hooks).Params;
+        }
+        std::vector<double> xp;
+        for (double P : input.Frequencies)
+            xp.push_back(DesignValue(input.Type, P, c.Ex, c.Cv, c.Cs_Cv));
+        out.Xp = std::move(xp);
+    } catch (const std::exception& e) {
+        out.Failure = e.what();
+    }
+    return out;
+}
+
+} // namespace
+
+std::uint64_t ReplicateSeed(std::uint64_t seed, int index) {
+    return Mix(Mix(seed) ^ static_cast<std::uint64_t>(index));
+}
+
+std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed) {
+    std::mt19937_64 rng(replicateSeed);
+    const int n = static_cast<int>(input.Series.Values.size());
+    const TSurveyArray& groups = input.Series.Surveys;
+    std::vector<double> values;
+    values.reserve(n);
+    if (groups.empty()) {
+        for (int i = 0; i < n; ++i)
+            values.push_back(Draw(rng, input.Type, input.Curve));
+        return values;
+    }
+    // The first group's period, year by year (the latest year last).
+    const int years = std::max(groups.front().Year, n);
+    std::vector<double> period(years);
+    for (double& x : period)
+        x = Draw(rng, input.Type, input.Curve);
+    std::vector<char> taken(years, 0);
+    // The latest `count` years not yet taken, latest first.
+    auto latestFree = [&](int count) {
+        std::vector<int> idx;
+        for (int y = years - 1; y >= 0 && static_cast<int>(idx.size()) < count; --y)
+            if (!taken[y])
+                idx.push_back(y);
+        return idx;
+    };
+    int surveyed = 0;
+    for (const TSurvey& g : groups) {
+        std::vector<int> idx = latestFree(g.Year);
+        const int keep = std::min<int>(g.Count, static_cast<int>(idx.size()));
+        std::partial_sort(idx.begin(), idx.begin() + keep, idx.end(),
+                          [&](int a, int b) { return period[a] > period[b]; });
+        for (int k = 0; k < keep; ++k) {
+            taken[idx[k]] = 1;
+            values.push_back(period[idx[k]]);
+        }
+        surveyed += g.Count;
+    }
+    for (int y : latestFree(n - surveyed))
+        values.push_back(period[y]);
+    return values;
+}
+
+int BootstrapThreads(const TBootstrapInput& input, const TBootstrapSettings& settings) {
+    int threads = settings.Threads > 0 ? settings.Threads
+                                       : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The optimiser draws from the process-wide generator, which one run at a time may use.
+    if (!input.Estimator.Method)
+        threads = 1;
+    return std::max(1, std::min(threads, settings.Replicates));
+}
+
+std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TBootstrapSettings& settings,
+                                          const TBootstrapHooks& hooks) {
+    CheckConfidenceLevel(settings.Level);
+    if (settings.Replicates < MinimumBootstrapReplicates)
+        throw ESettingError("a bootstrap needs at least " + std::to_string(MinimumBootstrapReplicates) +
+                            " replicates (asked for " + std::to_string(settings.Replicates) + ")");
+    if (settings.Threads < 0)
+        throw ESettingError("the number of threads cannot be negative (asked for " +
+                            std::to_string(settings.Threads) + ")");
+    const int n = static_cast<int>(input.Series.Values.size());
+    const int least = SkewEstimated(input.Type) ? 3 : 2;
+    if (n < least)
+        throw EInputError("a series of " + std::to_string(n) + " values is too short for a bootstrap of a " +
+                          MatchLineTypeToStr(input.Type) + " curve (at least " + std::to_string(least) +
+                          " are needed)");
+    if (input.Frequencies.empty())
+        throw EInputError("the bootstrap was given no frequency for its design values");
+    for (double P : input.Frequencies)
+        CheckExceedanceProbability(P);
+
+    TBootstrapResult result;
+    result.Replicates = settings.Replicates;
+    result.Threads = BootstrapThreads(input, settings);
+    std::vector<TReplicate> replicates(settings.Replicates);
+    std::atomic<int> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr error;
+    std::mutex errorLock;
+
+    // Worker 0 is the calling thread: it alone reports progress and polls the stop condition, so the
+    // caller's hooks never run on another thread.
+    auto work = [&](bool caller) {
+        try {
+            for (;;) {
+                if (caller && hooks.StopRequested && hooks.StopRequested())
+                    stop = true;
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                const int k = next.fetch_add(1);
+                if (k >= settings.Replicates)
+                    return;
+                replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), stop);
+                const int d = done.fetch_add(1) + 1;
+                if (caller && hooks.Progress)
+                    hooks.Progress(d, settings.Replicates);
+            }
+        } catch (...) {
+            std::lock_guard lock(errorLock);
+            if (!error)
+                error = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < result.Threads; ++t)
+        pool.emplace_back(work, false);
+    work(true);
+    for (std::thread& t : pool)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
+    if (stop)
+        return std::nullopt;
+    if (hooks.Progress)
+        hooks.Progress(settings.Replicates, settings.Replicates);
+
+    std::vector<std::vector<double>> byFrequency(input.Frequencies.size());
+    for (const TReplicate& r : replicates) {
+        if (r.Xp.empty()) {
+            if (result.Failed++ == 0)
+                result.FirstFailure = r.Failure;
+            continue;
+        }
+        for (std::size_t i = 0; i < r.Xp.size(); ++i)
+            byFrequency[i].push_back(r.Xp[i]);
+    }
+    const int succeeded = settings.Replicates - result.Failed;
+    if (succeeded < MinimumBootstrapReplicates)
+        throw EMathError("only " + std::to_string(succeeded) + " of " + std::to_string(settings.Replicates) +
+                         " bootstrap replicates could be fitted, too few for an interval; the first failed "
+                         "because " +
+                         result.FirstFailure);
+
+    const double tail = (1 - settings.Level) / 2;
+    for (std::size_t i = 0; i < input.Frequencies.size(); ++i) {
+        std::vector<double>& v = byFrequency[i];
+        std::sort(v.begin(), v.end());
+        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+        double ss = 0;
+        for (double x : v)
+            ss += (x - mean) * (x - mean);
+        TDesignInterval d;
+        d.P = input.Frequencies[i];
+        d.Xp = DesignValue(input.Type, d.P, input.Curve.Ex, input.Curve.Cv, input.Curve.Cs_Cv);
+        d.SE = std::sqrt(ss / static_cast<double>(v.size() - 1));
+        d.Lower = Quantile(v, tail);
+        d.Upper = Quantile(v, 1 - tail);
+        result.Intervals.push_back(d);
+    }
+    return result;
+}
+
+} // namespace tarn

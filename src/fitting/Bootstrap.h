@@ -1,0 +1,92 @@
+#pragma once
+// Parametric bootstrap of design values: confidence intervals for any curve type and any estimation
+// method, the optimiser fit and surveyed floods included.
+//
+// Every replicate draws a series of the same size and survey structure from the fitted curve,
+// computes its plotting points as the observed series had them (same plotting position), re-estimates
+// the curve with the same method and settings, and takes its design values at the chosen frequencies.
+// The interval at P is the percentile interval of the replicates' design values (linear interpolation
+// between order statistics), the standard error their standard deviation.
+//
+// Drawing a surveyed structure: the first group's N1-year period is simulated year by year; each group
+// k in turn keeps the A_k largest values among the latest N_k years not yet taken, and the ordinary
+// values are the latest years left. Groups thus rank above the groups below them and above the
+// ordinary values, as the unified sample ranks them.
+//
+// Each replicate has its own generator, seeded from the run's seed and the replicate's index, and
+// writes only its own results, so the intervals do not depend on the number of threads. The optimiser
+// fit starts every replicate from the fitted curve (the same warm start for all) with the replicate's
+// seed.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fitting/FitDescription.h"
+#include "statistics/EmpiricalFrequency.h"
+#include "statistics/Estimation.h"
+#include "statistics/StandardErrors.h"
+
+namespace tarn {
+
+// How a replicate is re-estimated: by an estimation method, or, when `Method` is empty, by the
+// optimiser fit `Fit` (solver, settings, criterion and ranges; its points, start and seed are the
+// replicate's own).
+struct TBootstrapEstimator {
+    std::optional<TEstimationMethod> Method;
+    TFitDescription Fit;
+};
+
+struct TBootstrapInput {
+    TObservedSeries Series; // the observed series: its size and surveyed groups are kept
+    TPlottingPosition Position = TPlottingPosition::Weibull;
+    TMatchLineType Type = mltP3;
+    TCurveParams Curve; // the fitted curve the replicates are drawn from
+    TBootstrapEstimator Estimator;
+    std::vector<double> Frequencies; // exceedance probabilities of the design values
+};
+
+struct TBootstrapSettings {
+    double Level = 0.9;
+    int Replicates = 1000;
+    int Threads = 0; // 0: one per core
+    std::uint64_t Seed = 0;
+};
+
+inline constexpr int MinimumBootstrapReplicates = 100;
+
+struct TBootstrapHooks {
+    // Replicates done so far and their total; called on the calling thread.
+    std::function<void(int done, int total)> Progress;
+    // Polled on the calling thread between replicates; true ends the run without a result.
+    std::function<bool()> StopRequested;
+};
+
+struct TBootstrapResult {
+    std::vector<TDesignInterval> Intervals; // one per frequency, Xp from the fitted curve
+    int Replicates = 0;                     // replicates run
+    int Failed = 0;                         // replicates whose fit or design values failed
+    std::string FirstFailure;               // the reason of the first failed replicate (by index)
+    int Threads = 0;                        // threads used
+};
+
+// The generator seed of replicate `index` of a run seeded with `seed`.
+std::uint64_t ReplicateSeed(std::uint64_t seed, int index);
+
+// The values of one replicate: a series of the input's size and survey structure drawn from the
+// curve with the replicate's generator. Raises EMathError when the curve has no value at a draw.
+std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed);
+
+// Threads the run will use: the setting (0: every core), at most the replicates, and one for the
+// optimiser fit while the optimiser's random numbers are shared by the whole process.
+int BootstrapThreads(const TBootstrapInput& input, const TBootstrapSettings& settings);
+
+// Runs the bootstrap. Raises ESettingError for a level outside (0, 1), fewer than 100 replicates or a
+// negative thread count, EInputError for a series too short for the type (fewer than 3 values for a
+// curve whose skew is estimated, 2 otherwise) or no frequency, and EMathError when fewer than 100
+// replicates succeed (naming the first failure). Returns nothing when stopped: no partial interval.
+std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TBootstrapSettings& settings,
+                                          const TBootstrapHooks& hooks = {});
+
+} // namespace tarn

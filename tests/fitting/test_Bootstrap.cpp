@@ -1,0 +1,230 @@
+// The parametric bootstrap: repeatable and independent of the thread count, the survey structure of
+// the replicates, agreement with the analytic standard error where both apply, failures counted,
+// stop and refusals.
+#include "fitting/Bootstrap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "solvers/RegisterSolvers.h"
+
+using namespace tarn;
+
+namespace {
+
+// n values drawn from the curve with a fixed seed.
+TObservedSeries SeriesFrom(TMatchLineType type, const TCurveParams& c, int n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(0.001, 0.999);
+    TObservedSeries s;
+    for (int i = 0; i < n; ++i)
+        s.Values.push_back({DesignValue(type, u(rng), c.Ex, c.Cv, c.Cs_Cv), std::to_string(1950 + i)});
+    return s;
+}
+
+TBootstrapInput Input(TMatchLineType type, const TCurveParams& c, int n,
+                      std::optional<TEstimationMethod> method, TSurveyArray surveys = {}) {
+    TBootstrapInput in;
+    in.Series = SeriesFrom(type, c, n, 7);
+    in.Series.Surveys = std::move(surveys);
+    in.Type = type;
+    in.Curve = c;
+    in.Estimator.Method = method;
+    in.Frequencies = {0.001, 0.01, 0.1, 0.5, 0.9};
+    return in;
+}
+
+void ExpectSameIntervals(const TBootstrapResult& a, const TBootstrapResult& b) {
+    ASSERT_EQ(a.Intervals.size(), b.Intervals.size());
+    EXPECT_EQ(a.Failed, b.Failed);
+    for (std::size_t i = 0; i < a.Intervals.size(); ++i) {
+        EXPECT_EQ(a.Intervals[i].Lower, b.Intervals[i].Lower) << i;
+        EXPECT_EQ(a.Intervals[i].Upper, b.Intervals[i].Upper) << i;
+        EXPECT_EQ(a.Intervals[i].SE, b.Intervals[i].SE) << i;
+    }
+}
+
+// The same seed gives the same intervals to the bit, on one thread or two; another seed differs.
+TEST(Bootstrap, RepeatableAndIndependentOfTheThreadCount) {
+    const struct {
+        TMatchLineType type;
+        TCurveParams curve;
+        TEstimationMethod method;
+        TSurveyArray surveys;
+    } table[] = {
+        {mltP3, {1000, 0.5, 3}, TEstimationMethod::LMoments, {}},
+        {mltP3, {1000, 0.5, 3}, TEstimationMethod::Moments, {{150, 1, 0}}},
+        {mltGumbel, {500, 0.4, 0}, TEstimationMethod::MaximumLikelihood, {{100, 2, 0}, {60, 1, 0}}},
+    };
+    for (const auto& row : table) {
+        const TBootstrapInput in = Input(row.type, row.curve, 40, row.method, row.surveys);
+        TBootstrapSettings s;
+        s.Replicates = 200;
+        s.Seed = 11;
+        s.Threads = 1;
+        const auto one = Bootstrap(in, s);
+        s.Threads = 2;
+        const auto two = Bootstrap(in, s);
+        ASSERT_TRUE(one && two);
+        EXPECT_EQ(two->Threads, 2);
+        ExpectSameIntervals(*one, *two);
+        s.Seed = 12;
+        const auto other = Bootstrap(in, s);
+        EXPECT_NE(other->Intervals[1].Upper, one->Intervals[1].Upper);
+        for (const TDesignInterval& d : one->Intervals) {
+            EXPECT_LT(d.Lower, d.Upper);
+            EXPECT_GT(d.SE, 0);
+        }
+    }
+}
+
+// The optimiser fit replicates with their own seeds and the fitted curve as the same warm start for
+// each: repeatable, and on one thread while the optimiser's generator is shared by the process.
+TEST(Bootstrap, OptimiserFitIsRepeatable) {
+    RegisterSolvers();
+    TBootstrapInput in = Input(mltP3, {1000, 0.5, 3}, 30, std::nullopt);
+    const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(in.Series, mltP3);
+    TFitChoices choices;
+    choices.Generations = 20;
+    in.Estimator.Fit = DescribeFit(sample, choices);
+    TBootstrapSettings s;
+    s.Replicates = 100;
+    s.Seed = 3;
+    s.Threads = 2;
+    const auto a = Bootstrap(in, s);
+    const auto b = Bootstrap(in, s);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Threads, 1);
+    ExpectSameIntervals(*a, *b);
+    EXPECT_LT(a->Intervals[1].Lower, a->Intervals[1].Xp);
+    EXPECT_GT(a->Intervals[1].Upper, a->Intervals[1].Xp);
+}
+
+// A surveyed group of A values in N years is the A largest of N simulated years: its largest value
+// is the largest of N draws, whose exceedance frequency averages 1 / (N + 1), and it ranks above every
+// ordinary value.
+TEST(Bootstrap, SurveyedGroupIsTheLargestOfItsPeriod) {
+    const TCurveParams c{1000, 0.5, 3};
+    for (const auto& [N, A] : {std::pair{150, 1}, std::pair{80, 3}}) {
+        TBootstrapInput in = Input(mltP3, c, 30, TEstimationMethod::LMoments, {{N, A, 0}});
+        double meanP = 0;
+        const int draws = 3000;
+        for (int k = 0; k < draws; ++k) {
+            const std::vector<double> v = DrawReplicate(in, ReplicateSeed(5, k));
+            ASSERT_EQ(v.size(), 30u);
+            for (int i = A; i < 30; ++i)
+                ASSERT_LE(v[i], v[A - 1]);
+            meanP += MatchLineXp2P(mltP3, *std::max_element(v.begin(), v.end()), c.Ex, c.Cv, c.Cs_Cv) / draws;
+        }
+        // The largest of N uniform frequencies has mean 1 / (N + 1) and standard deviation about as
+        // large; 3000 draws pin the mean to about 2 %.
+        EXPECT_NEAR(meanP, 1.0 / (N + 1), 0.08 / (N + 1)) << N;
+    }
+    // Without a survey: plain draws, as many as the values.
+    TBootstrapInput plain = Input(mltP3, c, 25, TEstimationMethod::LMoments);
+    EXPECT_EQ(DrawReplicate(plain, 1).size(), 25u);
+    EXPECT_EQ(DrawReplicate(plain, 1), DrawReplicate(plain, 1));
+}
+
+// For the moment estimates of a normal curve the bootstrap's standard error is the analytic one (to
+// its sampling error of about 2 % at 1000 replicates), and its intervals narrow as the series grows.
+TEST(Bootstrap, AgreesWithTheAnalyticStandardError) {
+    const TCurveParams c{1000, 0.3, 0};
+    double previous = INFINITY;
+    for (int n : {20, 40, 80}) {
+        const TBootstrapInput in = Input(mltNormal, c, n, TEstimationMethod::Moments);
+        TBootstrapSettings s;
+        s.Seed = 1;
+        const auto r = Bootstrap(in, s);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Failed, 0);
+        for (const TDesignInterval& d : r->Intervals) {
+            const TDesignInterval a = AnalyticInterval(mltNormal, c, d.P, n, 0.9);
+            EXPECT_NEAR(d.SE, a.SE, 0.1 * a.SE) << "n " << n << " P " << d.P;
+            EXPECT_NEAR(d.Upper - d.Lower, a.Upper - a.Lower, 0.12 * (a.Upper - a.Lower)) << n;
+        }
+        const double width = r->Intervals[1].Upper - r->Intervals[1].Lower;
+        EXPECT_LT(width, previous);
+        previous = width;
+    }
+}
+
+// Replicates whose estimate fails are counted, not dropped: maximum likelihood refuses the Pearson III
+// samples whose likelihood has no maximum (shape at or below 1), which a curve of Cs = 1.5 gives now and
+// then.
+TEST(Bootstrap, CountsFailedReplicates) {
+    const TBootstrapInput in = Input(mltP3, {1000, 0.5, 3}, 40, TEstimationMethod::MaximumLikelihood);
+    TBootstrapSettings s;
+    s.Replicates = 300;
+    s.Seed = 2;
+    const auto r = Bootstrap(in, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Replicates, 300);
+    EXPECT_GT(r->Failed, 0);
+    EXPECT_LT(r->Failed, 200);
+    EXPECT_FALSE(r->FirstFailure.empty());
+    // Too few successes for an interval: a math error naming the first failure, not a result.
+    TBootstrapInput none = in;
+    none.Estimator.Method.reset();
+    none.Estimator.Fit.SolverName = "TNoSuchSolver";
+    try {
+        Bootstrap(none, s);
+        ADD_FAILURE() << "no replicate can be fitted, yet the bootstrap gave a result";
+    } catch (const EMathError& e) {
+        EXPECT_NE(std::string(e.what()).find("only 0 of 300"), std::string::npos) << e.what();
+        const std::string why = "the first failed because ";
+        const auto at = std::string(e.what()).find(why);
+        ASSERT_NE(at, std::string::npos) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), at + why.size()) << e.what();
+    }
+}
+
+TEST(Bootstrap, StopsWithoutAResultAndReportsProgress) {
+    const TBootstrapInput in = Input(mltP3, {1000, 0.5, 3}, 40, TEstimationMethod::LMoments);
+    TBootstrapSettings s;
+    s.Replicates = 400;
+    s.Threads = 2;
+    int calls = 0, last = 0;
+    bool increasing = true;
+    TBootstrapHooks hooks;
+    hooks.Progress = [&](int done, int total) {
+        EXPECT_EQ(total, 400);
+        increasing = increasing && done >= last;
+        last = done;
+        ++calls;
+    };
+    ASSERT_TRUE(Bootstrap(in, s, hooks));
+    EXPECT_TRUE(increasing);
+    EXPECT_EQ(last, 400);
+    EXPECT_GT(calls, 1);
+    hooks.StopRequested = [&] { return last >= 50; };
+    last = 0;
+    EXPECT_FALSE(Bootstrap(in, s, hooks).has_value());
+    EXPECT_LT(last, 400);
+}
+
+TEST(Bootstrap, RefusesWhatCannotBeRun) {
+    TBootstrapInput in = Input(mltP3, {1000, 0.5, 3}, 40, TEstimationMethod::LMoments);
+    const struct {
+        double level;
+        int replicates, threads;
+    } settings[] = {{0, 1000, 0}, {1, 1000, 0}, {90, 1000, 0}, {0.9, 99, 0}, {0.9, 1000, -1}};
+    for (const auto& row : settings) {
+        TBootstrapSettings s;
+        s.Level = row.level;
+        s.Replicates = row.replicates;
+        s.Threads = row.threads;
+        EXPECT_THROW(Bootstrap(in, s), ESettingError) << row.level << " " << row.replicates;
+    }
+    in.Series.Values.resize(2);
+    EXPECT_THROW(Bootstrap(in, {}), EInputError);
+    in.Type = mltGumbel;
+    in.Curve = {1000, 0.5, 0};
+    EXPECT_NO_THROW(Bootstrap(in, {}));
+    in.Frequencies.clear();
+    EXPECT_THROW(Bootstrap(in, {}), EInputError);
+}
+
+} // namespace
