@@ -9,6 +9,7 @@
 
 #include "optimisation/Registry.h"
 #include "statistics/EmpiricalFrequency.h"
+#include "statistics/ShapeCurves.h"
 
 namespace tarn {
 
@@ -238,6 +239,25 @@ void TFitFrequencyCurveProblem::Init(TDoubleVector W, TDoubleVector P, TDoubleVe
         }
     }
 
+    // GEV, GLO and LN3 take only a bounded skewness Cs = Cs/Cv * Cv. A candidate beyond it is infeasible
+    // (see Evaluate); ranges that hold no admissible candidate at all cannot be fitted.
+    if (IsShapeCurve(FMatchLineType)) {
+        const auto lowest = [](const TEAParam& p) {
+            if (p.ParamType != eptRange)
+                return std::fabs(p.DefaultValue);
+            if (p.RangeMinValue <= 0 && p.RangeMaxValue >= 0)
+                return 0.0;
+            return std::min(std::fabs(p.RangeMinValue), std::fabs(p.RangeMaxValue));
+        };
+        const double smallestSkew = lowest(params[1]) * lowest(params[2]);
+        const TSkewRange r = AdmissibleSkewRange(FMatchLineType);
+        if (!(smallestSkew <= r.Max))
+            Refuse("the Cv and Cs/Cv ranges hold no " + MatchLineTypeToStr(FMatchLineType) +
+                   " curve: the smallest skewness Cs = Cs/Cv * Cv they give is " +
+                   FormatGeneral(smallestSkew) + ", and the type takes " + FormatGeneral(r.Min) +
+                   " <= Cs <= " + FormatGeneral(r.Max));
+    }
+
     // The searched parameters are the decision variables.
     _nDim = 0;
     _lowerLimit.clear();
@@ -338,6 +358,8 @@ const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
 }
 
 bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {
+    if (IsShapeCurve(FMatchLineType))
+        return ForecastFromShapeValues(Ex, Cv, Cs_Cv);
     if (FMatchLineType != mltP3 && FMatchLineType != mltLogP3)
         return false;
     if (!std::isfinite(Ex) || !std::isfinite(Cv) || !std::isfinite(Cs_Cv))
@@ -375,6 +397,43 @@ bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, doub
     return true;
 }
 
+const TDoubleVector* TFitFrequencyCurveProblem::ShapeValuesFor(double Cs) {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(Cs);
+    if (auto it = FQuantiles.find(key); it != FQuantiles.end())
+        return &it->second;
+    if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles)
+        FQuantiles.clear();
+    TDoubleVector q(nP0);
+    try {
+        // The same shape and the same calls as the curve function makes for each point.
+        const TShapeCurve shape = ShapeCurve(FMatchLineType, Cs);
+        for (int i = 0; i < nP0; ++i)
+            q[i] = shape.StandardValue(vecP0[i]);
+        ++FQuantileVectorsComputed;
+    } catch (const EMathError&) {
+        q.clear(); // left to the plain route, which fails the same way
+    }
+    return &FQuantiles.emplace(key, std::move(q)).first->second;
+}
+
+bool TFitFrequencyCurveProblem::ForecastFromShapeValues(double Ex, double Cv, double Cs_Cv) {
+    // GEV, GLO and LN3 values are Ex + S q(P, Cs) in the curve function too: with q remembered per
+    // skewness they come out bit for bit the same.
+    CheckMatchLineParams(FMatchLineType, Ex, Cv, Cs_Cv);
+    const TDoubleVector* q = ShapeValuesFor(Cs_Cv * Cv);
+    if (static_cast<int>(q->size()) != nP0)
+        return false;
+    const double sigma = Ex * Cv;
+    vecQ_forecast.resize(nP0);
+    for (int i = 0; i < nP0; ++i) {
+        const double x = Ex + sigma * (*q)[i];
+        if (!std::isfinite(x))
+            return false; // the plain route raises
+        vecQ_forecast[i] = x;
+    }
+    return true;
+}
+
 std::array<double, 3> TFitFrequencyCurveProblem::RoundedParams(const ISolutionPtr& solution) const {
     TEAParams copy = params;
     _UnMap(solution, copy);
@@ -404,10 +463,19 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
             return;
         }
     }
-    if (!(FCaching && ForecastFromQuantiles(vecData[0], vecData[1], vecData[2])))
-        _forecast(vecData[0], vecData[1], vecData[2]);
-    FForecastStale = false;
-    const double d = Distance();
+    double d;
+    if (IsShapeCurve(FMatchLineType) && !IsAdmissibleSkew(FMatchLineType, vecData[1], vecData[2])) {
+        // No curve of the type has this skewness: the candidate is infeasible, worse than any curve, and
+        // has no forecast (GetForecast would raise the curve's own refusal).
+        ++FInfeasibleEvaluations;
+        FForecastStale = true;
+        d = InfeasibleFitness;
+    } else {
+        if (!(FCaching && ForecastFromQuantiles(vecData[0], vecData[1], vecData[2])))
+            _forecast(vecData[0], vecData[1], vecData[2]);
+        FForecastStale = false;
+        d = Distance();
+    }
     if (FCaching) {
         if (FFitness.size() >= kMaxFitnessEntries)
             FFitness.clear();

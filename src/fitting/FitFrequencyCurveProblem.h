@@ -87,8 +87,17 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // The parameters a solution stands for, rounded as Evaluate rounds them; the problem is left alone.
     std::array<double, 3> RoundedParams(const ISolutionPtr& solution) const;
 
+    // The fitness of a candidate no curve of the type has: a GEV, GLO or LN3 curve whose skewness
+    // Cs/Cv * Cv (after rounding) lies outside the type's admissible range. Far above any distance a
+    // curve can have, and finite, so that every solver ranks it last and can still do arithmetic on it.
+    static constexpr double InfeasibleFitness = 1e300;
+    static bool IsInfeasible(double fitness) { return fitness >= InfeasibleFitness; }
+    // Evaluations that met an infeasible candidate.
+    std::int64_t InfeasibleEvaluations() const { return FInfeasibleEvaluations; }
+
     // Evaluate remembers, per curve shape, the standard gamma quantiles of the points (Pearson III and
-    // log-Pearson III) and, per rounded parameter triple, the fitness. Both give bit for bit what the
+    // log-Pearson III) or their standardised values (GEV, GLO, LN3, per skewness) and, per rounded
+    // parameter triple, the fitness. Both give bit for bit what the
     // plain computation gives; switching them off is for comparisons.
     void SetCaching(bool on);
     // Number of quantile vectors computed (each costs one gamma quantile per point).
@@ -114,6 +123,8 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // Fills vecQ_forecast from the quantile cache; false when this triple needs the plain route.
     bool ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv);
     const TDoubleVector* QuantilesFor(double alpha);
+    bool ForecastFromShapeValues(double Ex, double Cv, double Cs_Cv);
+    const TDoubleVector* ShapeValuesFor(double Cs);
 
     TMatchLineType FMatchLineType = mltP3;
     TDoubleVector vecQ_forecast;
@@ -127,11 +138,13 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
         std::size_t operator()(const TTripleKey& k) const noexcept;
     };
     bool FCaching = true;
-    std::unordered_map<std::uint64_t, TDoubleVector> FQuantiles; // by the bits of the gamma shape
+    // By the bits of the gamma shape (Pearson III) or of the skewness (GEV, GLO, LN3).
+    std::unordered_map<std::uint64_t, TDoubleVector> FQuantiles;
     std::unordered_map<TTripleKey, double, TTripleHash> FFitness;
     std::int64_t FQuantileVectorsComputed = 0;
     std::int64_t FFitnessMemoHits = 0;
     std::int64_t FEvaluations = 0;
+    std::int64_t FInfeasibleEvaluations = 0;
 };
 
 } // namespace tarn

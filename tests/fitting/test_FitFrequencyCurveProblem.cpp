@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "optimisation/OptimizeImpl.h"
+#include "solvers/RegisterSolvers.h"
 
 using namespace tarn;
 using nlohmann::ordered_json;
@@ -384,7 +385,8 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
     so["Cv"] = {0.001, 3}; // a log-Pearson III Cv range cannot reach 0; the triples below still do
     so["Cs_Cv"] = {-5, 12};
     int compared = 0, failures = 0;
-    for (const char* type : {"mltP3", "mltLogP3", "mltNormal", "mltLogNormal", "mltGumbel"})
+    for (const char* type :
+         {"mltP3", "mltLogP3", "mltNormal", "mltLogNormal", "mltGumbel", "mltGEV", "mltGLO", "mltLN3"})
         for (int criterion = 1; criterion <= 3; ++criterion) {
             so["MatchLineType"] = type;
             so["ObjectDistanceType"] = criterion;
@@ -393,7 +395,8 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
             plain->SetCaching(false);
             std::vector<TDoubleVector> triples = {{500, 0.5, 2},  {500, 0.5, 2},    {500, 0.0004, 3},
                                                   {500, 0.5, -2}, {500, 0.5, 1e-7}, {3, 0.1, 2},
-                                                  {-20, 0.5, 3},  {500, 2.9, 11.9}, {0.001, 0.001, 0.001}};
+                                                  {-20, 0.5, 3},  {500, 2.9, 11.9}, {0.001, 0.001, 0.001},
+                                                  {500, 2.9, 40}, {500, 0.5, -250}};
             // Collisions on purpose: few distinct shapes, many repeats; log-space values for log-P3.
             const bool logSpace = std::string(type) == "mltLogP3";
             for (int k = 0; k < 300; ++k)
@@ -414,13 +417,23 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
                     eb = e.what();
                 }
                 ++compared;
+                // An infeasible candidate (GEV, GLO, LN3 beyond their skewness) has no forecast.
+                const bool infeasible = TFitFrequencyCurveProblem::IsInfeasible(a->GetFitness());
                 const bool same =
-                    ea == eb && (!ea.empty() || (a->GetFitness() == b->GetFitness() &&
-                                                 cached->GetForecast() == plain->GetForecast()));
+                    ea == eb &&
+                    (!ea.empty() || (a->GetFitness() == b->GetFitness() &&
+                                     (infeasible || cached->GetForecast() == plain->GetForecast())));
                 if (!same && ++failures <= 5)
                     ADD_FAILURE() << type << " criterion " << criterion << " at (" << x[0] << ", " << x[1]
                                   << ", " << x[2] << "): cached " << a->GetFitness() << " '" << ea
                                   << "', plain " << b->GetFitness() << " '" << eb << "'";
+            }
+            const bool shape = std::string(type) == "mltGEV" || std::string(type) == "mltGLO" ||
+                               std::string(type) == "mltLN3";
+            if (shape) {
+                EXPECT_GT(cached->FitnessMemoHits(), 0) << type;
+                EXPECT_GT(cached->QuantileVectorsComputed(), 0) << type;
+                EXPECT_EQ(cached->InfeasibleEvaluations(), 2) << type;
             }
             if (std::string(type).find("P3") != std::string::npos) {
                 EXPECT_GT(cached->FitnessMemoHits(), 0) << type;
@@ -429,6 +442,73 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
             }
         }
     EXPECT_GT(compared, 1000);
+}
+
+// A GEV, GLO or LN3 candidate whose skewness the type cannot take is infeasible: ranked behind every curve,
+// never an exception that stops the run and never a value moved into the range; ranges with no admissible
+// candidate at all are refused before a run.
+TEST(FitFrequencyCurveProblem, ShapeCurveCandidatesBeyondTheirSkewnessAreInfeasible) {
+    for (const char* type : {"mltGEV", "mltGLO", "mltLN3"}) {
+        ordered_json so = Base();
+        so["MatchLineType"] = type;
+        so["Cv"] = {0.2, 0.6};
+        so["Cs_Cv"] = {-10, 300};
+        auto problem = std::make_shared<TFitFrequencyCurveProblem>(so);
+        auto beyond = SolutionAt(problem, {150, 0.5, 250}), inside = SolutionAt(problem, {150, 0.5, 2});
+        EXPECT_NO_THROW(problem->Evaluate(beyond)) << type;
+        EXPECT_EQ(beyond->GetFitness(), TFitFrequencyCurveProblem::InfeasibleFitness) << type;
+        EXPECT_THROW(problem->GetForecast(), EInvalidArgument) << type;
+        problem->Evaluate(inside);
+        EXPECT_LT(inside->GetFitness(), 1e6) << type;
+        EXPECT_EQ(problem->InfeasibleEvaluations(), 1) << type;
+        // Rounding decides: Cs/Cv 200.004 rounds to 200.0, Cs = 100 exactly, which the type takes.
+        auto edge = SolutionAt(problem, {150, 0.5, 200.004});
+        problem->Evaluate(edge);
+        EXPECT_FALSE(TFitFrequencyCurveProblem::IsInfeasible(edge->GetFitness())) << type;
+
+        so["Cs_Cv"] = {300, 400};
+        so["Cv"] = {0.5, 1};
+        try {
+            TFitFrequencyCurveProblem refused(so);
+            ADD_FAILURE() << type << ": ranges with no admissible curve were taken";
+        } catch (const EProblemDescriptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(type), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("150"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A seeded fit of GEV points over ranges that are partly infeasible ends on a curve the type can be, close
+// to the one the points come from.
+TEST(FitFrequencyCurveProblem, SeededShapeCurveFitAvoidsTheInfeasibleRegion) {
+    RegisterSolvers();
+    for (TMatchLineType type : {mltGEV, mltGLO, mltLN3}) {
+        TFitDescription fit;
+        fit.Type = type;
+        for (int i = 1; i <= 30; ++i) {
+            const double P = i / 31.0;
+            fit.Points.push_back({P, MatchLineP2Xp(type, P, 800, 0.45, 2.4 / 0.45), 1, 0});
+        }
+        fit.Ex = {500, 1200};
+        fit.Cv = {0.2, 0.9};
+        fit.Cs_Cv = {0, 250}; // Cs up to 225: beyond 100 infeasible
+        fit.Start = {700, 0.6, 200};
+        fit.Generations = 150;
+        fit.Seed = 7;
+        std::int64_t infeasible = 0;
+        TFitFrequencyCurveProblemPtr seen;
+        TFitHooks hooks;
+        hooks.OnReady = [&](const TFitFrequencyCurveProblemPtr& p, const ISolverPtr&) { seen = p; };
+        const TFitResult r = FitCurve(fit, hooks);
+        ASSERT_TRUE(seen);
+        infeasible = seen->InfeasibleEvaluations();
+        const std::string what = MatchLineTypeToStr(type);
+        EXPECT_GT(infeasible, 0) << what;
+        EXPECT_FALSE(TFitFrequencyCurveProblem::IsInfeasible(r.Objective)) << what;
+        EXPECT_TRUE(IsAdmissibleSkew(type, r.Params.Cv, r.Params.Cs_Cv)) << what;
+        EXPECT_NEAR(r.Params.Ex, 800, 20) << what;
+        EXPECT_NEAR(r.Params.Cs_Cv * r.Params.Cv, 2.4, 0.4) << what;
+    }
 }
 
 } // namespace
