@@ -39,10 +39,6 @@ double Quantile(const std::vector<double>& sorted, double q) {
     return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
 }
 
-bool SkewEstimated(TMatchLineType type) {
-    return type != mltNormal && type != mltLogNormal && type != mltGumbel;
-}
-
 struct TReplicate {
     std::vector<double> Xp; // design values, empty when the replicate failed
     std::string Failure;
@@ -148,7 +144,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
         throw ESettingError("the number of threads cannot be negative (asked for " +
                             std::to_string(settings.Threads) + ")");
     const int n = static_cast<int>(input.Series.Values.size());
-    const int least = SkewEstimated(input.Type) ? 3 : 2;
+    const int least = MatchLineParameterCount(input.Type);
     if (n < least)
         throw EInputError("a series of " + std::to_string(n) + " values is too short for a bootstrap of a " +
                           MatchLineTypeToStr(input.Type) + " curve (at least " + std::to_string(least) +

@@ -88,7 +88,7 @@ int StandardErrorSampleSize(const std::vector<TEmpiricalPoint>& points) {
 }
 
 int MinimumStandardErrorSampleSize(TMatchLineType AType) {
-    return AType == mltP3 || AType == mltLogP3 ? 3 : 2;
+    return MatchLineParameterCount(AType);
 }
 
 TDesignInterval AnalyticInterval(TMatchLineType AType, const TCurveParams& c, double P, int n, double level) {

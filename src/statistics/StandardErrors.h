@@ -66,7 +66,7 @@ double DesignVarianceFactor(TMatchLineType AType, double P, const TCurveParams& 
 // of the first group (read from its points' weight in the mean, 1 / period).
 int StandardErrorSampleSize(const std::vector<TEmpiricalPoint>& points);
 
-// The least n the formulas accept: 3 for the Pearson III types (a skewness needs them), 2 otherwise.
+// The least n the formulas accept: the number of parameters of the type (3 where a skewness is estimated).
 int MinimumStandardErrorSampleSize(TMatchLineType AType);
 
 // The design value at P with its standard error and the interval at `level`. Raises ESettingError
