@@ -124,24 +124,31 @@ int ParseInt(std::string_view text, std::string_view what) {
     return value;
 }
 
+std::string CurveTypeShortName(TMatchLineType type) {
+    std::string id = Lower(MatchLineTypeToStr(type));
+    return id.starts_with("mlt") ? id.substr(3) : id;
+}
+
+std::vector<TMatchLineType> AllCurveTypes() {
+    std::vector<TMatchLineType> types;
+    for (int t = 0; t < MatchLineTypeCount; ++t)
+        types.push_back(static_cast<TMatchLineType>(t));
+    return types;
+}
+
 TMatchLineType ParseCurveType(std::string_view text) {
     const int ordinal = StrToMatchLineType(text);
     if (ordinal >= 0)
         return static_cast<TMatchLineType>(ordinal);
-    static constexpr std::array<std::pair<std::string_view, TMatchLineType>, 5> kShortNames = {{
-        {"normal", mltNormal},
-        {"lognormal", mltLogNormal},
-        {"p3", mltP3},
-        {"logp3", mltLogP3},
-        {"gumbel", mltGumbel},
-    }};
     const std::string lower = Lower(text);
-    for (const auto& [name, type] : kShortNames) {
-        if (lower == name)
+    std::string known;
+    for (const TMatchLineType type : AllCurveTypes()) {
+        if (lower == CurveTypeShortName(type))
             return type;
+        known += CurveTypeShortName(type) + ", ";
     }
-    throw CliError("unknown curve type '" + std::string(text) +
-                   "' (normal, lognormal, p3, logp3, gumbel or an identifier such as mltP3)");
+    throw CliError("unknown curve type '" + std::string(text) + "' (" + known +
+                   "or an identifier such as mltP3)");
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -56,8 +56,12 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
 double ParseDouble(std::string_view text, std::string_view what);
 int ParseInt(std::string_view text, std::string_view what);
 
+// Every curve type, in the order of the type enumeration.
+std::vector<TMatchLineType> AllCurveTypes();
+// The short name of a type: its identifier without "mlt", in lower case ("p3", "lognormal", "gumbel").
+std::string CurveTypeShortName(TMatchLineType type);
 // A curve type: the identifier in any letter case ("mltP3", "MLTP3") or a short name (normal,
-// lognormal, p3, logp3, gumbel; any case).
+// lognormal, p3, logp3, gumbel, ...; any case).
 TMatchLineType ParseCurveType(std::string_view text);
 
 // Fixed-point text with the given number of decimals ("2511.2794").

@@ -1,7 +1,7 @@
 // tarn-cli fit: fits a frequency curve to the empirical frequencies of an observed series, with the
 // problem the optimise command of the desktop program builds and the same solver, seeded with the
-// series' statistics; prints the fitted parameters and the design values at the 23 standard
-// frequencies.
+// series' statistics, or by an estimation method; prints the fitted parameters, the goodness of fit
+// and the design values at the 23 standard frequencies.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -17,6 +17,8 @@
 #include "base/SolverSettingError.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/FitOptions.h"
+#include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
 #include "document/DocumentError.h"
 #include "document/FitDocument.h"
@@ -30,13 +32,19 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli fit FILE.csv [--survey N:A]... [--type TYPE] [--criterion abs|ols|wls]\n"
-    "                    [--solver NAME] [--pop N] [--gens N] [--elite N] [--seed S]\n"
-    "                    [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX] [--start EX,CV,CSCV]\n"
-    "                    [--out DOC.hfrq] [--json]\n"
+    "usage: tarn-cli fit FILE.csv [--survey N:A]... [--type TYPE] [--method M] [--plotting NAME]\n"
+    "                    [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] [--elite N]\n"
+    "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
+    "                    [--start EX,CV,CSCV] [--out DOC.hfrq] [--json]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
-    "  --type TYPE          curve type: normal, lognormal, p3 (default), logp3, gumbel\n"
+    "  --type TYPE          curve type: normal, lognormal, p3 (default), logp3, gumbel, or another\n"
+    "                       type 'tarn-cli compare' lists\n"
+    "  --method M           optimise (default): the optimiser's curve fitting with the options below;\n"
+    "                       moments, lmoments (L-moments) or ml (maximum likelihood): an estimate,\n"
+    "                       unrounded, which the optimiser's options do not apply to\n"
+    "  --plotting NAME      plotting position of the empirical frequencies: weibull (default), hazen,\n"
+    "                       gringorten, cunnane, blom\n"
     "  --criterion C        abs: least sum of absolute deviations; ols (default): least squares;\n"
     "                       wls: least squares of relative deviations\n"
     "  --solver NAME        a registered solver class (default TNSDESolver)\n"
@@ -50,8 +58,13 @@ constexpr std::string_view kUsage =
     "                       logp3, with Cs/Cv brought into its range)\n"
     "  --out DOC.hfrq       write a result document holding the series and the fitted curve, which\n"
     "                       the desktop program opens as a finished analysis\n"
-    "  --json               {\"type\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\"evaluations\",\n"
-    "                       \"elapsed_ms\",\"design\":[{\"P\",\"Xp\"},...]}\n"
+    "  --json               "
+    "{\"type\",\"method\",\"plotting\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\n"
+    "                       "
+    "\"evaluations\",\"elapsed_ms\",\"gof\":{\"abs\",\"ols\",\"wls\",\"ppcc\",\"ks\",\"ad\",\n"
+    "                       \"loglik\",\"aic\",\"bic\"},\"design\":[{\"P\",\"Xp\"},...]}; null where a value "
+    "does\n"
+    "                       not apply (the optimiser's values for an estimate, a measure the curve has not)\n"
     "\n"
     "Exit status: 0 done, 1 the fit or a design value failed, 2 bad arguments or input.\n";
 
@@ -60,8 +73,12 @@ constexpr OptionSpec kOptions[] = {
     {"pop", OptionKind::Single},   {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
     {"seed", OptionKind::Single},  {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
     {"cs-cv", OptionKind::Single}, {"start", OptionKind::Single},     {"out", OptionKind::Single},
-    {"json", OptionKind::Flag},
+    {"json", OptionKind::Flag},    {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
 };
+
+// The options only the optimiser's fit takes.
+constexpr const char* kOptimiserOptions[] = {"criterion", "solver", "pop", "gens",  "elite",
+                                             "seed",      "ex",     "cv",  "cs-cv", "start"};
 
 // The observed series as the source-series dialog would hand it to the chart, so that the document
 // holds exactly what the desktop program would have made of the same input.
@@ -79,45 +96,9 @@ nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiri
     }
     d["Ex"] = series.Ex, d["Cv"] = series.Cv, d["Cs"] = series.Cs;
     d["LnEx"] = series.LnEx, d["LnCv"] = series.LnCv, d["LnCs"] = series.LnCs;
+    if (series.Position != TPlottingPosition::Weibull)
+        d["PlottingPosition"] = PlottingPositionName(series.Position);
     return d;
-}
-
-std::vector<double> NumberList(const std::string& text, std::size_t count, const std::string& what) {
-    std::vector<double> values;
-    std::size_t start = 0;
-    for (;;) {
-        const auto comma = text.find(',', start);
-        values.push_back(ParseDouble(
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (values.size() != count)
-        throw CliError(what + ": expected " + std::to_string(count) + " comma-separated numbers, got '" +
-                       text + "'");
-    return values;
-}
-
-int IntInRange(const ParsedOptions& opts, const char* name, int fallback, int lo, int hi) {
-    if (!opts.Has(name))
-        return fallback;
-    const int v = ParseInt(opts.Required(name), std::string("--") + name);
-    if (v < lo || v > hi)
-        throw CliError(std::string("--") + name + " must lie between " + std::to_string(lo) + " and " +
-                       std::to_string(hi));
-    return v;
-}
-
-// Bounds as the range boxes of the optimise command hold them.
-std::array<double, 2> Range(const ParsedOptions& opts, const char* name, std::array<double, 2> fallback,
-                            bool positive) {
-    if (!opts.Has(name))
-        return fallback;
-    const auto v = NumberList(opts.Required(name), 2, std::string("--") + name);
-    if (positive && !(v[0] > 0 && v[1] > 0))
-        throw CliError(std::string("--") + name + ": both bounds must be positive");
-    return {v[0], v[1]};
 }
 
 struct DesignRow {
@@ -142,64 +123,24 @@ int RunFitCommand(int argc, char** argv) {
     bool eliteGiven = false;
     nlohmann::ordered_json sourceDescription;
     TFitDescription description;
+    TFitMethod method = TFitMethod::Optimise;
+    TPlottingPosition position = TPlottingPosition::Weibull;
+    TEmpiricalFrequencyResult series;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
         if (opts.Has("type"))
             choices.Type = ParseCurveType(opts.Required("type"));
-        if (opts.Has("criterion")) {
-            const std::string c = opts.Required("criterion");
-            if (c == "abs" || c == "1")
-                choices.Criterion = odtK1;
-            else if (c == "ols" || c == "2")
-                choices.Criterion = odtK2;
-            else if (c == "wls" || c == "3")
-                choices.Criterion = odtK2_;
-            else
-                throw CliError("--criterion: '" + QuoteForMessage(c) + "' is not one of abs, ols, wls");
-        }
-        if (opts.Has("solver"))
-            choices.SolverName = opts.Required("solver");
-        if (!ClassRegistry().Contains(choices.SolverName)) {
-            std::string known;
-            for (const auto& n : ClassRegistry().ClassNames())
-                known += (known.empty() ? "" : ", ") + n;
-            throw CliError("--solver: unknown solver '" + QuoteForMessage(choices.SolverName) +
-                           "' (registered: " + known + ")");
-        }
-        choices.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
-        choices.Generations = IntInRange(opts, "gens", 100, 1, 100000);
-        choices.EliteCount = IntInRange(opts, "elite", 10, 0, 100000);
+        if (opts.Has("method"))
+            method = ParseFitMethod(opts.Required("method"), "--method");
+        if (opts.Has("plotting"))
+            position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (method != TFitMethod::Optimise)
+            for (const char* name : kOptimiserOptions)
+                if (opts.Has(name))
+                    throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
+                                   FitMethodName(method));
+        ParseFitChoices(opts, choices);
         eliteGiven = opts.Has("elite");
-        if (opts.Has("seed")) {
-            const std::string s = opts.Required("seed");
-            char* end = nullptr;
-            const unsigned long long seed = std::strtoull(s.c_str(), &end, 10);
-            if (s.empty() || *end != '\0' || s.front() == '-')
-                throw CliError("--seed: '" + QuoteForMessage(s) + "' is not a whole number");
-            choices.Seed = seed;
-        }
-        if (opts.Has("ex")) {
-            const auto ex = Range(opts, "ex", {0, 0}, false);
-            // Every type but log-Pearson III (whose Ex is the mean of ln X, negative for values below 1)
-            // needs a positive mean; 0,0 asks for the range of the values.
-            const bool fromData = ex[0] == 0 && ex[1] == 0;
-            if (choices.Type != mltLogP3 && !fromData && !(ex[0] > 0 && ex[1] > 0))
-                throw CliError("--ex: both bounds must be positive (a " + MatchLineTypeToStr(choices.Type) +
-                               " curve has a positive mean), or 0,0 for the range of the values");
-            choices.Ex = TFitBounds{ex[0], ex[1], fromData};
-        }
-        if (opts.Has("cv")) {
-            const auto cv = Range(opts, "cv", {0.001, 10}, true);
-            choices.Cv = TFitBounds{cv[0], cv[1]};
-        }
-        if (opts.Has("cs-cv")) {
-            const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
-            choices.Cs_Cv = TFitBounds{cscv[0], cscv[1]};
-        }
-        if (opts.Has("start")) {
-            const auto s = NumberList(opts.Required("start"), 3, "--start");
-            choices.Start = TCurveParams{s[0], s[1], s[2]};
-        }
         json = opts.Has("json");
         if (opts.Has("out")) {
             outPath = opts.Required("out");
@@ -211,16 +152,18 @@ int RunFitCommand(int argc, char** argv) {
         }
 
         ReadSeries(input);
-        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, choices.Type);
+        series = ComputeFrequencies(input, choices.Type, position);
         if (!outPath.empty())
             sourceDescription = SourceDescription(input, series);
-        try {
-            description = DescribeFit(series, choices);
-            MakeFitProblem(description); // ranges with no curve in them are refused before the run
-        } catch (const EInvalidArgument& e) {
-            throw CliError(e.what());
-        } catch (const ERefusal& e) {
-            throw CliError(e.what());
+        if (method == TFitMethod::Optimise) {
+            try {
+                description = DescribeFit(series, choices);
+                MakeFitProblem(description); // ranges with no curve in them are refused before the run
+            } catch (const EInvalidArgument& e) {
+                throw CliError(e.what());
+            } catch (const ERefusal& e) {
+                throw CliError(e.what());
+            }
         }
     } catch (const CliError& e) {
         PrintError("fit", e.what());
@@ -230,23 +173,15 @@ int RunFitCommand(int argc, char** argv) {
         return kExitFailed;
     }
 
-    TFitResult result;
+    TMethodFit fitted;
     try {
-        result = FitCurve(description);
+        fitted = FitByMethod(series, method, choices);
+    } catch (const EEstimationError& e) { // the method has no answer for this type and series
+        PrintError("fit", FitMethodName(method) + " cannot fit a " + MatchLineTypeToStr(choices.Type) +
+                              " curve: " + e.what());
+        return kExitFailed;
     } catch (const ESolverSettingError& e) { // a solver refusing the settings, in the options' terms
-        std::string message;
-        if (e.Setting == ESolverSettingError::ssPopulationSize)
-            message = "--pop " + std::to_string(e.Given) + ": " + e.SolverName +
-                      " needs a population of at least " + std::to_string(e.Minimum);
-        else if (e.Maximum >= e.Minimum)
-            message = "--elite " + std::to_string(e.Given) + (eliteGiven ? "" : " (the default)") + ": " +
-                      e.SolverName + " needs an elite count from " + std::to_string(e.Minimum) + " to " +
-                      std::to_string(e.Maximum) + ", below the population size " +
-                      std::to_string(e.Maximum + 1);
-        else
-            message = "--pop " + std::to_string(description.PopulationSize) + ": " + e.SolverName +
-                      " needs a population of at least " + std::to_string(e.Minimum + 1) +
-                      " to form its elite and normal teams";
+        const std::string message = SolverSettingMessage(e, eliteGiven, description.PopulationSize);
         PrintError("fit", message);
         return kExitUsage;
     } catch (const ERefusal& e) { // the problem or a solver refusing the run for another reason
@@ -256,9 +191,11 @@ int RunFitCommand(int argc, char** argv) {
         PrintError("fit", std::string("the fit failed: ") + e.what());
         return kExitFailed;
     }
-    const TMatchLineType type = description.Type;
+    const TMatchLineType type = choices.Type;
     const int criterion = description.Criterion;
-    const TCurveParams& fit = result.Params;
+    const TCurveParams& fit = fitted.Params;
+    const bool optimised = fitted.Run.has_value();
+    const TFitResult result = optimised ? *fitted.Run : TFitResult{};
 
     std::vector<DesignRow> design;
     int failed = 0;
@@ -278,14 +215,18 @@ int RunFitCommand(int argc, char** argv) {
 
     if (json) {
         nlohmann::ordered_json out;
+        const nlohmann::ordered_json null;
         out["type"] = MatchLineTypeToStr(type);
-        out["criterion"] = criterion;
+        out["method"] = FitMethodName(method);
+        out["plotting"] = PlottingPositionName(position);
+        out["criterion"] = optimised ? nlohmann::ordered_json(criterion) : null;
         out["Ex"] = JsonNumber(fit.Ex);
         out["Cv"] = JsonNumber(fit.Cv);
         out["Cs_Cv"] = JsonNumber(fit.Cs_Cv);
-        out["objective"] = JsonNumber(result.Objective);
-        out["evaluations"] = result.Evaluations;
-        out["elapsed_ms"] = JsonNumber(result.ElapsedMs);
+        out["objective"] = optimised ? JsonNumber(result.Objective) : null;
+        out["evaluations"] = optimised ? nlohmann::ordered_json(result.Evaluations) : null;
+        out["elapsed_ms"] = optimised ? JsonNumber(result.ElapsedMs) : null;
+        out["gof"] = MeasuresJson(fitted.Fit);
         out["design"] = nlohmann::ordered_json::array();
         for (const auto& d : design)
             out["design"].push_back({{"P", d.P}, {"Xp", JsonNumber(d.Xp)}});
@@ -294,15 +235,31 @@ int RunFitCommand(int argc, char** argv) {
         const char* criteria[] = {"ols", "abs", "ols", "wls"};
         std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(),
                     MatchLineTypeDisplayText(type).c_str());
-        std::printf("criterion    %s\n", criteria[criterion]);
-        std::printf("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),
-                    description.PopulationSize, description.Generations);
+        // The optimiser's fit prints as it always has; the plotting position shows when one was chosen.
+        if (!optimised)
+            std::printf("method       %s\n", FitMethodName(method).c_str());
+        if (position != TPlottingPosition::Weibull || !optimised)
+            std::printf("plotting     %s\n", PlottingPositionName(position).c_str());
+        if (optimised) {
+            std::printf("criterion    %s\n", criteria[criterion]);
+            std::printf("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),
+                        description.PopulationSize, description.Generations);
+        }
         std::printf("Ex           %s\n", FormatGeneral(fit.Ex, 10).c_str());
         std::printf("Cv           %s\n", FormatGeneral(fit.Cv, 10).c_str());
         std::printf("Cs/Cv        %s\n", FormatGeneral(fit.Cs_Cv, 10).c_str());
-        std::printf("objective    %s\n", FormatGeneral(result.Objective, 10).c_str());
-        std::printf("evaluations  %lld\n", static_cast<long long>(result.Evaluations));
-        std::printf("elapsed      %s ms\n\n", FormatFixed(result.ElapsedMs, 1).c_str());
+        if (optimised) {
+            std::printf("objective    %s\n", FormatGeneral(result.Objective, 10).c_str());
+            std::printf("evaluations  %lld\n", static_cast<long long>(result.Evaluations));
+            std::printf("elapsed      %s ms\n\n", FormatFixed(result.ElapsedMs, 1).c_str());
+        } else {
+            // An estimate is judged by its measures (the optimiser's objective is one of them).
+            for (const char* key : kMeasureKeys) {
+                const auto v = Measure(fitted.Fit, key);
+                std::printf("%-12s %s\n", key, v ? FormatGeneral(*v, 10).c_str() : "-");
+            }
+            std::printf("\n");
+        }
         std::printf("%10s %12s %16s\n", "P(%)", "T(years)", "Xp");
         for (const auto& d : design)
             std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(),

@@ -6,6 +6,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
 
 namespace tarn::cli {
@@ -13,7 +14,7 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli freq FILE.csv [--survey N:A]... [--type TYPE] [--json]\n"
+    "usage: tarn-cli freq FILE.csv [--survey N:A]... [--type TYPE] [--plotting NAME] [--json]\n"
     "\n"
     "  FILE.csv       one value per line: 'label,value' or just the value, UTF-8 or GB18030; a first\n"
     "                 line none of whose fields looks like a number is a header\n"
@@ -21,6 +22,9 @@ constexpr std::string_view kUsage =
     "                 for further groups, largest values first\n"
     "  --type TYPE    the curve type the skewness is estimated for: normal (Cs = 0), gumbel\n"
     "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate)\n"
+    "  --plotting NAME\n"
+    "                 plotting position of the frequencies: weibull (default), hazen, gringorten,\n"
+    "                 cunnane, blom; surveyed groups share out the frequencies as with weibull\n"
     "  --json         "
     "{\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
     "                 \"LnEx\",\"LnCv\",\"LnCs\"} with P as a fraction; the ln statistics are null and\n"
@@ -28,7 +32,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done, 1 the statistics cannot be computed, 2 bad arguments or input.\n";
 
-constexpr OptionSpec kOptions[] = {{"type", OptionKind::Single}, {"json", OptionKind::Flag}};
+constexpr OptionSpec kOptions[] = {
+    {"type", OptionKind::Single}, {"plotting", OptionKind::Single}, {"json", OptionKind::Flag}};
 
 void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
     std::printf("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
@@ -77,15 +82,18 @@ int RunFreqCommand(int argc, char** argv) {
         }
     SeriesInput input;
     TMatchLineType type = mltP3;
+    TPlottingPosition position = TPlottingPosition::Weibull;
     bool json = false;
     TEmpiricalFrequencyResult result;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
         if (opts.Has("type"))
             type = ParseCurveType(opts.Required("type"));
+        if (opts.Has("plotting"))
+            position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
         json = opts.Has("json");
         ReadSeries(input);
-        result = ComputeFrequencies(input, type);
+        result = ComputeFrequencies(input, type, position);
     } catch (const CliError& e) {
         PrintError("freq", e.what());
         return kExitUsage;

@@ -122,8 +122,12 @@ TEST(CliFit, FitsTheWorkedExampleReproduciblyWithASeed) {
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items())
         keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"type", "criterion", "Ex", "Cv", "Cs_Cv", "objective",
-                                              "evaluations", "elapsed_ms", "design"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"type", "method", "plotting", "criterion", "Ex", "Cv", "Cs_Cv",
+                                              "objective", "evaluations", "elapsed_ms", "gof", "design"}));
+    EXPECT_EQ(j["method"], "optimise");
+    EXPECT_EQ(j["plotting"], "weibull");
+    // The objective is the criterion's measure, as the fitting problem computes it.
+    EXPECT_EQ(j["gof"]["ols"], j["objective"]);
     EXPECT_EQ(j["type"], "mltP3");
     EXPECT_EQ(j["criterion"], 2);
     EXPECT_EQ(j["evaluations"], 30 + 98 * 60);
