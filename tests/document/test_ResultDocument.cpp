@@ -435,3 +435,52 @@ TEST(ResultDocument, ACurveTheKernelsRefuseIsSkippedWithItsReasonAndTheRestOpens
     EXPECT_NE(r.Skipped[1].Reason.find("overflows"), std::string::npos) << r.Skipped[1].Reason;
     EXPECT_EQ(FileBytes(file), before);
 }
+
+// GEV, GLO and LN3 curves are written with their identifiers and read back as the same curves; a
+// document holding only the five older types is written as before (SmallDocumentHasExactlyTheExpectedText).
+// A curve whose skewness its type cannot take is left out with a reason naming the type and the range.
+TEST(ResultDocument, CurvesOfTheShapeTypesSurviveSaveAndOpen) {
+    TempFolder dir;
+    TTarnChartContent saved;
+    TSourcePointSeries* s = saved.AddSourcePointSeries();
+    s->AddPXp(0.5, 1000, "x");
+    const struct {
+        TMatchLineType Type;
+        const char* Id;
+        double Cs_Cv;
+    } types[] = {{mltGEV, "mltGEV", -1.5}, {mltGLO, "mltGLO", 0.75}, {mltLN3, "mltLN3", 4.2}};
+    for (const auto& t : types)
+        saved.AddMatchLineSeries(t.Type, 1234.5, 0.35, t.Cs_Cv)->SetRefSourcePointSeries(s);
+    SaveFile(saved, dir / "shapes.hfrq");
+    const std::string payload = ZDecompress(ReadBytes(dir / "shapes.hfrq"));
+    for (const auto& t : types)
+        EXPECT_NE(payload.find(std::string("\"MatchLineType\":\"") + t.Id + "\""), std::string::npos) << t.Id;
+
+    TTarnChartContent opened;
+    const TOpenResult r = OpenFile(opened, dir / "shapes.hfrq");
+    ASSERT_EQ(r.Status, TOpenStatus::Opened) << r.Reason;
+    ASSERT_EQ(opened.MatchLineSeries().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto* a = saved.MatchLineSeries()[i];
+        const auto* b = opened.MatchLineSeries()[i];
+        EXPECT_EQ(b->GetMatchLineType(), types[i].Type);
+        EXPECT_EQ(b->Cs_Cv(), types[i].Cs_Cv);
+        EXPECT_EQ(b->YValues(), a->YValues()) << types[i].Id;
+        EXPECT_EQ(b->RefSourcePointSeries(), opened.SourceSeries()[0]);
+    }
+    EXPECT_EQ(Payload(opened), payload);
+
+    const auto file = WriteDocument(dir, "badshape.hfrq", R"({"version":3,"title":{"caption":"shapes"},"series":[
+        {"class":"TCustomMatchLineSeries","title":"steep","MatchLineType":"mltgev","Ex":1000,"Cv":0.5,"Cs_Cv":500},
+        {"class":"TCustomMatchLineSeries","title":"fine","MatchLineType":"MLTLN3","Ex":1000,"Cv":0.5,"Cs_Cv":-3}
+    ]})");
+    TTarnChartContent c;
+    const TOpenResult bad = OpenFile(c, file);
+    ASSERT_EQ(bad.Status, TOpenStatus::Opened) << bad.Reason;
+    ASSERT_EQ(c.MatchLineSeries().size(), 1u);
+    EXPECT_EQ(c.MatchLineSeries()[0]->GetMatchLineType(), mltLN3);
+    ASSERT_EQ(bad.Skipped.size(), 1u);
+    EXPECT_EQ(bad.Skipped[0].Type, mltGEV);
+    EXPECT_NE(bad.Skipped[0].Reason.find("mltGEV"), std::string::npos) << bad.Skipped[0].Reason;
+    EXPECT_NE(bad.Skipped[0].Reason.find("-100 <= Cs <= 100"), std::string::npos) << bad.Skipped[0].Reason;
+}

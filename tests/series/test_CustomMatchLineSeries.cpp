@@ -83,7 +83,8 @@ TEST(CustomMatchLineSeries, RefusedParametersLeaveTheCurveAsItWas) {
 }
 
 TEST(CustomMatchLineSeries, ConversionsUseTheSeriesTypeWithTheGivenParameters) {
-    for (TMatchLineType type : {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel}) {
+    for (int t = 0; t < MatchLineTypeCount; ++t) {
+        const auto type = static_cast<TMatchLineType>(t);
         SCOPED_TRACE(MatchLineTypeToStr(type));
         TCustomMatchLineSeries curve;
         curve.SetMatchLineType(type);
