@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include "app/DocumentHistory.h"
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
 #include "base/QuoteText.h"
@@ -79,6 +80,7 @@ bool TTARNMainForm::OpenFile(const QString& fileName) {
         return false;
     }
     FFileName = QFileInfo(fileName).absoluteFilePath();
+    History().Forget();
     SetDocumentModified(false);
     UpdateWindowTitle();
     if (!result.Skipped.empty()) {
@@ -114,6 +116,7 @@ bool TTARNMainForm::SaveFile(const QString& fileName) {
         return false;
     }
     FFileName = QFileInfo(fileName).absoluteFilePath();
+    History().Stack().setClean();
     SetDocumentModified(false);
     UpdateWindowTitle();
     return true;
@@ -139,6 +142,7 @@ void TTARNMainForm::actNewExecute() {
     TTarnChartContent fresh;
     chart->Content().SwapContent(fresh);
     chart->UndoZoom();
+    History().Forget();
     FFileName.clear();
     SetDocumentModified(false);
     UpdateWindowTitle();

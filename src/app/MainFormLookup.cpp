@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "app/CurveParamBoxes.h"
 #include "app/QueryMatchLine.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
@@ -26,7 +27,8 @@ void TTARNMainForm::spXpChange() {
         return;
     double P = 0;
     try {
-        P = _currentMatchLine->Xp2P(spXp->value(), spEx->value(), spCv->value(), spCs_Cv->value());
+        const TCurveParams p = ParamBoxes().Params();
+        P = _currentMatchLine->Xp2P(spXp->value(), p.Ex, p.Cv, p.Cs_Cv);
     } catch (const std::exception&) {
         P = 0;
     }
@@ -48,7 +50,8 @@ void TTARNMainForm::spTChange() {
         return;
     }
     try {
-        const double Xp = _currentMatchLine->P2Xp(1.0 / T, spEx->value(), spCv->value(), spCs_Cv->value());
+        const TCurveParams p = ParamBoxes().Params();
+        const double Xp = _currentMatchLine->P2Xp(1.0 / T, p.Ex, p.Cv, p.Cs_Cv);
         edT2Xp->setText(QString::number(RoundHalfEven(Xp, 2), 'f', 2));
     } catch (const std::exception&) {
         edT2Xp->clear();
@@ -70,9 +73,10 @@ void TTARNMainForm::actBatchLookupExecute() {
                                  {"P0", nlohmann::ordered_json::array()},
                                  {"Q0", nlohmann::ordered_json::array()},
                                  {"MatchLineType", "mltP3"}};
-    so["Ex"] = spEx->value();
-    so["Cv"] = spCv->value();
-    so["Cs_Cv"] = spCs_Cv->value();
+    const TCurveParams p = ParamBoxes().Params();
+    so["Ex"] = p.Ex;
+    so["Cv"] = p.Cv;
+    so["Cs_Cv"] = p.Cs_Cv;
     so["MatchLineType"] = MatchLineTypeToStr(_currentMatchLine->GetMatchLineType());
 
     TdlgQueryMatchLine dialog(this);

@@ -11,12 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "fitting/FitDescription.h"
 #include "fitting/Observers.h"
 #include "optimisation/OptimizeIntf.h"
 
-class QAbstractSpinBox;
 class QProgressBar;
 class QToolButton;
 class QWidget;
@@ -54,11 +52,11 @@ class TOptimiseController : public QObject {
     // on the way; the curve then keeps the last parameters it was given.
     void Execute();
 
-    // The problem description for the current curve: points of its series and the six range boxes,
-    // without the criterion (which the command adds after tracing the text).
-    nlohmann::ordered_json FitProblemObject() const;
-    // 1, 2 or 3 for the criterion button down (the last of them when several are); 2 when none is.
-    int CriterionValue() const;
+    // The fit of the current curve as the command would run it: the points of its series, its type,
+    // the settings panel's criterion, ranges (oriented for log-Pearson III) and solver, started from
+    // the curve as it stands. Raises EInvalidArgument when log-Pearson III cannot be fitted to the
+    // series (a mean of the logarithms of 0).
+    TFitDescription CurrentFit() const;
 
     bool Running() const { return FRunning; }
     // Ends the run after the generation in progress; the curve keeps the best parameters so far.
@@ -70,10 +68,10 @@ class TOptimiseController : public QObject {
     int LastRunGenerations() const { return FLastRunGenerations; }
     bool LastRunStopped() const { return FLastRunStopped; }
 
-    // Seam for tests: called with the solver after the command's two observers are attached, and with
-    // the complete problem description sent to the problem.
+    // Seam for tests: called with the fit before it runs, and with the solver after the command's
+    // observers are attached.
+    std::function<void(const TFitDescription& fit)> OnFitDescription;
     std::function<void(const ISolverPtr& solver)> OnSolverReady;
-    std::function<void(const nlohmann::ordered_json& problemObject)> OnProblemObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,12 +80,10 @@ class TOptimiseController : public QObject {
     // Disables every command that could remove, replace or re-select the curve or its points while a
     // run is in progress, and puts them back as they were on every way out.
     class TRunLock;
-    std::vector<QAbstractSpinBox*> SettingsBoxes() const;
-    static void CommitTypedValue(QAbstractSpinBox* box);
 
     TTARNMainForm& FForm;
     QToolButton* FStopButton = nullptr;
-    TStoppableTerminationConditionPtr FTermination;
+    bool FStopRequested = false;
     bool FRunning = false;
     bool FCloseAfterRun = false;
     double FLastRunMs = 0;

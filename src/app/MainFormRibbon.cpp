@@ -17,9 +17,12 @@
 #include <QVBoxLayout>
 
 #include "app/ColorBox.h"
+#include "app/CurveParamBoxes.h"
+#include "app/FitSettingsPanel.h"
 #include "app/NumberBox.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
+#include "app/WidgetMakers.h"
 
 namespace tarn {
 
@@ -35,35 +38,6 @@ const char* const RibbonStyle = R"(
 QTabBar::tab { padding: 3px 12px; }
 )";
 
-QAction* MakeAction(QObject* owner, const QString& text, const QIcon& icon = {}, const QString& hint = {}) {
-    auto* action = new QAction(icon, text, owner);
-    if (!hint.isEmpty())
-        action->setToolTip(hint);
-    return action;
-}
-
-QLabel* Separator(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral("background:#dde8f5; color:#15428b; font-weight:bold; padding:2px 4px;"));
-    return label;
-}
-
-QSpinBox* IntBox(int minimum, int maximum, int value, QWidget* parent) {
-    auto* box = new QSpinBox(parent);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    box->setAccelerated(true);
-    return box;
-}
-
-QLineEdit* ResultBox(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true);
-    edit->setMinimumWidth(90);
-    return edit;
-}
-
 } // namespace
 
 void TTARNMainForm::BuildRibbon() {
@@ -74,7 +48,7 @@ void TTARNMainForm::BuildRibbon() {
 
     auto wire = [this](QAction* action, void (TTARNMainForm::*slot)()) {
         connect(action, &QAction::triggered, this,
-                [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+                [this, action, slot] { RunRecorded(action->text(), [this, slot] { (this->*slot)(); }); });
     };
 
     // ---------------------------------------------------------------- tab 0 "主菜单"
@@ -129,6 +103,13 @@ void TTARNMainForm::BuildRibbon() {
     connect(mnuShowHide, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuShowHidePopup(); }); });
     series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    actUndo = MakeAction(this, QStringLiteral("撤销(&Z)"), s->standardIcon(QStyle::SP_ArrowBack));
+    actUndo->setShortcut(QKeySequence::Undo);
+    actRedo = MakeAction(this, QStringLiteral("重做(&Y)"), s->standardIcon(QStyle::SP_ArrowForward));
+    actRedo->setShortcut(QKeySequence::Redo);
+    series->AddSmallButton(actUndo);
+    series->AddSmallButton(actRedo);
 
     TRibbonGroup* results = main->AddGroup(QStringLiteral("成果"));
     actNew = MakeAction(this, QStringLiteral("新建(&N)"), s->standardIcon(QStyle::SP_FileIcon));
@@ -191,15 +172,10 @@ void TTARNMainForm::BuildRibbon() {
     TRibbonTab* curveTab = ribbon->AddTab(QStringLiteral("频率曲线"));
     TRibbonGroup* params = curveTab->AddGroup(QStringLiteral("曲线参数"));
     params->SetCollapsible(false);
-    spEx = new TNumberBox(-UnboundedValue, UnboundedValue, 1);
-    spCv = new TNumberBox(0, 10, 0.01);
-    spCs_Cv = new TNumberBox(2, 10, 0.01);
-    params->AddControl(QStringLiteral("Ex"), spEx);
-    params->AddControl(QStringLiteral("Cv"), spCv);
-    params->AddControl(QStringLiteral("Cs/Cv"), spCs_Cv);
-    for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
-        connect(box, &QDoubleSpinBox::valueChanged, this,
-                [this] { RunCommand([this] { spParamsChange(); }); });
+    FParamBoxes = new TCurveParamBoxes(this);
+    FParamBoxes->AddTo(*params);
+    connect(FParamBoxes, &TCurveParamBoxes::Edited, this,
+            [this] { RunCommand([this] { spParamsChange(); }); });
     actCrossLookup =
         MakeAction(this, QStringLiteral("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
     actCrossLookup->setCheckable(true);
@@ -228,73 +204,10 @@ void TTARNMainForm::BuildRibbon() {
 
     TRibbonGroup* optimise = curveTab->AddGroup(QStringLiteral("智能优化"));
     optimise->SetCollapsible(false);
-    auto* optPanel = new QWidget;
-    auto* optForm = new QFormLayout(optPanel);
-    optForm->addRow(Separator(QStringLiteral("待优化参数范围"), optPanel));
-    spMinEx = new TNumberBox(0, 1000000000, 10, optPanel);
-    spMaxEx = new TNumberBox(0, 1000000000, 10, optPanel);
-    spMinCv = new TNumberBox(0.001, 10, 0.1, optPanel);
-    spMaxCv = new TNumberBox(0.001, 10, 0.1, optPanel);
-    spMinCs_Cv = new TNumberBox(2, 20, 0.1, optPanel);
-    spMaxCs_Cv = new TNumberBox(2, 10, 0.1, optPanel);
-    spMinEx->setValue(0);
-    spMaxEx->setValue(0);
-    spMinCv->setValue(0.001);
-    spMaxCv->setValue(10);
-    spMinCs_Cv->setValue(2);
-    spMaxCs_Cv->setValue(10);
-    optForm->addRow(QStringLiteral("Min Ex"), spMinEx);
-    optForm->addRow(QStringLiteral("Max Ex"), spMaxEx);
-    optForm->addRow(QStringLiteral("Min Cv"), spMinCv);
-    optForm->addRow(QStringLiteral("Max Cv"), spMaxCv);
-    optForm->addRow(QStringLiteral("Min Cs/Cv"), spMinCs_Cv);
-    optForm->addRow(QStringLiteral("Max Cs/Cv"), spMaxCs_Cv);
-    optForm->addRow(Separator(QStringLiteral("目标优化准则"), optPanel));
-    auto* criteria = new QActionGroup(this);
-    criteria->setExclusive(true);
-    actCriterionK1 = MakeAction(criteria, QStringLiteral("离差绝对值和最小准则(&1)"), {},
-                                QStringLiteral("离差绝对值和最小准则ABS\n又称最小一乘法"));
-    actCriterionK2 = MakeAction(criteria, QStringLiteral("离差平方和最小准则(&2)"), {},
-                                QStringLiteral("离差平方和最小准则OLS\n又称最小二乘法"));
-    actCriterionK2_ = MakeAction(criteria, QStringLiteral("相对离差平方和最小准则(&3)"), {},
-                                 QStringLiteral("相对离差平方和最小准则WLS"));
-    for (QAction* a : {actCriterionK1, actCriterionK2, actCriterionK2_}) {
-        a->setCheckable(true);
-        criteria->addAction(a);
-        auto* b = new QToolButton(optPanel);
-        b->setDefaultAction(a);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        optForm->addRow(b);
-    }
-    actCriterionK2->setChecked(true);
-    optForm->addRow(Separator(QStringLiteral("智能算法参数"), optPanel));
-    cbbAlgorithm = new QComboBox(optPanel);
-    cbbAlgorithm->addItems({"TSimpleSolver", "THarmonySearchSolver", "TmHarmonySearchSolver", "TsPSOSolver",
-                            "TSimplexSolver", "TDESolver", "TNSDESolver", "TSaNSDESolver", "TRISOSolver",
-                            "TNGSOSolver", "TSaNSDE2Solver", "TSaNSDE3Solver", "TSa2NSDESolver",
-                            "TmSaNSDESolver", "TQPSOSolver", "TSRESSolver", "TTPASolver", "TSWikiSolver",
-                            "TCODEQSolver"});
-    rowAlgorithm = new QWidget(optPanel);
-    auto* algLayout = new QHBoxLayout(rowAlgorithm);
-    algLayout->setContentsMargins(0, 0, 0, 0);
-    algLayout->addWidget(new QLabel(QStringLiteral("采用算法"), rowAlgorithm));
-    algLayout->addWidget(cbbAlgorithm, 1);
-    optForm->addRow(rowAlgorithm);
-    spGenerations = IntBox(1, 100000, 100, optPanel);
-    spPopulation = IntBox(4, 100000, 30, optPanel);
-    optForm->addRow(QStringLiteral("进化代数"), spGenerations);
-    optForm->addRow(QStringLiteral("群体规模"), spPopulation);
-    spElite = IntBox(0, 100000, 10, optPanel);
-    rowElite = new QWidget(optPanel);
-    auto* eliteLayout = new QHBoxLayout(rowElite);
-    eliteLayout->setContentsMargins(0, 0, 0, 0);
-    eliteLayout->addWidget(new QLabel(QStringLiteral("精英数目"), rowElite));
-    eliteLayout->addWidget(spElite, 1);
-    optForm->addRow(rowElite);
+    FFitSettings = new TFitSettingsPanel;
     actOptimize = MakeAction(this, QStringLiteral("开始优化(&G)"), s->standardIcon(QStyle::SP_MediaPlay));
     wire(actOptimize, &TTARNMainForm::actOptimizeExecute);
-    optimise->AddSplitButton(actOptimize, optPanel);
+    optimise->AddSplitButton(actOptimize, FFitSettings);
 
     // ---------------------------------------------------------------- tab 3 "编辑" (contextual)
     TRibbonTab* editTab = ribbon->AddTab(QStringLiteral("编辑"));
@@ -307,7 +220,7 @@ void TTARNMainForm::BuildRibbon() {
     cbSeriesColor = new TColorBox;
     cbSeriesColor->setText(QStringLiteral("颜色"));
     connect(cbSeriesColor, &TColorBox::ColorChanged, this,
-            [this] { RunCommand([this] { cbSeriesColorChange(); }); });
+            [this] { RunRecorded(QStringLiteral("修改颜色"), [this] { cbSeriesColorChange(); }); });
     format->AddControl(QString(), cbSeriesColor);
     TRibbonGroup* title = editTab->AddGroup(QStringLiteral("标题"));
     cbbTitle = new QComboBox;
@@ -317,8 +230,10 @@ void TTARNMainForm::BuildRibbon() {
                         QStringLiteral("洪量(万m³)"), QStringLiteral("频率(%)"),
                         QStringLiteral("站原始数据系列"), QStringLiteral("水文频率分析曲线图")});
     cbbTitle->setCurrentIndex(-1);
-    connect(cbbTitle, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { RunCommand([&] { cbbTitleChange(text); }); });
+    connect(cbbTitle, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        RunRecorded(
+            QStringLiteral("修改标题"), [&] { cbbTitleChange(text); }, MergeKeyOfCurrent(MergeTitle));
+    });
     title->AddControl(QStringLiteral("标题"), cbbTitle);
 
     for (QAction* a : findChildren<QAction*>())

@@ -94,7 +94,7 @@ void TTARNMainForm::mnuAddFromSourcePopup() {
     for (TSourcePointSeries* points : chart->Content().SourceSeries()) {
         QAction* item = mnuAddFromSource->addAction(ListCaption(*points));
         connect(item, &QAction::triggered, this, [this, points] {
-            RunCommand([this, points] {
+            RunRecorded(QStringLiteral("从原始系列添加曲线"), [this, points] {
                 // The menu was filled when it opened; the series may have gone since.
                 if (chart->Content().IndexOf(points) < 0)
                     return;
@@ -152,7 +152,7 @@ void TTARNMainForm::mnuShowHidePopup() {
         item->setCheckable(true);
         item->setChecked(series->Visible());
         connect(item, &QAction::toggled, this, [this, series](bool checked) {
-            RunCommand([this, series, checked] {
+            RunRecorded(checked ? QStringLiteral("显示") : QStringLiteral("隐藏"), [this, series, checked] {
                 if (chart->Content().IndexOf(series) > 0)
                     series->SetVisible(checked);
             });

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -16,11 +17,15 @@
 #include <utility>
 
 #include "app/ColorBox.h"
+#include "app/CurveParamBoxes.h"
+#include "app/DocumentHistory.h"
+#include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
 #include "app/NumberBox.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
 #include "chart/ChartColors.h"
+#include "document/ResultDocument.h"
 
 namespace tarn {
 
@@ -35,12 +40,64 @@ void TTARNMainForm::RunCommand(const std::function<void()>& command) {
     }
 }
 
+void TTARNMainForm::RunRecorded(const QString& text, const std::function<void()>& command, int mergeKey) {
+    QString name = text;
+    name.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$")));
+    RunCommand([&] {
+        if (FHistory)
+            FHistory->Record(name, command, mergeKey);
+        else
+            command();
+    });
+}
+
+void TTARNMainForm::BuildHistory() {
+    FHistory = new TDocumentHistory(
+        chart->Content(), [this](const nlohmann::ordered_json& document) { RestoreDocument(document); },
+        this);
+    QUndoStack& stack = FHistory->Stack();
+    actUndo->setEnabled(false);
+    actRedo->setEnabled(false);
+    connect(&stack, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, actRedo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
+        actUndo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：%1").arg(text));
+    });
+    connect(&stack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
+        actRedo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：%1").arg(text));
+    });
+    connect(actUndo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().undo(); }); });
+    connect(actRedo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().redo(); }); });
+    // Back at the state last saved or opened, the document has no unsaved changes.
+    connect(&stack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean)
+            SetDocumentModified(false);
+    });
+}
+
+void TTARNMainForm::RestoreDocument(const nlohmann::ordered_json& document) {
+    chart->ClearSelection();
+    TTarnChartContent restored;
+    ReadDocument(document, restored);
+    chart->Content().SwapContent(restored);
+    SetDocumentModified(true);
+    if (tabs->currentWidget() == pageData)
+        RebuildDataTab();
+}
+
+int TTARNMainForm::MergeKeyOfCurrent(TMergeKind kind) const {
+    const TChartSelection selection = chart->Selection();
+    const int index = selection.Kind == TChartSelection::skSeries ? selection.SeriesIndex : -1;
+    return int(kind) * 100000 + index + 2;
+}
+
 TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TARNMainForm"));
     BuildRibbon();
     BuildDocking();
     BuildStatusBar();
     BuildResultsPanel();
+    BuildHistory();
     resize(930, 486 + 140);
     // Below this the ribbon's groups and the chart's labels no longer fit.
     setMinimumSize(720, 480);
@@ -61,21 +118,12 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     ribbon->SetCurrentTab(0);
 
     // 3. every fit runs the first of these; the list and the elite count are not the user's concern
-    cbbAlgorithm->clear();
-    cbbAlgorithm->addItems({QStringLiteral("TNSDESolver"), QStringLiteral("TSimpleSolver")});
-    cbbAlgorithm->setCurrentIndex(0);
-    rowAlgorithm->setVisible(false);
-    rowElite->setVisible(false);
-    TOptimiseController::Of(*this); // the stop button and the panel's range rules
+    FFitSettings->OfferSolvers({QStringLiteral("TNSDESolver"), QStringLiteral("TSimpleSolver")}, false);
+    TOptimiseController::Of(*this); // the stop button
 
     // 4. parameter boxes disabled, with their defaults
-    for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
-        box->setEnabled(false);
-    FSeriesParams2Control = true;
-    spEx->setValue(100);
-    spCv->setValue(0.5);
-    spCs_Cv->setValue(3.0);
-    FSeriesParams2Control = false;
+    FParamBoxes->SetEnabled(false);
+    FParamBoxes->Show({100, 0.5, 3.0});
 
     // 5.
     actOptimize->setEnabled(false);
@@ -142,19 +190,7 @@ void TTARNMainForm::cbbMatchLineTypeChange(int index) {
 // ------------------------------------------------------------------------------------ selection
 
 void TTARNMainForm::ShowCurveParams(const TCustomMatchLineSeries& curve) {
-    FSeriesParams2Control = true;
-    // The boxes widen to show the curve as it is (a log-Pearson III curve of values below 1 has a
-    // negative Cv, a fitted or typed Cs/Cv may lie below 2): clamping the shown value would hand the
-    // clamped one back to the curve at the next edit of any box.
-    const std::pair<QDoubleSpinBox*, double> shown[] = {{spCv, curve.Cv()}, {spCs_Cv, curve.Cs_Cv()}};
-    const double defaults[2][2] = {{0, 10}, {2, 10}};
-    for (int k = 0; k < 2; ++k)
-        shown[k].first->setRange(std::min(defaults[k][0], shown[k].second),
-                                 std::max(defaults[k][1], shown[k].second));
-    spEx->setValue(curve.Ex());
-    spCv->setValue(curve.Cv());
-    spCs_Cv->setValue(curve.Cs_Cv());
-    FSeriesParams2Control = false;
+    FParamBoxes->Show({curve.Ex(), curve.Cv(), curve.Cs_Cv()});
 }
 
 void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
@@ -198,14 +234,12 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
     }
 
     if (!curve) {
-        for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
-            box->setEnabled(false);
+        FParamBoxes->SetEnabled(false);
         actOptimize->setEnabled(false);
         return;
     }
     _currentMatchLine = curve;
-    for (QDoubleSpinBox* box : {spEx, spCv, spCs_Cv})
-        box->setEnabled(true);
+    FParamBoxes->SetEnabled(true);
     ShowCurveParams(*curve);
     actOptimize->setEnabled(curve->RefSourcePointSeries() != nullptr);
     RefreshCrossLookup();
@@ -214,9 +248,10 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
 // ------------------------------------------------------------------------------------ parameters
 
 void TTARNMainForm::spParamsChange() {
-    if (!_currentMatchLine || FSeriesParams2Control)
+    if (!_currentMatchLine)
         return;
-    _currentMatchLine->SetParams(spEx->value(), spCv->value(), spCs_Cv->value());
+    const TCurveParams p = FParamBoxes->Params();
+    _currentMatchLine->SetParams(p.Ex, p.Cv, p.Cs_Cv);
     RefreshCrossLookup();
 }
 

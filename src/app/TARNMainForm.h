@@ -33,6 +33,9 @@ namespace tarn {
 class TRibbon;
 class TRibbonGroup;
 class TColorBox;
+class TCurveParamBoxes;
+class TDocumentHistory;
+class TFitSettingsPanel;
 
 class TTARNMainForm : public QMainWindow {
     Q_OBJECT
@@ -49,8 +52,6 @@ class TTARNMainForm : public QMainWindow {
     nlohmann::ordered_json* _tips = nullptr;
     nlohmann::ordered_json _titles = nlohmann::ordered_json::array();
     int _currentTipIndex = 0;
-    // While true, changes of the parameter boxes do not reach the current curve.
-    bool FSeriesParams2Control = false;
     TMatchLineType FMatchLineType = mltP3;
 
     // ---- documents
@@ -95,6 +96,8 @@ class TTARNMainForm : public QMainWindow {
     QAction* actAddMatchLine = nullptr; // "添加" in the drop-down panel
     QMenu* mnuAddFromSource = nullptr;  // "从原始系列添加曲线"
     QAction* actDelete = nullptr;
+    QAction* actUndo = nullptr;   // "撤销(&Z)"
+    QAction* actRedo = nullptr;   // "重做(&Y)"
     QMenu* mnuShowHide = nullptr; // "显示/隐藏"
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;
@@ -113,10 +116,7 @@ class TTARNMainForm : public QMainWindow {
     QAction* actVisitWeb = nullptr;
     QAction* actSendMail = nullptr;
     QAction* actAbout = nullptr;
-    // tab "频率曲线"
-    QDoubleSpinBox* spEx = nullptr;
-    QDoubleSpinBox* spCv = nullptr;
-    QDoubleSpinBox* spCs_Cv = nullptr;
+    // tab "频率曲线": the parameter boxes and the optimise settings are panels of their own (below)
     QAction* actCrossLookup = nullptr; // toggle "互查(&S)"
     QDoubleSpinBox* spXp = nullptr;    // "设计值"
     QSpinBox* spT = nullptr;           // "重现期"
@@ -124,25 +124,14 @@ class TTARNMainForm : public QMainWindow {
     QLineEdit* edT2Xp = nullptr;       // "->设计值"
     QAction* actBatchLookup = nullptr; // caption button "多值批量互查"
     QAction* actOptimize = nullptr;    // "开始优化(&G)"
-    QDoubleSpinBox* spMinEx = nullptr;
-    QDoubleSpinBox* spMaxEx = nullptr;
-    QDoubleSpinBox* spMinCv = nullptr;
-    QDoubleSpinBox* spMaxCv = nullptr;
-    QDoubleSpinBox* spMinCs_Cv = nullptr;
-    QDoubleSpinBox* spMaxCs_Cv = nullptr;
-    QAction* actCriterionK1 = nullptr;
-    QAction* actCriterionK2 = nullptr;
-    QAction* actCriterionK2_ = nullptr;
-    QComboBox* cbbAlgorithm = nullptr;
-    QWidget* rowAlgorithm = nullptr;
-    QSpinBox* spGenerations = nullptr;
-    QSpinBox* spPopulation = nullptr;
-    QSpinBox* spElite = nullptr;
-    QWidget* rowElite = nullptr;
     // tab "编辑"
     QAction* actHide = nullptr;
     TColorBox* cbSeriesColor = nullptr; // "颜色"
     QComboBox* cbbTitle = nullptr;      // "标题"
+
+    // The parameter boxes of the current curve, and the settings of the optimise command.
+    TCurveParamBoxes& ParamBoxes() { return *FParamBoxes; }
+    TFitSettingsPanel& FitSettings() { return *FFitSettings; }
 
     // ---- docking area and status bar
     QTabWidget* tabs = nullptr;
@@ -175,6 +164,11 @@ class TTARNMainForm : public QMainWindow {
     // Runs a command; an exception that escapes it ends the command silently, as every event
     // handler of the application does.
     static void RunCommand(const std::function<void()>& command);
+    // Runs a command as above and records what it changed in the document as one step of the undo
+    // history, named `text`; commands with the same non-zero merge key that follow each other make one
+    // step.
+    void RunRecorded(const QString& text, const std::function<void()>& command, int mergeKey = 0);
+    TDocumentHistory& History() { return *FHistory; }
 
   public slots:
     // documents
@@ -241,6 +235,16 @@ class TTARNMainForm : public QMainWindow {
     void BuildResultsPanel();
     QString FFileName;
     int FContentListener = -1;
+    TCurveParamBoxes* FParamBoxes = nullptr;
+    TDocumentHistory* FHistory = nullptr;
+    // The undo history and its two commands (after the chart exists).
+    void BuildHistory();
+    // Puts a document of the history back into the chart.
+    void RestoreDocument(const nlohmann::ordered_json& document);
+    // Merge keys of the history: edits of the same kind on the same series.
+    enum TMergeKind { MergeParams = 1, MergeTitle = 2 };
+    int MergeKeyOfCurrent(TMergeKind kind) const;
+    TFitSettingsPanel* FFitSettings = nullptr;
 };
 
 } // namespace tarn

@@ -156,4 +156,22 @@ TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
     return out;
 }
 
+nlohmann::ordered_json FitProblemJson(const TFitDescription& fit, bool withCriterion) {
+    using json = nlohmann::ordered_json;
+    json so = {{"W0", json::array()}, {"P0", json::array()}, {"Q0", json::array()}};
+    for (const TFitPoint& p : fit.Points) {
+        so["W0"].push_back(p.Weight);
+        so["P0"].push_back(p.P);
+        so["Q0"].push_back(p.Value);
+    }
+    // The JSON form asks for the range of the observed values with Ex [0, 0].
+    so["Ex"] = fit.Ex.FromData ? json::array({0.0, 0.0}) : json::array({fit.Ex.Min, fit.Ex.Max});
+    so["Cv"] = json::array({fit.Cv.Min, fit.Cv.Max});
+    so["Cs_Cv"] = json::array({fit.Cs_Cv.Min, fit.Cs_Cv.Max});
+    so["MatchLineType"] = MatchLineTypeToStr(fit.Type);
+    if (withCriterion)
+        so["ObjectDistanceType"] = int(fit.Criterion);
+    return so;
+}
+
 } // namespace tarn

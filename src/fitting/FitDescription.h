@@ -93,4 +93,8 @@ struct TFitHooks {
 // raises ESolverSettingError; a math error of the objective passes through.
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks = {});
 
+// The fit in the fitting problem's JSON form (points, ranges, curve type; the criterion when asked),
+// for the debug trace of a run.
+nlohmann::ordered_json FitProblemJson(const TFitDescription& fit, bool withCriterion);
+
 } // namespace tarn

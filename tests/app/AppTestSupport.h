@@ -1,11 +1,14 @@
 #pragma once
 // Shared pieces of the main-window tests: a prompter that answers without modal loops and records
 // what was asked, a temporary settings file, and small documents.
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/Prompter.h"
 #include "document/ResultDocument.h"
@@ -13,6 +16,15 @@
 #include "series/ChartContent.h"
 
 namespace tarn::test {
+
+// A widget or action of the window by its object name: the panels of the window keep their widgets
+// to themselves, and the tests reach them the way Qt's own tools do.
+template <class T> T* Part(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::logic_error(std::string("the window has no ") + name);
+    return found;
+}
 
 struct TRecordedMessage {
     QMessageBox::Icon Icon;

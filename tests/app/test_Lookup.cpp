@@ -43,18 +43,21 @@ class LookupTest : public ::testing::Test {
 
     // What the two results must show for the curve type and the parameter boxes.
     QString ExpectedT(TMatchLineType type) const {
-        const double P = MatchLineXp2P(type, form->spXp->value(), form->spEx->value(), form->spCv->value(),
-                                       form->spCs_Cv->value());
+        const double P = MatchLineXp2P(
+            type, form->spXp->value(), Part<QDoubleSpinBox>(*form, "spEx")->value(),
+            Part<QDoubleSpinBox>(*form, "spCv")->value(), Part<QDoubleSpinBox>(*form, "spCs_Cv")->value());
         return QString::number(RoundHalfEven(1 / P, 1), 'f', 1);
     }
     QString ExpectedHint(TMatchLineType type) const {
-        const double P = MatchLineXp2P(type, form->spXp->value(), form->spEx->value(), form->spCv->value(),
-                                       form->spCs_Cv->value());
+        const double P = MatchLineXp2P(
+            type, form->spXp->value(), Part<QDoubleSpinBox>(*form, "spEx")->value(),
+            Part<QDoubleSpinBox>(*form, "spCv")->value(), Part<QDoubleSpinBox>(*form, "spCs_Cv")->value());
         return QString::asprintf("频率(%%):%7.2f", P * 100);
     }
     QString ExpectedXp(TMatchLineType type) const {
-        const double Xp = MatchLineP2Xp(type, 1.0 / form->spT->value(), form->spEx->value(),
-                                        form->spCv->value(), form->spCs_Cv->value());
+        const double Xp = MatchLineP2Xp(
+            type, 1.0 / form->spT->value(), Part<QDoubleSpinBox>(*form, "spEx")->value(),
+            Part<QDoubleSpinBox>(*form, "spCv")->value(), Part<QDoubleSpinBox>(*form, "spCs_Cv")->value());
         return QString::number(RoundHalfEven(Xp, 2), 'f', 2);
     }
 
@@ -105,16 +108,16 @@ TEST_F(LookupTest, ResultsFollowEveryChangeOfTheCurveWithoutTouchingTheInputs) {
     const QString before = form->edT2Xp->text();
 
     // Typed parameters.
-    form->spEx->setValue(1200);
+    Part<QDoubleSpinBox>(*form, "spEx")->setValue(1200);
     EXPECT_EQ(form->edXp2T->text(), ExpectedT(mltP3));
     EXPECT_EQ(form->edT2Xp->text(), ExpectedXp(mltP3));
     EXPECT_NE(form->edT2Xp->text(), before);
-    form->spCs_Cv->setValue(2.2);
+    Part<QDoubleSpinBox>(*form, "spCs_Cv")->setValue(2.2);
     EXPECT_EQ(form->edT2Xp->text(), ExpectedXp(mltP3));
 
     // Another curve selected: its type and parameters.
     Select(2);
-    EXPECT_DOUBLE_EQ(form->spEx->value(), 800);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spEx")->value(), 800);
     EXPECT_EQ(form->edXp2T->text(), ExpectedT(mltGumbel));
     EXPECT_EQ(form->edT2Xp->text(), ExpectedXp(mltGumbel));
     EXPECT_NE(ExpectedXp(mltGumbel), ExpectedXp(mltP3)) << "the type matters for this check";
@@ -129,15 +132,16 @@ TEST_F(LookupTest, AResultThatCannotBeComputedIsEmptiedNotLeftStale) {
     ASSERT_FALSE(form->edXp2T->text().isEmpty());
     ASSERT_FALSE(form->edT2Xp->text().isEmpty());
     // A Cv of 0 is no curve: the curve functions refuse it, and neither result is left standing.
-    form->FSeriesParams2Control = true;
-    form->spCv->setValue(0);
-    form->FSeriesParams2Control = false;
+    {
+        const QSignalBlocker quiet(Part<QDoubleSpinBox>(*form, "spCv"));
+        Part<QDoubleSpinBox>(*form, "spCv")->setValue(0);
+    }
     form->RefreshCrossLookup();
     EXPECT_TRUE(form->edXp2T->text().isEmpty());
     EXPECT_TRUE(form->edXp2T->toolTip().isEmpty());
     EXPECT_TRUE(form->edT2Xp->text().isEmpty());
     // And with sound parameters again, both come back.
-    form->spCv->setValue(0.5);
+    Part<QDoubleSpinBox>(*form, "spCv")->setValue(0.5);
     EXPECT_EQ(form->edXp2T->text(), ExpectedT(mltP3));
     EXPECT_EQ(form->edT2Xp->text(), ExpectedXp(mltP3));
 }
@@ -145,7 +149,7 @@ TEST_F(LookupTest, AResultThatCannotBeComputedIsEmptiedNotLeftStale) {
 TEST_F(LookupTest, BatchDialogWorksOnTheCurveAtOpeningAndTracesTheObjectOnOK) {
     std::vector<std::string> trace;
     SetLogSink([&](const std::string& line) { trace.push_back(line); });
-    form->spEx->setValue(1234.5);
+    Part<QDoubleSpinBox>(*form, "spEx")->setValue(1234.5);
     for (const int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
         SCOPED_TRACE(result);
         trace.clear();

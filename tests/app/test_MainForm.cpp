@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Ribbon.h"
+#include "app/CurveParamBoxes.h"
 #include "app/TARNMainForm.h"
 #include "document/JsonZipFile.h"
 
@@ -52,18 +53,19 @@ TEST_F(MainFormTest, StartsInTheDocumentedState) {
     EXPECT_FALSE(form->ribbon->IsTabVisible(3));
     EXPECT_EQ(form->ribbon->Tab(2)->Caption(), QStringLiteral("频率曲线"));
     EXPECT_EQ(form->ribbon->Tab(3)->Caption(), QStringLiteral("编辑"));
-    for (QDoubleSpinBox* box : {form->spEx, form->spCv, form->spCs_Cv})
+    for (QDoubleSpinBox* box : {Part<QDoubleSpinBox>(*form, "spEx"), Part<QDoubleSpinBox>(*form, "spCv"),
+                                Part<QDoubleSpinBox>(*form, "spCs_Cv")})
         EXPECT_FALSE(box->isEnabled());
-    EXPECT_DOUBLE_EQ(form->spEx->value(), 100);
-    EXPECT_DOUBLE_EQ(form->spCv->value(), 0.5);
-    EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), 3.0);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spEx")->value(), 100);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), 0.5);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCs_Cv")->value(), 3.0);
     EXPECT_FALSE(form->actOptimize->isEnabled());
     EXPECT_FALSE(form->actDelete->isEnabled());
-    ASSERT_EQ(form->cbbAlgorithm->count(), 2);
-    EXPECT_EQ(form->cbbAlgorithm->currentText(), QStringLiteral("TNSDESolver"));
-    EXPECT_EQ(form->cbbAlgorithm->itemText(1), QStringLiteral("TSimpleSolver"));
-    EXPECT_TRUE(form->rowAlgorithm->isHidden());
-    EXPECT_TRUE(form->rowElite->isHidden());
+    ASSERT_EQ(Part<QComboBox>(*form, "cbbAlgorithm")->count(), 2);
+    EXPECT_EQ(Part<QComboBox>(*form, "cbbAlgorithm")->currentText(), QStringLiteral("TNSDESolver"));
+    EXPECT_EQ(Part<QComboBox>(*form, "cbbAlgorithm")->itemText(1), QStringLiteral("TSimpleSolver"));
+    EXPECT_TRUE(Part<QWidget>(*form, "rowAlgorithm")->isHidden());
+    EXPECT_TRUE(Part<QWidget>(*form, "rowElite")->isHidden());
     EXPECT_EQ(form->cbbMatchLineType->currentText(), QStringLiteral("P-Ⅲ型分布"));
     EXPECT_EQ(form->FMatchLineType, mltP3);
     EXPECT_EQ(form->lblVersion->text(), QStringLiteral("版本: 2.0"));
@@ -82,7 +84,7 @@ TEST_F(MainFormTest, CurveTypeBoxSetsTheTypeOfNewCurves) {
         form->cbbMatchLineType->setCurrentIndex(row.Index);
         EXPECT_EQ(form->FMatchLineType, row.Type) << "index " << row.Index;
     }
-    form->cbbMatchLineTypeChange(7);
+    form->cbbMatchLineTypeChange(MatchLineTypeCount);
     EXPECT_EQ(form->FMatchLineType, mltP3);
 }
 
@@ -154,7 +156,8 @@ TEST_F(MainFormTest, SelectionDrivesTheStateTable) {
             EXPECT_EQ(form->_currentMatchLine, content.Series(std::size_t(row.Selection.SeriesIndex)));
         else
             EXPECT_EQ(form->_currentMatchLine, nullptr);
-        for (QDoubleSpinBox* box : {form->spEx, form->spCv, form->spCs_Cv})
+        for (QDoubleSpinBox* box : {Part<QDoubleSpinBox>(*form, "spEx"), Part<QDoubleSpinBox>(*form, "spCv"),
+                                    Part<QDoubleSpinBox>(*form, "spCs_Cv")})
             EXPECT_EQ(box->isEnabled(), row.IsCurve);
         EXPECT_EQ(form->actOptimize->isEnabled(), row.CanOptimise);
         EXPECT_EQ(form->ribbon->IsContextVisible(TTARNMainForm::ContextCurve), row.CurveContext);
@@ -198,11 +201,11 @@ TEST_F(MainFormTest, ParameterBoxesReachTheCurrentCurveButNotWhileGuarded) {
 
     UserSelects(*form, {TChartSelection::skSeries, 2});
     EXPECT_EQ(changes, 0) << "showing the curve's parameters must not recompute it";
-    EXPECT_DOUBLE_EQ(form->spEx->value(), 1800);
-    EXPECT_DOUBLE_EQ(form->spCv->value(), 0.6);
-    EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), 3);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spEx")->value(), 1800);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), 0.6);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCs_Cv")->value(), 3);
 
-    form->spCv->setValue(0.55);
+    Part<QDoubleSpinBox>(*form, "spCv")->setValue(0.55);
     EXPECT_GE(changes, 1);
     EXPECT_DOUBLE_EQ(curve->Cv(), 0.55);
     EXPECT_DOUBLE_EQ(curve->Ex(), 1800);
@@ -210,15 +213,14 @@ TEST_F(MainFormTest, ParameterBoxesReachTheCurrentCurveButNotWhileGuarded) {
     EXPECT_DOUBLE_EQ(curve->YValues()[2], MatchLineP2Xp(mltP3, 0.01, 1800, 0.55, 3));
 
     const int before = changes;
-    form->FSeriesParams2Control = true;
-    form->spEx->setValue(2000);
-    form->FSeriesParams2Control = false;
+    // Showing a curve's parameters is not an edit.
+    form->ParamBoxes().Show({2000, 0.55, 3});
     EXPECT_EQ(changes, before);
     EXPECT_DOUBLE_EQ(curve->Ex(), 1800);
 
     // With nothing selected the boxes reach no curve at all.
     UserSelects(*form, {});
-    form->spCv->setValue(0.7);
+    Part<QDoubleSpinBox>(*form, "spCv")->setValue(0.7);
     EXPECT_DOUBLE_EQ(curve->Cv(), 0.55);
     form->chart->Content().RemoveListener(id);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
 #include "app/TARNMainForm.h"
 #include "app/TableCopy.h"
@@ -31,8 +32,6 @@
 
 namespace tarn::test {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // Calls a function after every generation of the run, inside the solver's notification.
 class TGenerationHook : public IEvolutionObserver {
@@ -120,9 +119,9 @@ TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt) {
         EXPECT_NEAR(curve->Cv(), TrueCv, 0.02);
         EXPECT_NEAR(curve->Cs_Cv(), TrueCs_Cv, 0.3);
         // The boxes show what the curve holds, and the lookups were computed with it.
-        EXPECT_DOUBLE_EQ(form->spEx->value(), curve->Ex());
-        EXPECT_DOUBLE_EQ(form->spCv->value(), curve->Cv());
-        EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), curve->Cs_Cv());
+        EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spEx")->value(), curve->Ex());
+        EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), curve->Cv());
+        EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCs_Cv")->value(), curve->Cs_Cv());
         EXPECT_EQ(curve->Title(),
                   TCustomMatchLineSeries::ParamsTitle(curve->Ex(), curve->Cv(), curve->Cs_Cv()));
         const double Xp =
@@ -132,7 +131,7 @@ TEST_F(OptimiseTest, SeededFitReachesTheCurveBehindThePointsAndShowsIt) {
         EXPECT_TRUE(form->actOptimize->isEnabled());
         EXPECT_TRUE(form->pnlProgress->isHidden());
         EXPECT_FALSE(Controller().Running());
-        EXPECT_EQ(Controller().LastRunGenerations(), form->spGenerations->value() - 1);
+        EXPECT_EQ(Controller().LastRunGenerations(), Part<QSpinBox>(*form, "spGenerations")->value() - 1);
     }
 }
 
@@ -155,20 +154,22 @@ TEST_F(OptimiseTest, LogPearsonOfValuesBelowOneSearchesWithTheSignOfTheLogMean) 
     emit form->chart->SelectionChanged(form->chart->Selection());
     ASSERT_EQ(form->_currentMatchLine, logCurve);
     // The boxes show the negative Cv and Cs/Cv as they are, not clamped to their usual ranges.
-    EXPECT_DOUBLE_EQ(form->spCv->value(), -0.2);
-    EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), -3);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), -0.2);
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCs_Cv")->value(), -3);
 
-    json sent;
-    Controller().OnProblemObject = [&](const json& so) { sent = so; };
+    TFitDescription sent;
+    Controller().OnFitDescription = [&](const TFitDescription& fit) { sent = fit; };
     SeedRandom(4);
     RunFit();
     EXPECT_TRUE(FPrompter->Messages.empty()) << FPrompter->Messages.front().Text.toStdString();
-    EXPECT_EQ(sent["Cv"], json::array({-10.0, -0.001}));
-    EXPECT_EQ(sent["Cs_Cv"], json::array({-10.0, -2.0}));
+    EXPECT_EQ(sent.Cv.Min, -10.0);
+    EXPECT_EQ(sent.Cv.Max, -0.001);
+    EXPECT_EQ(sent.Cs_Cv.Min, -10.0);
+    EXPECT_EQ(sent.Cs_Cv.Max, -2.0);
     EXPECT_NEAR(logCurve->Ex(), -1.2, 0.02);
     EXPECT_NEAR(logCurve->Cv(), -0.25, 0.01);
     EXPECT_NEAR(logCurve->Cs_Cv(), -2.4, 0.2);
-    EXPECT_DOUBLE_EQ(form->spCv->value(), logCurve->Cv());
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), logCurve->Cv());
 }
 
 TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed) {
@@ -177,9 +178,12 @@ TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed) {
         double Value;
         double (TCustomMatchLineSeries::*Read)() const;
     } rows[] = {
-        {form->spMinCs_Cv, form->spMaxCs_Cv, 3.5, &TCustomMatchLineSeries::Cs_Cv},
-        {form->spMinCv, form->spMaxCv, 0.45, &TCustomMatchLineSeries::Cv},
-        {form->spMinEx, form->spMaxEx, 1100, &TCustomMatchLineSeries::Ex},
+        {Part<QDoubleSpinBox>(*form, "spMinCs_Cv"), Part<QDoubleSpinBox>(*form, "spMaxCs_Cv"), 3.5,
+         &TCustomMatchLineSeries::Cs_Cv},
+        {Part<QDoubleSpinBox>(*form, "spMinCv"), Part<QDoubleSpinBox>(*form, "spMaxCv"), 0.45,
+         &TCustomMatchLineSeries::Cv},
+        {Part<QDoubleSpinBox>(*form, "spMinEx"), Part<QDoubleSpinBox>(*form, "spMaxEx"), 1100,
+         &TCustomMatchLineSeries::Ex},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "fixed at " << row.Value);
@@ -204,87 +208,97 @@ TEST_F(OptimiseTest, SendsTheCriterionOfTheButtonDownAfterTracingTheDescription)
     const struct {
         QAction* Down; // null: no button down
         int Expected;
-    } rows[] = {
-        {form->actCriterionK1, 1}, {form->actCriterionK2, 2}, {form->actCriterionK2_, 3}, {nullptr, 2}};
-    form->spGenerations->setValue(3);
+    } rows[] = {{Part<QAction>(*form, "actCriterionK1"), 1},
+                {Part<QAction>(*form, "actCriterionK2"), 2},
+                {Part<QAction>(*form, "actCriterionK2_"), 3},
+                {nullptr, 2}};
+    Part<QSpinBox>(*form, "spGenerations")->setValue(3);
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "expected " << row.Expected);
-        for (QAction* a : {form->actCriterionK1, form->actCriterionK2, form->actCriterionK2_})
+        for (QAction* a : {Part<QAction>(*form, "actCriterionK1"), Part<QAction>(*form, "actCriterionK2"),
+                           Part<QAction>(*form, "actCriterionK2_")})
             a->setChecked(a == row.Down);
         if (!row.Down)
-            for (QAction* a : {form->actCriterionK1, form->actCriterionK2, form->actCriterionK2_}) {
+            for (QAction* a : {Part<QAction>(*form, "actCriterionK1"), Part<QAction>(*form, "actCriterionK2"),
+                               Part<QAction>(*form, "actCriterionK2_")}) {
                 // An exclusive group keeps one button down; take them all up as a fresh panel might.
                 a->actionGroup()->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
                 a->setChecked(false);
             }
-        EXPECT_EQ(Controller().CriterionValue(), row.Expected);
-        json sent;
-        Controller().OnProblemObject = [&](const json& so) { sent = so; };
+        EXPECT_EQ(int(form->FitSettings().Criterion()), row.Expected);
+        TFitDescription sent;
+        Controller().OnFitDescription = [&](const TFitDescription& fit) { sent = fit; };
         trace.clear();
         RunFit();
-        ASSERT_TRUE(sent.contains("ObjectDistanceType"));
-        EXPECT_EQ(sent["ObjectDistanceType"].get<int>(), row.Expected);
+        EXPECT_EQ(int(sent.Criterion), row.Expected);
         // The traced text is the description without the criterion.
-        json traced = sent;
-        traced.erase("ObjectDistanceType");
         ASSERT_FALSE(trace.empty());
-        EXPECT_EQ(trace.front(), "Debug[" + WriteJsonText(traced) + "]");
+        EXPECT_EQ(trace.front(), "Debug[" + WriteJsonText(FitProblemJson(sent, false)) + "]");
         EXPECT_EQ(trace.front().find("ObjectDistanceType"), std::string::npos);
+        EXPECT_NE(trace.front().find("\"P0\""), std::string::npos);
     }
     SetLogSink({});
 }
 
 TEST_F(OptimiseTest, DescriptionCarriesThePointsTheRangesAndTheCurveType) {
-    form->spMinEx->setValue(500);
-    form->spMaxEx->setValue(2500);
-    form->spMinCv->setValue(0.2);
-    form->spMaxCv->setValue(0.9);
-    form->spMinCs_Cv->setValue(2.5);
-    form->spMaxCs_Cv->setValue(6);
+    Part<QDoubleSpinBox>(*form, "spMinEx")->setValue(500);
+    Part<QDoubleSpinBox>(*form, "spMaxEx")->setValue(2500);
+    Part<QDoubleSpinBox>(*form, "spMinCv")->setValue(0.2);
+    Part<QDoubleSpinBox>(*form, "spMaxCv")->setValue(0.9);
+    Part<QDoubleSpinBox>(*form, "spMinCs_Cv")->setValue(2.5);
+    Part<QDoubleSpinBox>(*form, "spMaxCs_Cv")->setValue(6);
     points->SetWValue(3, 2.5);
-    const json so = Controller().FitProblemObject();
-    const std::vector<std::string> keys = {"W0", "P0", "Q0", "Ex", "Cv", "Cs_Cv", "MatchLineType"};
-    std::vector<std::string> actual;
-    for (const auto& item : so.items())
-        actual.push_back(item.key());
-    EXPECT_EQ(actual, keys);
-    ASSERT_EQ(so["P0"].size(), points->Count());
+    const TFitDescription fit = Controller().CurrentFit();
+    ASSERT_EQ(fit.Points.size(), points->Count());
     for (std::size_t j = 0; j < points->Count(); ++j) {
-        EXPECT_DOUBLE_EQ(so["P0"][j].get<double>(), points->PValues()[j]);
-        EXPECT_DOUBLE_EQ(so["Q0"][j].get<double>(), points->YValues()[j]);
-        EXPECT_DOUBLE_EQ(so["W0"][j].get<double>(), j == 3 ? 2.5 : 1.0);
+        EXPECT_DOUBLE_EQ(fit.Points[j].P, points->PValues()[j]);
+        EXPECT_DOUBLE_EQ(fit.Points[j].Value, points->YValues()[j]);
+        EXPECT_DOUBLE_EQ(fit.Points[j].Weight, j == 3 ? 2.5 : 1.0);
     }
-    EXPECT_EQ(so["Ex"], json::array({500.0, 2500.0}));
-    EXPECT_EQ(so["Cv"], json::array({0.2, 0.9}));
-    EXPECT_EQ(so["Cs_Cv"], json::array({2.5, 6.0}));
-    EXPECT_EQ(so["MatchLineType"], "mltP3");
+    EXPECT_EQ(fit.Ex.Min, 500.0);
+    EXPECT_EQ(fit.Ex.Max, 2500.0);
+    EXPECT_FALSE(fit.Ex.FromData);
+    EXPECT_EQ(fit.Cv.Min, 0.2);
+    EXPECT_EQ(fit.Cv.Max, 0.9);
+    EXPECT_EQ(fit.Cs_Cv.Min, 2.5);
+    EXPECT_EQ(fit.Cs_Cv.Max, 6.0);
+    EXPECT_EQ(fit.Type, mltP3);
+    // The start is the curve as it stands.
+    EXPECT_EQ(fit.Start.Ex, 1400.0);
+    EXPECT_EQ(fit.Start.Cv, 0.3);
+    EXPECT_EQ(fit.Start.Cs_Cv, 2.5);
     curve->SetMatchLineType(mltLogP3);
-    EXPECT_EQ(Controller().FitProblemObject()["MatchLineType"], "mltLogP3");
+    EXPECT_EQ(Controller().CurrentFit().Type, mltLogP3);
+    // Ex 0 to 0 asks for the range of the observed values.
+    Part<QDoubleSpinBox>(*form, "spMinEx")->setValue(0);
+    Part<QDoubleSpinBox>(*form, "spMaxEx")->setValue(0);
+    EXPECT_TRUE(Controller().CurrentFit().Ex.FromData);
 }
 
 TEST_F(OptimiseTest, TypedValuesCountAtOnceAndAreClampedByTheirBoxes) {
     const struct {
         QDoubleSpinBox* Box;
         const char* Typed;
-        const char* Key;
-        int Index;
+        TFitBounds TFitDescription::*Range;
+        double TFitBounds::*End;
         double Expected;
     } rows[] = {
-        {form->spMaxCv, "20", "Cv", 1, 10},       {form->spMaxCv, "0.75", "Cv", 1, 0.75},
-        {form->spMinEx, "-5", "Ex", 0, 0},        {form->spMaxCs_Cv, "12", "Cs_Cv", 1, 10},
-        {form->spMinCs_Cv, "15", "Cs_Cv", 0, 15},
+        {Part<QDoubleSpinBox>(*form, "spMaxCv"), "20", &TFitDescription::Cv, &TFitBounds::Max, 10},
+        {Part<QDoubleSpinBox>(*form, "spMaxCv"), "0.75", &TFitDescription::Cv, &TFitBounds::Max, 0.75},
+        {Part<QDoubleSpinBox>(*form, "spMinEx"), "-5", &TFitDescription::Ex, &TFitBounds::Min, 0},
+        {Part<QDoubleSpinBox>(*form, "spMaxCs_Cv"), "12", &TFitDescription::Cs_Cv, &TFitBounds::Max, 10},
+        {Part<QDoubleSpinBox>(*form, "spMinCs_Cv"), "15", &TFitDescription::Cs_Cv, &TFitBounds::Min, 15},
     };
-    form->spGenerations->setValue(2);
+    Part<QSpinBox>(*form, "spGenerations")->setValue(2);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Typed);
         row.Box->setFocus();
         row.Box->selectAll();
         QTest::keyClicks(row.Box, QString::fromLatin1(row.Typed));
-        json sent;
-        Controller().OnProblemObject = [&](const json& so) { sent = so; };
+        TFitDescription sent;
+        Controller().OnFitDescription = [&](const TFitDescription& fit) { sent = fit; };
         RunFit(); // the box still has the focus: nothing has committed the text but the command
-        ASSERT_TRUE(sent.contains(row.Key));
-        EXPECT_DOUBLE_EQ(sent[row.Key][row.Index].get<double>(), row.Expected);
+        EXPECT_DOUBLE_EQ(sent.*row.Range.*row.End, row.Expected);
         EXPECT_DOUBLE_EQ(row.Box->value(), row.Expected);
     }
 }
@@ -294,7 +308,8 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
     for (QToolButton* button : form->findChildren<QToolButton*>())
         if (button->menu() == form->mnuAddFromSource || button->menu() == form->mnuShowHide)
             held << button;
-    held << form->spEx << form->spCv << form->spCs_Cv;
+    held << Part<QDoubleSpinBox>(*form, "spEx") << Part<QDoubleSpinBox>(*form, "spCv")
+         << Part<QDoubleSpinBox>(*form, "spCs_Cv");
     const QList<QAction*> actions = {form->actOptimize,        form->actOpen,
                                      form->actDelete,          form->actHide,
                                      form->actAddSourceSeries, form->actAddMatchLineFromParams};
@@ -303,7 +318,7 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
     form->actHide->setEnabled(false); // a command disabled before the run stays disabled after it
 
     form->show();
-    form->spGenerations->setValue(6);
+    Part<QSpinBox>(*form, "spGenerations")->setValue(6);
     int generations = 0;
     SeedRandom(8);
     RunFit([&](const IPopulationDataPtr& data) {
@@ -341,7 +356,7 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
 
 TEST_F(OptimiseTest, StopButtonEndsTheRunAfterTheCurrentGenerationKeepingTheBest) {
     form->show();
-    form->spGenerations->setValue(100000);
+    Part<QSpinBox>(*form, "spGenerations")->setValue(100000);
     SeedRandom(9);
     std::vector<double> bestFitness;
     RunFit([&](const IPopulationDataPtr& data) {
@@ -353,9 +368,9 @@ TEST_F(OptimiseTest, StopButtonEndsTheRunAfterTheCurrentGenerationKeepingTheBest
     EXPECT_TRUE(Controller().LastRunStopped());
     EXPECT_TRUE(FPrompter->Messages.empty()) << "stopping is not a failure";
     EXPECT_LT(Objective(curve->Ex(), curve->Cv(), curve->Cs_Cv()), Objective(1400, 0.3, 2.5));
-    EXPECT_DOUBLE_EQ(form->spEx->value(), curve->Ex());
-    EXPECT_DOUBLE_EQ(form->spCv->value(), curve->Cv());
-    EXPECT_DOUBLE_EQ(form->spCs_Cv->value(), curve->Cs_Cv());
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spEx")->value(), curve->Ex());
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), curve->Cv());
+    EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCs_Cv")->value(), curve->Cs_Cv());
     EXPECT_TRUE(form->actOptimize->isEnabled());
     EXPECT_FALSE(form->pnlProgress->isVisible());
 }
@@ -368,15 +383,15 @@ TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameter
     } rows[] = {
         {"relative criterion with an observed value of 0",
          [](OptimiseTest& t) {
-             t.form->actCriterionK2_->setChecked(true);
+             Part<QAction>(*t.form, "actCriterionK2_")->setChecked(true);
              t.points->AddPXp(0.99, 0.0, 1.0, "1900");
          },
          "优化计算失败："},
         {"a series without points", [](OptimiseTest& t) { t.points->Clear(); }, "无法建立优化问题："},
         {"an algorithm nobody registered",
          [](OptimiseTest& t) {
-             t.form->cbbAlgorithm->addItem(QStringLiteral("TNoSuchSolver"));
-             t.form->cbbAlgorithm->setCurrentText(QStringLiteral("TNoSuchSolver"));
+             Part<QComboBox>(*t.form, "cbbAlgorithm")->addItem(QStringLiteral("TNoSuchSolver"));
+             Part<QComboBox>(*t.form, "cbbAlgorithm")->setCurrentText(QStringLiteral("TNoSuchSolver"));
          },
          "无法创建优化算法 TNoSuchSolver："},
     };
@@ -396,10 +411,10 @@ TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameter
         EXPECT_DOUBLE_EQ(curve->Ex(), 1400);
         EXPECT_DOUBLE_EQ(curve->Cv(), 0.3);
         EXPECT_DOUBLE_EQ(curve->Cs_Cv(), 2.5);
-        EXPECT_DOUBLE_EQ(form->spEx->value(), 1400);
+        EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spEx")->value(), 1400);
         EXPECT_TRUE(form->actOptimize->isEnabled());
         EXPECT_TRUE(form->actOpen->isEnabled());
-        EXPECT_TRUE(form->spEx->isEnabled());
+        EXPECT_TRUE(Part<QDoubleSpinBox>(*form, "spEx")->isEnabled());
         EXPECT_FALSE(form->pnlProgress->isVisible());
         EXPECT_FALSE(Controller().Running());
     }
@@ -407,7 +422,7 @@ TEST_F(OptimiseTest, FailuresEndWithAMessageAndTheCurveKeepsItsLastGoodParameter
 
 TEST_F(OptimiseTest, ClosingTheWindowDuringARunStopsItFirst) {
     form->show();
-    form->spGenerations->setValue(100000);
+    Part<QSpinBox>(*form, "spGenerations")->setValue(100000);
     SeedRandom(10);
     // The fit changed the document: the close asks about it; the answer here is to discard.
     FPrompter->Answers.push_back(QMessageBox::Discard);
@@ -449,8 +464,10 @@ TEST_F(OptimiseTest, AfterAFitTheStatusBarAndTheResultsPanelSayHowItWent) {
         const auto evaluations = QRegularExpression(QStringLiteral("计算 (\\d+) 次")).match(message);
         ASSERT_TRUE(evaluations.hasMatch()) << message.toStdString();
         const int generations = Controller().LastRunGenerations() + 1;
-        EXPECT_GE(evaluations.captured(1).toInt(), form->spPopulation->value() * generations / 2);
-        EXPECT_LE(evaluations.captured(1).toInt(), 2 * form->spPopulation->value() * (generations + 1));
+        EXPECT_GE(evaluations.captured(1).toInt(),
+                  Part<QSpinBox>(*form, "spPopulation")->value() * generations / 2);
+        EXPECT_LE(evaluations.captured(1).toInt(),
+                  2 * Part<QSpinBox>(*form, "spPopulation")->value() * (generations + 1));
 
         // The results panel: design values at the standard frequencies, as the curve computes them.
         EXPECT_FALSE(form->dockResults->isHidden());
@@ -470,36 +487,6 @@ TEST_F(OptimiseTest, AfterAFitTheStatusBarAndTheResultsPanelSayHowItWent) {
         SelectedCellsText(form->tblResults).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("0.01\t10000\t%1").arg(form->tblResults->item(0, 2)->text()));
-}
-
-// Not a check: fits the shipped example as a user would and leaves a picture of the window and the
-// time the fit took. Run by hand with --gtest_also_run_disabled_tests (TARN_SHOT names the picture).
-TEST(OptimiseExample, DISABLED_DefaultFitOfTheExampleSeries) {
-    QTemporaryDir dir;
-    UseSettings(dir, DefaultSettingsObject());
-    TPrompterScope prompter;
-    TTARNMainForm form;
-    form.resize(1100, 720);
-    form.show();
-    ASSERT_TRUE(form.OpenFile(QStringLiteral(TARN_SOURCE_DIR "/examples/shimen-annual-peaks.hfrq")));
-    form.chart->EnsureBuilt();
-    TChartSelection selection;
-    selection.Kind = TChartSelection::skSeries;
-    selection.SeriesIndex = 2;
-    form.chart->Select(selection);
-    emit form.chart->SelectionChanged(form.chart->Selection());
-    ASSERT_TRUE(form.actOptimize->isEnabled());
-    form.actCrossLookup->setChecked(true);
-    QTest::qWait(200);
-    form.actOptimize->trigger();
-    const TOptimiseController& controller = TOptimiseController::Of(form);
-    std::printf("default fit: %d generations in %.1f ms; Ex %.2f Cv %.3f Cs/Cv %.2f\n",
-                controller.LastRunGenerations(), controller.LastRunMilliseconds(),
-                form._currentMatchLine->Ex(), form._currentMatchLine->Cv(), form._currentMatchLine->Cs_Cv());
-    QTest::qWait(300);
-    const QString shot = qEnvironmentVariableIsSet("TARN_SHOT") ? qEnvironmentVariable("TARN_SHOT")
-                                                                : QStringLiteral("/tmp/tarn-fit.png");
-    form.grab().save(shot);
 }
 
 } // namespace

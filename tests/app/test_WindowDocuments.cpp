@@ -3,12 +3,16 @@
 // unsaved changes asks first. Opening a document that cannot be read says why.
 #include <QAction>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/TARNMainForm.h"
+#include "app/DocumentHistory.h"
 #include "document/JsonZipFile.h"
+#include "document/ResultDocument.h"
 
 namespace tarn::test {
 namespace {
@@ -177,6 +181,75 @@ TEST_F(WindowDocumentsTest, OpeningAnUnreadableDocumentSaysWhy) {
     ASSERT_EQ(FPrompter->Messages.size(), 1u);
     EXPECT_TRUE(FPrompter->Messages[0].Text.contains(
         QString::fromStdString(result.Reason.substr(0, std::min<std::size_t>(result.Reason.size(), 30)))));
+}
+
+// Undo and redo walk back and forth through what the commands did, one step per command, typing in the
+// parameter boxes of one curve being one step; a fit is one step; undoing back to the saved document
+// clears the mark of unsaved changes; opening or starting a document forgets the history.
+TEST_F(WindowDocumentsTest, UndoAndRedoWalkThroughTheCommands) {
+    const QString sample = WriteSampleDocument(FDir);
+    auto form = MakeForm({sample});
+    TTarnChartContent& content = form->chart->Content();
+    const auto document = [&] { return BuildDocument(content); };
+    const auto selectCurve = [&](int index) {
+        TChartSelection selection;
+        selection.Kind = TChartSelection::skSeries;
+        selection.SeriesIndex = index;
+        form->chart->Select(selection);
+        emit form->chart->SelectionChanged(form->chart->Selection());
+    };
+    EXPECT_FALSE(form->actUndo->isEnabled());
+    EXPECT_FALSE(form->actRedo->isEnabled());
+
+    std::vector<nlohmann::ordered_json> states{document()};
+    // 1. a curve from typed parameters
+    Change(*form);
+    states.push_back(document());
+    // 2. three edits of the fitted curve's Cv, one step
+    selectCurve(2);
+    for (const double cv : {0.61, 0.62, 0.65})
+        Part<QDoubleSpinBox>(*form, "spCv")->setValue(cv);
+    states.push_back(document());
+    // 3. the fit of that curve
+    form->actOptimize->trigger();
+    states.push_back(document());
+    // 4. deleting the curve from typed parameters
+    selectCurve(3);
+    form->actDelete->trigger();
+    states.push_back(document());
+    ASSERT_EQ(form->History().Stack().count(), 4);
+    for (std::size_t k = 1; k < states.size(); ++k)
+        ASSERT_NE(states[k], states[k - 1]) << "step " << k << " changed nothing";
+
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        SCOPED_TRACE(::testing::Message() << "undo to state " << k - 1);
+        ASSERT_TRUE(form->actUndo->isEnabled());
+        form->actUndo->trigger();
+        EXPECT_EQ(document(), states[k - 1]);
+        EXPECT_EQ(form->_currentMatchLine, nullptr) << "a restored document starts without selection";
+    }
+    EXPECT_FALSE(form->actUndo->isEnabled());
+    EXPECT_FALSE(form->isWindowModified()) << "back at the document as opened";
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "redo to state " << k);
+        ASSERT_TRUE(form->actRedo->isEnabled());
+        form->actRedo->trigger();
+        EXPECT_EQ(document(), states[k]);
+        EXPECT_TRUE(form->isWindowModified());
+    }
+    EXPECT_FALSE(form->actRedo->isEnabled());
+
+    // A new command after an undo drops the steps that were undone.
+    form->actUndo->trigger();
+    Change(*form);
+    EXPECT_FALSE(form->actRedo->isEnabled());
+
+    // A new document starts with no history.
+    FPrompter->Answers.push_back(QMessageBox::Discard);
+    form->actNew->trigger();
+    EXPECT_FALSE(form->actUndo->isEnabled());
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_EQ(form->History().Stack().count(), 0);
 }
 
 } // namespace
