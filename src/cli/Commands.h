@@ -10,5 +10,7 @@ int RunLookupCommand(int argc,
 int RunFreqCommand(int argc, char** argv); // Freq.cpp
 int RunFitCommand(int argc, char** argv);  // Fit.cpp
 int RunShowCommand(int argc, char** argv); // Show.cpp
+int RunCompareCommand(int argc,
+                      char** argv); // Compare.cpp: every curve type by every method, ranked by a measure
 
 } // namespace tarn::cli

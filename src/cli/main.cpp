@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "base/Errors.h"
 #include "base/LoggingService.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
@@ -20,6 +21,8 @@ constexpr Command kCommands[] = {
     {"lookup", tarn::cli::RunLookupCommand, "design values and exceedance frequencies of a frequency curve"},
     {"freq", tarn::cli::RunFreqCommand, "empirical frequencies and sample statistics of an observed series"},
     {"fit", tarn::cli::RunFitCommand, "fit a frequency curve to an observed series"},
+    {"compare", tarn::cli::RunCompareCommand,
+     "fit every curve type by every method to an observed series and rank the fits"},
     {"show", tarn::cli::RunShowCommand,
      "print the series of a result document (.hfrq) as the desktop program opens it"},
 };
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
         // reads can make it abort instead of saying what went wrong.
         try {
             return c.Run(argc - 1, argv + 1);
+        } catch (const tarn::ERefusal& e) { // input or settings a command did not word itself
+            std::cerr << "tarn-cli " << name << ": " << e.what() << '\n';
+            return tarn::cli::kExitUsage;
         } catch (const std::exception& e) {
             std::cerr << "tarn-cli " << name << ": internal error: " << e.what() << '\n';
             return tarn::cli::kExitFailed;

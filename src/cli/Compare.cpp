@@ -1,0 +1,263 @@
+// tarn-cli compare: every curve type fitted by every method to one observed series, one row each with
+// the parameters, three design values and the goodness of fit, ranked by one measure. A combination
+// that cannot be fitted is listed with its reason; the others still run.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/QuoteText.h"
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/MethodOptions.h"
+#include "cli/SeriesInput.h"
+#include "fitting/MethodFit.h"
+#include "solvers/RegisterSolvers.h"
+
+namespace tarn::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarn-cli compare FILE.csv [--survey N:A]... [--types LIST] [--methods LIST]\n"
+    "                        [--plotting NAME] [--rank ppcc|aic|bic|ols|ad] [--seed S] [--json]\n"
+    "\n"
+    "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
+    "  --types LIST         comma-separated curve types (default: every type, as 'tarn-cli fit --type'\n"
+    "                       names them)\n"
+    "  --methods LIST       comma-separated methods: optimise, moments, lmoments, ml (default: all four);\n"
+    "                       optimise runs the default fit of 'tarn-cli fit'\n"
+    "  --plotting NAME      plotting position: weibull (default), hazen, gringorten, cunnane, blom\n"
+    "  --rank M             the measure the rows are ranked by: ppcc (default, largest first), or aic,\n"
+    "                       bic, ols, ad (smallest first); rows without it come last\n"
+    "  --seed S             seeds every optimiser run, so that the table can be repeated exactly\n"
+    "  --json               "
+    "{\"plotting\",\"rank\",\"fits\":[{\"rank\",\"type\",\"method\",\"Ex\",\"Cv\",\"Cs_Cv\",\n"
+    "                       "
+    "\"design\":[{\"P\",\"Xp\"},...],\"gof\":{\"abs\",\"ols\",\"wls\",\"ppcc\",\"ks\",\"ad\",\n"
+    "                       "
+    "\"loglik\",\"aic\",\"bic\"}},...],\"failed\":[{\"type\",\"method\",\"reason\"},...]}\n"
+    "\n"
+    "Exit status: 0 at least one fit succeeded, 1 none did, 2 bad arguments or input.\n";
+
+constexpr OptionSpec kOptions[] = {
+    {"types", OptionKind::Single}, {"methods", OptionKind::Single}, {"plotting", OptionKind::Single},
+    {"rank", OptionKind::Single},  {"seed", OptionKind::Single},    {"json", OptionKind::Flag},
+};
+
+// The design values every row shows: the 1 %, 0.1 % and 0.01 % floods.
+constexpr double kDesignP[] = {0.01, 0.001, 0.0001};
+
+struct Row {
+    TMatchLineType Type;
+    TFitMethod Method;
+    std::optional<TMethodFit> Fit; // empty when the combination could not be fitted
+    std::string Reason;
+    double Design[3] = {NAN, NAN, NAN};
+};
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = text.find(',', start);
+        items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+template <typename T> void AddOnce(std::vector<T>& list, T item) {
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+
+// Whether a is ranked before b: both have the measure and a's is better. Rows without it go last.
+bool Better(const Row& a, const Row& b, const std::string& rank) {
+    const auto ma = Measure(a.Fit->Fit, rank), mb = Measure(b.Fit->Fit, rank);
+    if (!ma || !mb)
+        return ma.has_value() && !mb.has_value();
+    return rank == "ppcc" ? *ma > *mb : *ma < *mb;
+}
+
+std::string Cell(std::optional<double> v) {
+    return v && std::isfinite(*v) ? FormatGeneral(*v, 6) : "-";
+}
+
+void PrintTable(const std::vector<const Row*>& fits, const std::vector<const Row*>& failed,
+                const SeriesInput& input, const TEmpiricalFrequencyResult& series, TPlottingPosition position,
+                const std::string& rank) {
+    std::string surveys;
+    for (const auto& s : input.Surveys)
+        surveys += (surveys.empty() ? ", surveyed groups " : " ") + s;
+    std::printf("series      %s, %zu values%s\n", input.File.c_str(), series.Points.size(), surveys.c_str());
+    std::printf("plotting    %s\n", PlottingPositionName(position).c_str());
+    std::printf("ranked by   %s (%s first)\n\n", rank.c_str(), rank == "ppcc" ? "largest" : "smallest");
+    std::printf("%4s  %-10s %-9s %11s %11s %11s %11s %11s %11s", "rank", "type", "method", "Ex", "Cv",
+                "Cs/Cv", "X(1%)", "X(0.1%)", "X(0.01%)");
+    for (const char* key : kMeasureKeys)
+        std::printf(" %11s", key);
+    std::printf("\n");
+    int n = 0;
+    for (const Row* r : fits) {
+        const TCurveParams& p = r->Fit->Params;
+        std::printf("%4d  %-10s %-9s %11s %11s %11s", ++n, CurveTypeShortName(r->Type).c_str(),
+                    FitMethodName(r->Method).c_str(), Cell(p.Ex).c_str(), Cell(p.Cv).c_str(),
+                    Cell(p.Cs_Cv).c_str());
+        for (double x : r->Design)
+            std::printf(" %11s", Cell(x).c_str());
+        for (const char* key : kMeasureKeys)
+            std::printf(" %11s", Cell(Measure(r->Fit->Fit, key)).c_str());
+        std::printf("\n");
+    }
+    if (!failed.empty()) {
+        std::printf("\nnot fitted:\n");
+        for (const Row* r : failed)
+            std::printf("  %-10s %-9s %s\n", CurveTypeShortName(r->Type).c_str(),
+                        FitMethodName(r->Method).c_str(), r->Reason.c_str());
+    }
+}
+
+void PrintJson(const std::vector<const Row*>& fits, const std::vector<const Row*>& failed,
+               TPlottingPosition position, const std::string& rank) {
+    nlohmann::ordered_json out;
+    out["plotting"] = PlottingPositionName(position);
+    out["rank"] = rank;
+    out["fits"] = nlohmann::ordered_json::array();
+    int n = 0;
+    for (const Row* r : fits) {
+        nlohmann::ordered_json f;
+        f["rank"] = ++n;
+        f["type"] = MatchLineTypeToStr(r->Type);
+        f["method"] = FitMethodName(r->Method);
+        f["Ex"] = JsonNumber(r->Fit->Params.Ex);
+        f["Cv"] = JsonNumber(r->Fit->Params.Cv);
+        f["Cs_Cv"] = JsonNumber(r->Fit->Params.Cs_Cv);
+        f["design"] = nlohmann::ordered_json::array();
+        for (int k = 0; k < 3; ++k)
+            f["design"].push_back({{"P", kDesignP[k]}, {"Xp", JsonNumber(r->Design[k])}});
+        f["gof"] = MeasuresJson(r->Fit->Fit);
+        out["fits"].push_back(std::move(f));
+    }
+    out["failed"] = nlohmann::ordered_json::array();
+    for (const Row* r : failed)
+        out["failed"].push_back({{"type", MatchLineTypeToStr(r->Type)},
+                                 {"method", FitMethodName(r->Method)},
+                                 {"reason", r->Reason}});
+    std::cout << JsonText(out);
+}
+
+} // namespace
+
+int RunCompareCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    RegisterSolvers();
+
+    SeriesInput input;
+    std::vector<TMatchLineType> types;
+    std::vector<TFitMethod> methods;
+    TPlottingPosition position = TPlottingPosition::Weibull;
+    std::string rank = "ppcc";
+    std::optional<std::uint64_t> seed;
+    bool json = false;
+    TEmpiricalFrequencyResult series;
+    try {
+        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
+        if (opts.Has("types"))
+            for (const auto& t : SplitList(opts.Required("types")))
+                AddOnce(types, ParseCurveType(t));
+        else
+            types = AllCurveTypes();
+        if (opts.Has("methods"))
+            for (const auto& m : SplitList(opts.Required("methods")))
+                AddOnce(methods, ParseFitMethod(m, "--methods"));
+        else
+            methods.assign(std::begin(AllFitMethods), std::end(AllFitMethods));
+        if (opts.Has("plotting"))
+            position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (opts.Has("rank")) {
+            rank = opts.Required("rank");
+            if (rank != "ppcc" && rank != "aic" && rank != "bic" && rank != "ols" && rank != "ad")
+                throw CliError("--rank: '" + QuoteForMessage(rank) +
+                               "' is not one of ppcc, aic, bic, ols, ad");
+        }
+        if (opts.Has("seed")) {
+            const std::string s = opts.Required("seed");
+            char* end = nullptr;
+            const unsigned long long value = std::strtoull(s.c_str(), &end, 10);
+            if (s.empty() || *end != '\0' || s.front() == '-')
+                throw CliError("--seed: '" + QuoteForMessage(s) + "' is not a whole number");
+            seed = value;
+        }
+        json = opts.Has("json");
+        ReadSeries(input);
+        // The series as the Pearson III statistics see it: refusals of the input end the command here,
+        // before any row.
+        series = ComputeFrequencies(input, mltP3, position);
+    } catch (const CliError& e) {
+        PrintError("compare", e.what());
+        return kExitUsage;
+    } catch (const EMathError& e) {
+        PrintError("compare", std::string("the statistics cannot be computed: ") + e.what());
+        return kExitFailed;
+    }
+
+    std::vector<Row> rows;
+    for (const TMatchLineType type : types) {
+        // Each type's own statistics are the optimiser's start, as for 'tarn-cli fit --type'.
+        std::optional<TEmpiricalFrequencyResult> own;
+        std::string noSeries;
+        try {
+            own = ComputeFrequencies(input, type, position);
+        } catch (const std::exception& e) {
+            noSeries = e.what();
+        }
+        for (const TFitMethod method : methods) {
+            Row row{type, method, std::nullopt, {}, {NAN, NAN, NAN}};
+            if (!own) {
+                row.Reason = noSeries;
+                rows.push_back(std::move(row));
+                continue;
+            }
+            TFitChoices choices;
+            choices.Type = type;
+            choices.Seed = seed;
+            try {
+                row.Fit = FitByMethod(*own, method, choices);
+            } catch (const std::exception& e) {
+                row.Reason = e.what();
+            }
+            if (row.Fit)
+                for (int k = 0; k < 3; ++k)
+                    try {
+                        row.Design[k] = DesignValue(type, kDesignP[k], row.Fit->Params.Ex, row.Fit->Params.Cv,
+                                                    row.Fit->Params.Cs_Cv);
+                    } catch (const EMathError&) {
+                        // shown as "-": the measures still compare the curve where it exists
+                    }
+            rows.push_back(std::move(row));
+        }
+    }
+
+    std::vector<const Row*> fits, failed;
+    for (const Row& r : rows)
+        (r.Fit ? fits : failed).push_back(&r);
+    std::stable_sort(fits.begin(), fits.end(),
+                     [&](const Row* a, const Row* b) { return Better(*a, *b, rank); });
+    if (json)
+        PrintJson(fits, failed, position, rank);
+    else
+        PrintTable(fits, failed, input, series, position, rank);
+    return fits.empty() ? kExitFailed : kExitOk;
+}
+
+} // namespace tarn::cli
