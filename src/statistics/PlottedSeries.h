@@ -1,0 +1,27 @@
+#pragma once
+// An observed series recovered from its plotted points: the values with their labels, and the surveyed
+// groups with the survey periods their frequencies were computed from. A chart keeps the points of a
+// series (value, frequency, group), not the entry sheet; the estimation methods and the goodness of fit
+// need the series itself, with the weights the survey periods give each point.
+#include <string>
+#include <vector>
+
+#include "statistics/EmpiricalFrequency.h"
+#include "statistics/PlottingPosition.h"
+
+namespace tarn {
+
+struct TPlottedPoint {
+    double P = 0;
+    double X = 0;
+    int Group = 0; // k for the k-th surveyed group, 0 for the ordinary values
+    std::string Label;
+};
+
+// The series whose empirical frequencies at `position` are the points' P: the groups in ranking order,
+// each group's period found from the frequency of its first point and checked against every point of
+// the group. Raises EInvalidArgument naming the point when the points are not the plot of one series
+// (a group out of order or split, frequencies that no survey period gives).
+TObservedSeries ObservedSeriesFromPlot(const std::vector<TPlottedPoint>& points, TPlottingPosition position);
+
+} // namespace tarn
