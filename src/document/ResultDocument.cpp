@@ -38,6 +38,10 @@ json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
     entry["LnEx"] = s.LnEx();
     entry["LnCv"] = s.LnCv();
     entry["LnCs"] = s.LnCs();
+    // Only a position other than the default is written, so that a document of Weibull frequencies stays
+    // exactly what it always was; readers that do not know the key ignore it.
+    if (s.PlottingPosition() != TPlottingPosition::Weibull)
+        entry["PlottingPosition"] = PlottingPositionName(s.PlottingPosition());
     return entry;
 }
 
@@ -171,6 +175,11 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
         s->SetLnCv(RealOr0(e, "LnCv", where));
         s->SetLnCs(RealOr0(e, "LnCs", where));
     }
+    // The plotting position of the stored frequencies. A name this program does not know (a later
+    // version's) leaves the default: the frequencies are stored as plotted, so the points stay right.
+    const std::string position = StringOrEmpty(e, "PlottingPosition", where);
+    if (const auto known = PlottingPositionFromName(position))
+        s->SetPlottingPosition(*known);
     return s;
 }
 

@@ -177,6 +177,10 @@ TSourcePointSeries* TTarnChartContent::AddSourceSeries(const json& d) {
     series->SetLnEx(stats[3]);
     series->SetLnCv(stats[4]);
     series->SetLnCs(stats[5]);
+    // The plotting position, when the description names one this program knows (Weibull otherwise).
+    if (auto it = d.find("PlottingPosition"); it != d.end() && it->is_string())
+        if (const auto position = PlottingPositionFromName(it->get<std::string>()))
+            series->SetPlottingPosition(*position);
     series->FName = FreeSourceSeriesName();
     series->FColor = NextPaletteColor();
     TSourcePointSeries* raw = series.get();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "series/ChartSeries.h"
+#include "statistics/PlottingPosition.h"
 
 namespace tarn {
 
@@ -48,6 +49,9 @@ class TSourcePointSeries : public TChartSeries {
     void SetLnEx(double v) { FLnEx = v; }
     void SetLnCv(double v) { FLnCv = v; }
     void SetLnCs(double v) { FLnCs = v; }
+    // The plotting position the frequencies were computed at (they are stored as plotted).
+    TPlottingPosition PlottingPosition() const { return FPlottingPosition; }
+    void SetPlottingPosition(TPlottingPosition v) { FPlottingPosition = v; }
 
   private:
     std::vector<double> FP_StdValues;
@@ -55,6 +59,7 @@ class TSourcePointSeries : public TChartSeries {
     std::vector<double> FExtreamGroupValues;
     double FEx = 0, FCv = 0, FCs = 0;
     double FLnEx = 0, FLnCv = 0, FLnCs = 0;
+    TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
 };
 
 } // namespace tarn

@@ -144,6 +144,36 @@ TEST(ResultDocument, ReferenceKeyIsWrittenOnlyForCurvesThatHaveOne) {
     EXPECT_EQ(Payload(c).find("RefSourcePointSeries"), std::string::npos);
 }
 
+// The plotting position is kept with the series under a key of its own, written only when it is not
+// the default: a document of Weibull frequencies is the text it always was (see the exact text above).
+TEST(ResultDocument, PlottingPositionIsKeptOnlyWhenNotTheDefault) {
+    TTarnChartContent c;
+    TSourcePointSeries* s = c.AddSourcePointSeries();
+    s->AddPXp(0.125, 7, "x");
+    s->AddPXp(0.375, 5, "y");
+    EXPECT_EQ(Payload(c).find("PlottingPosition"), std::string::npos);
+    s->SetPlottingPosition(TPlottingPosition::Hazen);
+    const json doc = BuildDocument(c);
+    EXPECT_EQ(doc["series"][0]["PlottingPosition"], "hazen");
+
+    TTarnChartContent read;
+    ASSERT_TRUE(ReadDocument(doc, read));
+    const auto* back = dynamic_cast<const TSourcePointSeries*>(read.Series(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PlottingPosition(), TPlottingPosition::Hazen);
+    EXPECT_EQ(back->PValues(), s->PValues()); // the frequencies are stored as plotted, not recomputed
+    EXPECT_EQ(Payload(read), Payload(c));
+
+    // A name this program does not know (a later version's) leaves the default and the points as stored.
+    json later = doc;
+    later["series"][0]["PlottingPosition"] = "filliben";
+    TTarnChartContent other;
+    ASSERT_TRUE(ReadDocument(later, other));
+    const auto* o = dynamic_cast<const TSourcePointSeries*>(other.Series(1));
+    EXPECT_EQ(o->PlottingPosition(), TPlottingPosition::Weibull);
+    EXPECT_EQ(o->PValues(), s->PValues());
+}
+
 TEST(ResultDocument, VersionOneDocumentsHaveNoGroupsNorStatistics) {
     TempFolder dir;
     const auto file =
@@ -349,6 +379,7 @@ TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
         {"curve parameter a text", doc("{" + curve + R"(,"Ex":"1000"})")},
         {"reference a text", doc("{" + curve + R"(,"RefSourcePointSeries":"1"})")},
         {"MatchLineType a number", doc("{" + curve + R"(,"MatchLineType":2})")},
+        {"plotting position a number", with("PlottingPosition", "0.5")},
         {"a bad entry after good ones", doc("{" + point + "," + arrays + "},{" + curve + "},[]")},
     };
     TempFolder dir;
@@ -470,7 +501,8 @@ TEST(ResultDocument, CurvesOfTheShapeTypesSurviveSaveAndOpen) {
     }
     EXPECT_EQ(Payload(opened), payload);
 
-    const auto file = WriteDocument(dir, "badshape.hfrq", R"({"version":3,"title":{"caption":"shapes"},"series":[
+    const auto file =
+        WriteDocument(dir, "badshape.hfrq", R"({"version":3,"title":{"caption":"shapes"},"series":[
         {"class":"TCustomMatchLineSeries","title":"steep","MatchLineType":"mltgev","Ex":1000,"Cv":0.5,"Cs_Cv":500},
         {"class":"TCustomMatchLineSeries","title":"fine","MatchLineType":"MLTLN3","Ex":1000,"Cv":0.5,"Cs_Cv":-3}
     ]})");
