@@ -8,43 +8,82 @@ namespace tarn {
 
 namespace {
 
-struct TSharedGenerator {
-    std::mt19937_64 engine;
-    bool fixedSeed = false;
+std::uint64_t ClockSeed() {
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
+    // splitmix64 finaliser: nearby clock values give unrelated seeds.
+    std::uint64_t z = static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(wall) << 1);
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
-    TSharedGenerator() { engine.seed(clockSeed()); }
+// The generator a scope installed on this thread; null: the thread's own.
+thread_local TRandomGenerator* tCurrent = nullptr;
 
-    static std::uint64_t clockSeed() {
-        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-        const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
-        // splitmix64 finaliser: nearby clock values give unrelated seeds.
-        std::uint64_t z = static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(wall) << 1);
-        z += 0x9E3779B97F4A7C15ull;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-};
-
-TSharedGenerator& shared() {
-    static TSharedGenerator generator;
-    return generator;
+TRandomGenerator& ThreadOwn() {
+    thread_local TRandomGenerator own;
+    return own;
 }
 
 } // namespace
 
+TRandomGenerator::TRandomGenerator() : FEngine(ClockSeed()) {}
+
+TRandomGenerator::TRandomGenerator(std::uint64_t seed) : FEngine(seed), FFixedSeed(true) {}
+
+void TRandomGenerator::Seed(std::uint64_t seed) {
+    FEngine.seed(seed);
+    FFixedSeed = true;
+}
+
+void TRandomGenerator::Randomize() {
+    FEngine.seed(FFixedSeed ? FEngine() : ClockSeed());
+}
+
+TRandomGenerator& CurrentRandom() {
+    return tCurrent ? *tCurrent : ThreadOwn();
+}
+
+TRandomScope::TRandomScope(TRandomGenerator& generator) : FPrevious(tCurrent) {
+    tCurrent = &generator;
+}
+
+TRandomScope::~TRandomScope() {
+    tCurrent = FPrevious;
+}
+
+std::uint64_t DeriveSeed(std::uint64_t runSeed, std::uint64_t index) {
+    // Two rounds of the splitmix64 finaliser over the seed and the index.
+    auto mix = [](std::uint64_t z) {
+        z += 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    return mix(mix(runSeed) ^ index);
+}
+
+std::uint64_t Fnv1a64(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
 void SeedRandom(std::uint64_t seed) {
-    shared().engine.seed(seed);
-    shared().fixedSeed = true;
+    CurrentRandom().Seed(seed);
 }
 
 void Randomize() {
-    TSharedGenerator& g = shared();
-    g.engine.seed(g.fixedSeed ? g.engine() : TSharedGenerator::clockSeed());
+    CurrentRandom().Randomize();
 }
 
 std::uint64_t RandomBits64() {
-    return shared().engine();
+    return CurrentRandom().Bits64();
 }
 
 double RandomUniform() {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "optimisation/OptimizeImpl.h"
@@ -153,6 +154,76 @@ TEST(SharedGenerator, CauchyLikeAcceptsOnlyPointsOutsideTheUnitCircle) {
     }
     EXPECT_NEAR(positive / double(n), 0.5, 0.01);
     EXPECT_GT(beyond10, 0);
+}
+
+// A generator seeded with s draws what std::mt19937_64 seeded with s gives: seeded runs stay what they
+// were when one process-wide generator was seeded the same way.
+TEST(RunGenerator, SeededDrawsAreThoseOfTheStandardEngine) {
+    TRandomGenerator g(20260101);
+    std::mt19937_64 reference(20260101);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(g.Bits64(), reference()) << "draw " << i;
+}
+
+TEST(RunGenerator, AScopeTakesTheDrawsAndGivesThemBack) {
+    SeedRandom(77);
+    const std::uint64_t expected[2] = {[] {
+                                           std::mt19937_64 e(77);
+                                           return e();
+                                       }(),
+                                       [] {
+                                           std::mt19937_64 e(77);
+                                           e();
+                                           return e();
+                                       }()};
+    EXPECT_EQ(RandomBits64(), expected[0]);
+    {
+        TRandomGenerator run(5);
+        TRandomScope scope(run);
+        std::mt19937_64 reference(5);
+        EXPECT_EQ(RandomBits64(), reference());
+        SeedRandom(9); // seeds the run's generator, not the thread's
+        EXPECT_EQ(&CurrentRandom(), &run);
+        {
+            TRandomGenerator inner(6);
+            TRandomScope nested(inner);
+            EXPECT_EQ(&CurrentRandom(), &inner);
+        }
+        EXPECT_EQ(&CurrentRandom(), &run);
+        EXPECT_EQ(RandomBits64(), std::mt19937_64(9)());
+    }
+    EXPECT_EQ(RandomBits64(), expected[1]) << "the thread's generator went on where it stopped";
+}
+
+// Every thread draws from its own generator: seeding or drawing on one never moves another.
+TEST(RunGenerator, ThreadsNeverShareAGenerator) {
+    auto draws = [](std::uint64_t seed, std::vector<std::uint64_t>& out) {
+        SeedRandom(seed);
+        for (int i = 0; i < 20000; ++i)
+            out.push_back(RandomBits64());
+    };
+    std::vector<std::uint64_t> a, b;
+    std::thread ta(draws, 1, std::ref(a)), tb(draws, 2, std::ref(b));
+    ta.join();
+    tb.join();
+    std::mt19937_64 ra(1), rb(2);
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(a[i], ra()) << "thread 1, draw " << i;
+        ASSERT_EQ(b[i], rb()) << "thread 2, draw " << i;
+    }
+}
+
+TEST(RunGenerator, DerivedSeedsAreStableAndDistinct) {
+    // FNV-1a reference values.
+    EXPECT_EQ(Fnv1a64(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(Fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(Fnv1a64("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(DeriveSeed(1, 2), DeriveSeed(1, 2));
+    std::set<std::uint64_t> seen;
+    for (std::uint64_t seed : {0ull, 1ull, 2ull})
+        for (std::uint64_t index = 0; index < 1000; ++index)
+            seen.insert(DeriveSeed(seed, index));
+    EXPECT_EQ(seen.size(), 3000u) << "a run seed and an index name one stream";
 }
 
 TEST(Mt19937, SeededWith5489GivesTheReferenceSequence) {

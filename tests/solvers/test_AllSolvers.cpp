@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/SolverSettingError.h"
@@ -212,6 +213,31 @@ TEST_P(AllSolvers, StopWhenTheConditionSaysSo) {
     const TFitResult stopped = FitCurve(fit, hooks);
     EXPECT_TRUE(stopped.Stopped);
     EXPECT_EQ(stopped.Generations, 2);
+}
+
+// Seeded fits draw from a generator of their own: two at once on two threads give exactly what each
+// gives alone.
+TEST_P(AllSolvers, SeededFitsOnTwoThreadsAtOnceGiveTheirResultsAlone) {
+    auto describe = [&](std::uint64_t seed) {
+        TFitDescription fit = KnownP3Fit(2);
+        fit.SolverName = GetParam();
+        fit.Generations = 30;
+        fit.Seed = seed;
+        return fit;
+    };
+    RegisterSolvers();
+    const TFitResult alone[2] = {FitCurve(describe(11)), FitCurve(describe(12))};
+    TFitResult together[2];
+    std::thread a([&] { together[0] = FitCurve(describe(11)); });
+    std::thread b([&] { together[1] = FitCurve(describe(12)); });
+    a.join();
+    b.join();
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(together[k].Params.Ex, alone[k].Params.Ex) << "seed " << 11 + k;
+        EXPECT_EQ(together[k].Params.Cv, alone[k].Params.Cv) << "seed " << 11 + k;
+        EXPECT_EQ(together[k].Params.Cs_Cv, alone[k].Params.Cs_Cv) << "seed " << 11 + k;
+        EXPECT_EQ(together[k].Objective, alone[k].Objective) << "seed " << 11 + k;
+    }
 }
 
 // Seeded fits of the known sample, as the optimise command runs them (population 30, elite 10, started
