@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's picture of the window: runs the window on the example document under a virtual
 # X server (a real window, not the offscreen platform), fits the selected curve, points at the 1 %
-# frequency and grabs the window with Qt; the picture lands in docs/window.png.
+# frequency and grabs the window with Qt (scripts/window_pictures.cpp); the picture lands in
+# docs/window.png.
 #
 #   bash scripts/screenshot.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -11,9 +12,8 @@ bash scripts/install-deps.sh
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD" -j2 --target tests_app
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
-  "$BUILD/bin/tests_app" --gtest_filter='Screenshot.ReadmeWindow'
+cmake --build "$BUILD" -j2 --target window-pictures
 mkdir -p docs
-cp "$BUILD/screenshots/readme-window.png" docs/window.png
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
+  "$BUILD/bin/window-pictures" readme docs/window.png
 echo "screenshot: docs/window.png"

@@ -1,0 +1,143 @@
+// window-pictures: pictures of the main window on the example document, for the README and for
+// looking at the program without a display. A tool run by hand (scripts/screenshot.sh runs the first
+// form), not a test.
+//
+//   window-pictures readme FILE.png        the README picture: the example's curve fitted again with a
+//                                          fixed seed, the results panel, the cursor readout at 1 %
+//   window-pictures views FOLDER           main-window.png, curve-selected.png and data-tab.png
+//   window-pictures example-fit FILE.png   the default fit of the example series as a user makes it;
+//                                          prints the generations, the time it took and the parameters
+//
+// Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
+// under a virtual X server, so the window gets real decorations and fonts).
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/AppTestSupport.h"
+#include "app/MainFormOptimise.h"
+#include "app/Ribbon.h"
+#include "app/TARNMainForm.h"
+#include "optimisation/RandomNumbers.h"
+#include "statistics/MathLib.h"
+
+namespace {
+
+using namespace tarn;
+using namespace tarn::test;
+
+const QString kExample = QStringLiteral(TARN_SOURCE_DIR "/examples/shimen-annual-peaks.hfrq");
+
+bool Fail(const char* what) {
+    std::fprintf(stderr, "window-pictures: %s\n", what);
+    return false;
+}
+
+bool Save(QWidget& form, const QString& file) {
+    if (!form.grab().save(file))
+        return Fail(("cannot write " + file.toStdString()).c_str());
+    std::printf("%s\n", file.toUtf8().constData());
+    return true;
+}
+
+// The example document's fitted curve selected: both contextual tabs, the curve tab in front.
+bool SelectFittedCurve(TTARNMainForm& form) {
+    form.chart->EnsureBuilt();
+    if (form.chart->Content().SeriesCount() < 3)
+        return Fail("the example document did not open with its curve");
+    form.chart->Select({TChartSelection::skSeries, 2});
+    emit form.chart->SelectionChanged(form.chart->Selection());
+    return form._currentMatchLine != nullptr || Fail("the example's curve could not be selected");
+}
+
+bool Readme(const QString& file) {
+    TTARNMainForm form({kExample});
+    form.resize(1180, 700);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    if (!SelectFittedCurve(form))
+        return false;
+    SeedRandom(7);
+    form.actOptimize->trigger();
+    QApplication::processEvents();
+    form.chart->replot();
+    const QPoint at(int(form.chart->xAxis->coordToPixel(StdNormalInv(0.01))),
+                    int(form.chart->yAxis->coordToPixel(form.chart->yAxis->range().center())));
+    QTest::mouseMove(form.chart, at);
+    QApplication::processEvents();
+    return Save(form, file);
+}
+
+bool Views(const QString& folder) {
+    QDir().mkpath(folder);
+    TTARNMainForm form({kExample});
+    form.resize(1100, 680);
+    form.show();
+    form.chart->EnsureBuilt();
+    QApplication::processEvents();
+    form.chart->replot();
+    if (!Save(form, folder + QStringLiteral("/main-window.png")) || !SelectFittedCurve(form))
+        return false;
+    form.chart->replot();
+    if (!Save(form, folder + QStringLiteral("/curve-selected.png")))
+        return false;
+    form.tabs->setCurrentWidget(form.pageData);
+    QApplication::processEvents();
+    return Save(form, folder + QStringLiteral("/data-tab.png"));
+}
+
+bool ExampleFit(const QString& file) {
+    TTARNMainForm form;
+    form.resize(1100, 720);
+    form.show();
+    if (!form.OpenFile(kExample))
+        return Fail("the example document did not open");
+    if (!SelectFittedCurve(form) || !form.actOptimize->isEnabled())
+        return Fail("the optimise command is not available on the example's curve");
+    form.actCrossLookup->setChecked(true);
+    QTest::qWait(200);
+    form.actOptimize->trigger();
+    const TOptimiseController& controller = TOptimiseController::Of(form);
+    std::printf("default fit: %d generations in %.1f ms; Ex %.2f Cv %.3f Cs/Cv %.2f\n",
+                controller.LastRunGenerations(), controller.LastRunMilliseconds(),
+                form._currentMatchLine->Ex(), form._currentMatchLine->Cv(), form._currentMatchLine->Cs_Cv());
+    QTest::qWait(300);
+    return Save(form, file);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window registers the document type with the desktop at start: here in a private folder.
+    QTemporaryDir dataHome;
+    if (dataHome.isValid())
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    QApplication app(argc, argv);
+    const std::string command = argc == 3 ? argv[1] : "";
+    if (command != "readme" && command != "views" && command != "example-fit") {
+        std::fprintf(stderr,
+                     "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png\n");
+        return 2;
+    }
+    // The application's default settings and a prompter that answers every message box, so that a run
+    // never waits for a click and never reads the user's own settings.
+    QTemporaryDir settings;
+    UseSettings(settings, DefaultSettingsObject());
+    TPrompterScope prompter;
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    const bool ok = command == "readme"  ? Readme(target)
+                    : command == "views" ? Views(target)
+                                         : ExampleFit(target);
+    for (const auto& m : prompter->Messages)
+        std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());
+    return ok && prompter->Messages.empty() ? 0 : 1;
+}
