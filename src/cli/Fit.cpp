@@ -17,6 +17,7 @@
 #include "base/SolverSettingError.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/FitIntervals.h"
 #include "cli/FitOptions.h"
 #include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
@@ -36,6 +37,7 @@ constexpr std::string_view kUsage =
     "                    [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] [--elite N]\n"
     "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
     "                    [--start EX,CV,CSCV] [--out DOC.hfrq] [--json]\n"
+    "                    [--ci LEVEL [--ci-method analytic|bootstrap] [--replicates N] [--threads N]]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
     "  --type TYPE          curve type: normal, lognormal, p3 (default), logp3, gumbel, or another\n"
@@ -50,7 +52,8 @@ constexpr std::string_view kUsage =
     "  --solver NAME        a registered solver class (default TNSDESolver)\n"
     "  --pop, --gens        population size (default 30) and number of generations (default 100)\n"
     "  --elite N            elite count handed to the solver (default 10)\n"
-    "  --seed S             seeds the random numbers, so that the run can be repeated exactly\n"
+    "  --seed S             seeds the random numbers, so that the run can be repeated exactly (with\n"
+    "                       --ci, also the bootstrap's, for every method)\n"
     "  --ex MIN,MAX         search range of Ex; 0,0 (default) takes the range of the values; equal\n"
     "                       bounds fix the parameter. Likewise --cv (default 0.001,10) and\n"
     "                       --cs-cv (default 2,10)\n"
@@ -65,15 +68,26 @@ constexpr std::string_view kUsage =
     "                       \"loglik\",\"aic\",\"bic\"},\"design\":[{\"P\",\"Xp\"},...]}; null where a value "
     "does\n"
     "                       not apply (the optimiser's values for an estimate, a measure the curve has not)\n"
+    "  --ci LEVEL           confidence intervals of the design values at LEVEL, a fraction (0.9 for\n"
+    "                       90 %): the table gains SE, lower and upper; --json gains \"se\",\"lower\",\n"
+    "                       \"upper\" in the design rows and \"ci\":{\"level\",\"method\",\"replicates\",\n"
+    "                       \"failed\"}\n"
+    "  --ci-method M        analytic: the moment formulas (n = the values, or the first survey period);\n"
+    "                       the default for --method moments. bootstrap: a parametric bootstrap with\n"
+    "                       the fit's own method and settings; the default for the other methods\n"
+    "  --replicates N       bootstrap replicates (default 1000, at least 100)\n"
+    "  --threads N          bootstrap threads (default: one per core)\n"
     "\n"
     "Exit status: 0 done, 1 the fit or a design value failed, 2 bad arguments or input.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"type", OptionKind::Single},  {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
-    {"pop", OptionKind::Single},   {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
-    {"seed", OptionKind::Single},  {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
-    {"cs-cv", OptionKind::Single}, {"start", OptionKind::Single},     {"out", OptionKind::Single},
-    {"json", OptionKind::Flag},    {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
+    {"type", OptionKind::Single},    {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
+    {"pop", OptionKind::Single},     {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
+    {"seed", OptionKind::Single},    {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single},   {"start", OptionKind::Single},     {"out", OptionKind::Single},
+    {"json", OptionKind::Flag},      {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
+    {"ci", OptionKind::Single},      {"ci-method", OptionKind::Single}, {"replicates", OptionKind::Single},
+    {"threads", OptionKind::Single},
 };
 
 // The options only the optimiser's fit takes.
@@ -126,6 +140,7 @@ int RunFitCommand(int argc, char** argv) {
     TFitMethod method = TFitMethod::Optimise;
     TPlottingPosition position = TPlottingPosition::Weibull;
     TEmpiricalFrequencyResult series;
+    IntervalOptions ci;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
         if (opts.Has("type"))
@@ -136,10 +151,12 @@ int RunFitCommand(int argc, char** argv) {
             position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
         if (method != TFitMethod::Optimise)
             for (const char* name : kOptimiserOptions)
-                if (opts.Has(name))
+                if (opts.Has(name) &&
+                    !(std::string_view(name) == "seed" && opts.Has("ci"))) // seeds the bootstrap
                     throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
                                    FitMethodName(method));
         ParseFitChoices(opts, choices);
+        ci = ParseIntervalOptions(opts);
         eliteGiven = opts.Has("elite");
         json = opts.Has("json");
         if (opts.Has("out")) {
@@ -213,6 +230,24 @@ int RunFitCommand(int argc, char** argv) {
         design.push_back(d);
     }
 
+    std::optional<IntervalResult> intervals;
+    if (ci.Enabled) {
+        try {
+            intervals = FitIntervals(ci, choices, fitted, series, input.Series);
+        } catch (const CliError& e) {
+            PrintError("fit", e.what());
+            return kExitUsage;
+        } catch (const std::exception& e) {
+            PrintError("fit", std::string("no confidence interval: ") + e.what());
+            return kExitFailed;
+        }
+        for (std::size_t i = 0; i < design.size(); ++i)
+            if (std::isfinite(design[i].Xp) && !intervals->RowErrors[i].empty()) {
+                ++failed;
+                PrintError("fit", "P=" + FormatGeneral(design[i].P, 10) + ": " + intervals->RowErrors[i]);
+            }
+    }
+
     if (json) {
         nlohmann::ordered_json out;
         const nlohmann::ordered_json null;
@@ -227,9 +262,14 @@ int RunFitCommand(int argc, char** argv) {
         out["evaluations"] = optimised ? nlohmann::ordered_json(result.Evaluations) : null;
         out["elapsed_ms"] = optimised ? JsonNumber(result.ElapsedMs) : null;
         out["gof"] = MeasuresJson(fitted.Fit);
+        if (intervals)
+            out["ci"] = IntervalJson(*intervals);
         out["design"] = nlohmann::ordered_json::array();
-        for (const auto& d : design)
-            out["design"].push_back({{"P", d.P}, {"Xp", JsonNumber(d.Xp)}});
+        for (std::size_t i = 0; i < design.size(); ++i) {
+            out["design"].push_back({{"P", design[i].P}, {"Xp", JsonNumber(design[i].Xp)}});
+            if (intervals)
+                AddIntervalJson(*intervals, i, out["design"].back());
+        }
         std::cout << JsonText(out);
     } else {
         const char* criteria[] = {"ols", "abs", "ols", "wls"};
@@ -260,11 +300,17 @@ int RunFitCommand(int argc, char** argv) {
             }
             std::printf("\n");
         }
-        std::printf("%10s %12s %16s\n", "P(%)", "T(years)", "Xp");
-        for (const auto& d : design)
-            std::printf("%10s %12s %16s\n", FormatGeneral(d.P * 100, 10).c_str(),
+        if (intervals)
+            std::printf("%s\n\n", IntervalSummary(*intervals).c_str());
+        std::printf("%10s %12s %16s%s\n", "P(%)", "T(years)", "Xp",
+                    intervals ? IntervalHeader().c_str() : "");
+        for (std::size_t i = 0; i < design.size(); ++i) {
+            const DesignRow& d = design[i];
+            std::printf("%10s %12s %16s%s\n", FormatGeneral(d.P * 100, 10).c_str(),
                         FormatGeneral(1 / d.P, 6).c_str(),
-                        std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str());
+                        std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str(),
+                        intervals ? IntervalColumns(*intervals, i).c_str() : "");
+        }
     }
     if (!outPath.empty()) {
         try {

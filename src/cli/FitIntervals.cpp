@@ -1,0 +1,200 @@
+#include "cli/FitIntervals.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+#include "base/QuoteText.h"
+#include "fitting/Bootstrap.h"
+
+namespace tarn::cli {
+
+IntervalOptions ParseIntervalOptions(const ParsedOptions& opts) {
+    IntervalOptions o;
+    o.Enabled = opts.Has("ci");
+    if (!o.Enabled) {
+        for (const char* name : {"ci-method", "replicates", "threads"})
+            if (opts.Has(name))
+                throw CliError(std::string("--") + name + " needs --ci LEVEL");
+        return o;
+    }
+    o.Level = ParseDouble(opts.Required("ci"), "--ci");
+    if (!(o.Level > 0 && o.Level < 1))
+        throw CliError("--ci " + opts.Required("ci") +
+                       ": the level is a fraction strictly between 0 and 1 (e.g. 0.9 for 90 %)");
+    if (opts.Has("ci-method")) {
+        const std::string m = opts.Required("ci-method");
+        if (m == "analytic")
+            o.Bootstrap = false;
+        else if (m == "bootstrap")
+            o.Bootstrap = true;
+        else
+            throw CliError("--ci-method: '" + QuoteForMessage(m) + "' is not one of analytic, bootstrap");
+    }
+    if (o.Bootstrap == false)
+        for (const char* name : {"replicates", "threads"})
+            if (opts.Has(name))
+                throw CliError(std::string("--") + name + " applies to --ci-method bootstrap only");
+    if (opts.Has("replicates")) {
+        o.Replicates = ParseInt(opts.Required("replicates"), "--replicates");
+        if (o.Replicates < MinimumBootstrapReplicates)
+            throw CliError("--replicates " + opts.Required("replicates") + ": a bootstrap needs at least " +
+                           std::to_string(MinimumBootstrapReplicates) + " replicates");
+    }
+    if (opts.Has("threads")) {
+        o.Threads = ParseInt(opts.Required("threads"), "--threads");
+        if (o.Threads < 1)
+            throw CliError("--threads " + opts.Required("threads") + ": at least 1 thread");
+    }
+    return o;
+}
+
+namespace {
+
+std::optional<TEstimationMethod> EstimationOf(TFitMethod method) {
+    switch (method) {
+    case TFitMethod::Moments:
+        return TEstimationMethod::Moments;
+    case TFitMethod::LMoments:
+        return TEstimationMethod::LMoments;
+    case TFitMethod::MaximumLikelihood:
+        return TEstimationMethod::MaximumLikelihood;
+    case TFitMethod::Optimise:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string Percent(double level) {
+    return FormatGeneral(100 * level, 10) + " %";
+}
+
+} // namespace
+
+IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& choices,
+                            const TMethodFit& fitted, const TEmpiricalFrequencyResult& sample,
+                            const TObservedSeries& observed) {
+    IntervalResult out;
+    out.Level = options.Level;
+    out.Bootstrap = options.Bootstrap.value_or(fitted.Method != TFitMethod::Moments);
+    const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
+    if (!out.Bootstrap) {
+        out.SampleSize = StandardErrorSampleSize(sample.Points);
+        for (double P : frequencies) {
+            try {
+                out.Rows.push_back(
+                    AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize, options.Level));
+                out.RowErrors.emplace_back();
+            } catch (const ERefusal& e) { // the type or the series has no analytic interval at all
+                throw CliError(std::string(options.Bootstrap ? "--ci-method analytic: " : "--ci: ") +
+                               e.what());
+            } catch (const EMathError& e) {
+                out.Rows.emplace_back();
+                out.RowErrors.emplace_back(e.what());
+            }
+        }
+        return out;
+    }
+
+    TBootstrapInput input;
+    input.Series = observed;
+    input.Position = sample.Position;
+    input.Type = fitted.Type;
+    input.Curve = fitted.Params;
+    input.Estimator.Method = EstimationOf(fitted.Method);
+    if (fitted.Description)
+        input.Estimator.Fit = *fitted.Description;
+    input.Frequencies = frequencies;
+    TBootstrapSettings settings;
+    settings.Level = options.Level;
+    settings.Replicates = options.Replicates;
+    settings.Threads = options.Threads;
+    settings.Seed = choices.Seed ? *choices.Seed : std::random_device{}();
+
+    TBootstrapHooks hooks;
+    const bool terminal = isatty(STDERR_FILENO);
+    int shown = -1;
+    if (terminal)
+        hooks.Progress = [&shown](int done, int total) {
+            const int percent = static_cast<int>(100LL * done / total);
+            if (percent == shown)
+                return;
+            shown = percent;
+            std::fprintf(stderr, "\rbootstrap: %d of %d replicates (%d %%)", done, total, percent);
+            std::fflush(stderr);
+        };
+    std::optional<TBootstrapResult> r;
+    try {
+        r = Bootstrap(input, settings, hooks);
+    } catch (...) {
+        if (shown >= 0)
+            std::fputc('\n', stderr);
+        try {
+            throw;
+        } catch (const ERefusal& e) {
+            throw CliError(std::string("--ci: ") + e.what());
+        }
+    }
+    if (shown >= 0)
+        std::fputc('\n', stderr);
+    if (!r) // nothing asks this run to stop; a stopped run would have no interval to show
+        throw EMathError("the bootstrap was stopped");
+    out.Replicates = r->Replicates;
+    out.Failed = r->Failed;
+    out.Threads = r->Threads;
+    out.FirstFailure = r->FirstFailure;
+    for (const TDesignInterval& d : r->Intervals) {
+        out.Rows.push_back(d);
+        out.RowErrors.emplace_back();
+    }
+    return out;
+}
+
+nlohmann::ordered_json IntervalJson(const IntervalResult& r) {
+    nlohmann::ordered_json ci;
+    ci["level"] = r.Level;
+    ci["method"] = r.Bootstrap ? "bootstrap" : "analytic";
+    ci["replicates"] = r.Bootstrap ? nlohmann::ordered_json(r.Replicates) : nlohmann::ordered_json();
+    ci["failed"] = r.Bootstrap ? nlohmann::ordered_json(r.Failed) : nlohmann::ordered_json();
+    return ci;
+}
+
+void AddIntervalJson(const IntervalResult& r, std::size_t i, nlohmann::ordered_json& row) {
+    const std::optional<TDesignInterval>& d = r.Rows.at(i);
+    row["se"] = d ? JsonNumber(d->SE) : nlohmann::ordered_json();
+    row["lower"] = d ? JsonNumber(d->Lower) : nlohmann::ordered_json();
+    row["upper"] = d ? JsonNumber(d->Upper) : nlohmann::ordered_json();
+}
+
+std::string IntervalSummary(const IntervalResult& r) {
+    std::string text = "ci           " + Percent(r.Level);
+    if (r.Bootstrap) {
+        text += " bootstrap, " + std::to_string(r.Replicates) + " replicates, " + std::to_string(r.Failed) +
+                " failed, " + std::to_string(r.Threads) + (r.Threads == 1 ? " thread" : " threads");
+        if (r.Failed > 0)
+            text += "\n             first failure: " + r.FirstFailure;
+    } else {
+        text += " analytic, n = " + std::to_string(r.SampleSize);
+    }
+    return text;
+}
+
+std::string IntervalHeader() {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %14s %16s %16s", "SE", "lower", "upper");
+    return buf;
+}
+
+std::string IntervalColumns(const IntervalResult& r, std::size_t i) {
+    const std::optional<TDesignInterval>& d = r.Rows.at(i);
+    char buf[96];
+    if (!d)
+        std::snprintf(buf, sizeof buf, " %14s %16s %16s", "-", "-", "-");
+    else
+        std::snprintf(buf, sizeof buf, " %14s %16s %16s", FormatFixed(d->SE, 4).c_str(),
+                      FormatFixed(d->Lower, 4).c_str(), FormatFixed(d->Upper, 4).c_str());
+    return buf;
+}
+
+} // namespace tarn::cli
