@@ -1,5 +1,7 @@
 #include "fitting/Bootstrap.h"
 
+#include "optimisation/RandomNumbers.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -12,14 +14,6 @@
 namespace tarn {
 
 namespace {
-
-// SplitMix64: spreads neighbouring seeds over the whole 64-bit range.
-std::uint64_t Mix(std::uint64_t z) {
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 // Uniform in (0, 1), never 0 or 1.
 double Uniform(std::mt19937_64& rng) {
@@ -65,6 +59,9 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
             fit.Seed = seed;
             TFitHooks hooks;
             hooks.StopRequested = [&stop] { return stop.load(std::memory_order_relaxed); };
+            // The replicate's own generator, current on this thread for the run only.
+            TRandomGenerator generator(seed);
+            TRandomScope scope(generator);
             c = FitCurve(fit, hooks).Params;
         }
         std::vector<double> xp;
@@ -80,7 +77,7 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
 } // namespace
 
 std::uint64_t ReplicateSeed(std::uint64_t seed, int index) {
-    return Mix(Mix(seed) ^ static_cast<std::uint64_t>(index));
+    return DeriveSeed(seed, static_cast<std::uint64_t>(index));
 }
 
 std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed) {
@@ -125,12 +122,10 @@ std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t re
     return values;
 }
 
-int BootstrapThreads(const TBootstrapInput& input, const TBootstrapSettings& settings) {
-    int threads = settings.Threads > 0 ? settings.Threads
-                                       : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    // The optimiser draws from the process-wide generator, which one run at a time may use.
-    if (!input.Estimator.Method)
-        threads = 1;
+int BootstrapThreads(const TBootstrapSettings& settings) {
+    const int threads = settings.Threads > 0
+                            ? settings.Threads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     return std::max(1, std::min(threads, settings.Replicates));
 }
 
@@ -156,7 +151,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
 
     TBootstrapResult result;
     result.Replicates = settings.Replicates;
-    result.Threads = BootstrapThreads(input, settings);
+    result.Threads = BootstrapThreads(settings);
     std::vector<TReplicate> replicates(settings.Replicates);
     std::atomic<int> next{0}, done{0};
     std::atomic<bool> stop{false};

@@ -13,10 +13,12 @@
 // values are the latest years left. Groups thus rank above the groups below them and above the
 // ordinary values, as the unified sample ranks them.
 //
-// Each replicate has its own generator, seeded from the run's seed and the replicate's index, and
-// writes only its own results, so the intervals do not depend on the number of threads. The optimiser
-// fit starts every replicate from the fitted curve (the same warm start for all) with the replicate's
-// seed.
+// Each replicate has its own generator, seeded from the run's seed and the replicate's index
+// (DeriveSeed), and writes only its own results, so the intervals do not depend on the number of
+// threads. The optimiser fit starts every replicate from the fitted curve (the same warm start for all)
+// with the replicate's generator made current for its run. The optimiser's loop calls the process-wide
+// message hook after every generation, on whichever thread runs it: a program whose hook must run on
+// one thread (a window's event loop) runs the bootstrap with one thread or installs no hook meanwhile.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -78,9 +80,8 @@ std::uint64_t ReplicateSeed(std::uint64_t seed, int index);
 // curve with the replicate's generator. Raises EMathError when the curve has no value at a draw.
 std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed);
 
-// Threads the run will use: the setting (0: every core), at most the replicates, and one for the
-// optimiser fit while the optimiser's random numbers are shared by the whole process.
-int BootstrapThreads(const TBootstrapInput& input, const TBootstrapSettings& settings);
+// Threads the run will use: the setting (0: every core), at most the replicates.
+int BootstrapThreads(const TBootstrapSettings& settings);
 
 // Runs the bootstrap. Raises ESettingError for a level outside (0, 1), fewer than 100 replicates or a
 // negative thread count, EInputError for a series too short for the type (fewer than 3 values for a

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "optimisation/RandomNumbers.h"
 #include "solvers/RegisterSolvers.h"
 
 using namespace tarn;
@@ -80,9 +81,10 @@ TEST(Bootstrap, RepeatableAndIndependentOfTheThreadCount) {
     }
 }
 
-// The optimiser fit replicates with their own seeds and the fitted curve as the same warm start for
-// each: repeatable, and on one thread while the optimiser's generator is shared by the process.
-TEST(Bootstrap, OptimiserFitIsRepeatable) {
+// The optimiser fit replicates with their own generators and the fitted curve as the same warm start
+// for each: repeatable, the same on one thread and on two, and the calling thread's own generator is
+// left as it was.
+TEST(Bootstrap, OptimiserFitIsRepeatableOnAnyThreads) {
     RegisterSolvers();
     TBootstrapInput in = Input(mltP3, {1000, 0.5, 3}, 30, std::nullopt);
     const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(in.Series, mltP3);
@@ -92,12 +94,19 @@ TEST(Bootstrap, OptimiserFitIsRepeatable) {
     TBootstrapSettings s;
     s.Replicates = 100;
     s.Seed = 3;
-    s.Threads = 2;
+    s.Threads = 1;
+    SeedRandom(99);
     const auto a = Bootstrap(in, s);
+    const std::uint64_t next = RandomBits64();
+    SeedRandom(99);
+    RandomBits64();
+    s.Threads = 2;
     const auto b = Bootstrap(in, s);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->Threads, 1);
+    EXPECT_EQ(b->Threads, 2);
     ExpectSameIntervals(*a, *b);
+    SeedRandom(99);
+    EXPECT_EQ(RandomBits64(), next);
     EXPECT_LT(a->Intervals[1].Lower, a->Intervals[1].Xp);
     EXPECT_GT(a->Intervals[1].Upper, a->Intervals[1].Xp);
 }
