@@ -18,9 +18,10 @@ constexpr std::string_view kUsage =
     "usage: tarn-cli lookup --type TYPE --ex EX --cv CV --cs-cv R (--p P... | --xp X... | --period T...) "
     "[--json]\n"
     "\n"
-    "  --type TYPE    normal, lognormal, p3, logp3, gumbel, or an identifier such as mltP3 (any case)\n"
+    "  --type TYPE    normal, lognormal, p3, logp3, gumbel, gev, glo, ln3, or an identifier such as\n"
+    "                 mltP3 (any case)\n"
     "  --ex, --cv     mean and coefficient of variation (of ln X for logp3)\n"
-    "  --cs-cv R      skew ratio Cs/Cv (needed by p3 and logp3, ignored by the others)\n"
+    "  --cs-cv R      skew ratio Cs/Cv (needed by p3, logp3, gev, glo and ln3, ignored by the others)\n"
     "  --p P...       exceedance probabilities as fractions (0.01 = 1 %): prints design values\n"
     "  --period T...  return periods in years, above 1 (P = 1/T): prints design values\n"
     "  --xp X...      design values: prints their exceedance probabilities\n"
@@ -117,7 +118,8 @@ int RunLookupCommand(int argc, char** argv) {
         curve.Type = ParseCurveType(opts.Required("type"));
         curve.Ex = ParseDouble(opts.Required("ex"), "--ex");
         curve.Cv = ParseDouble(opts.Required("cv"), "--cv");
-        if (curve.Type == mltP3 || curve.Type == mltLogP3 || opts.Has("cs-cv"))
+        // Every type whose shape Cs/Cv sets needs it given: a default of 0 would be a curve nobody asked for.
+        if (MatchLineUsesSkew(curve.Type) || opts.Has("cs-cv"))
             curve.Cs_Cv = ParseDouble(opts.Required("cs-cv"), "--cs-cv");
         json = opts.Has("json");
         try {

@@ -101,7 +101,9 @@ TEST(CliLookup, BadArgumentsGiveOneLineAndStatusTwo) {
     const Args cases[] = {
         {"lookup", "--ex", "1000", "--cv", "0.5", "--p", "0.01"},
         {"lookup", "--type", "p3", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01"},
-        {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--p", "0.01"}, // p3 needs Cs/Cv
+        {"lookup", "--type", "p3", "--ex", "1000", "--cv", "0.5", "--p", "0.01"},  // p3 needs Cs/Cv
+        {"lookup", "--type", "gev", "--ex", "1000", "--cv", "0.5", "--p", "0.01"}, // so do the shape types
+        {"lookup", "--type", "ln3", "--ex", "1000", "--cv", "0.5", "--p", "0.01"},
         {"lookup", "--type", "weibull", "--ex", "1000", "--cv", "0.5", "--p", "0.01"},
         {"lookup", "--type", "p3", "--ex", "abc", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01"},
         {"lookup", "--type", "p3", "--ex", "1000x", "--cv", "0.5", "--cs-cv", "2", "--p", "0.01"},
