@@ -13,4 +13,6 @@ int RunShowCommand(int argc, char** argv); // Show.cpp
 int RunCompareCommand(int argc,
                       char** argv); // Compare.cpp: every curve type by every method, ranked by a measure
 
+int RunBatchCommand(int argc, char** argv); // Batch.cpp: many stations at once, on every core
+
 } // namespace tarn::cli

@@ -23,6 +23,7 @@ constexpr Command kCommands[] = {
     {"fit", tarn::cli::RunFitCommand, "fit a frequency curve to an observed series"},
     {"compare", tarn::cli::RunCompareCommand,
      "fit every curve type by every method to an observed series and rank the fits"},
+    {"batch", tarn::cli::RunBatchCommand, "fit a frequency curve to each of many stations, on every core"},
     {"show", tarn::cli::RunShowCommand,
      "print the series of a result document (.hfrq) as the desktop program opens it"},
 };

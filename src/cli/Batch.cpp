@@ -1,0 +1,557 @@
+// tarn-cli batch: fits one frequency curve per station, for many stations at once, on every core of the
+// machine and, with --shard, over many machines. Each station is fitted as `tarn-cli fit` fits a
+// series, with a random generator of its own seeded from --seed and the station's name, so the results
+// do not depend on the number of threads or on how the stations were split into shards. Lines come out
+// in station order as they are done; only the stations in flight are held in memory.
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/QuoteText.h"
+#include "base/SolverSettingError.h"
+#include "base/Utf8.h"
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/FitOptions.h"
+#include "cli/SeriesInput.h"
+#include "fitting/FitDescription.h"
+#include "optimisation/RandomNumbers.h"
+#include "solvers/RegisterSolvers.h"
+
+namespace tarn::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage =
+    "usage: tarn-cli batch INPUT [--surveys FILE] [--type TYPE] [--criterion abs|ols|wls]\n"
+    "                      [--solver NAME] [--pop N] [--gens N] [--elite N] [--ex MIN,MAX]\n"
+    "                      [--cv MIN,MAX] [--cs-cv MIN,MAX] [--seed S] [--threads N] [--shard K/N]\n"
+    "                      [--out FILE.jsonl | --out-csv FILE.csv] [--progress]\n"
+    "\n"
+    "  INPUT             a CSV file with the header station,label,value (the rows of a station need\n"
+    "                    not be adjacent), or a folder of CSV files, one station per file as for\n"
+    "                    'tarn-cli fit' (station = file name without its extension)\n"
+    "  --surveys FILE    CSV with the header station,period,count: each station's surveyed groups,\n"
+    "                    in group order (as --survey N:A of 'tarn-cli fit')\n"
+    "  --type ... --cs-cv  the fit options of 'tarn-cli fit', applied to every station\n"
+    "  --seed S          seeds every station's random numbers from S and the station's name (default\n"
+    "                    0): the results do not depend on --threads or --shard\n"
+    "  --threads N       stations fitted at once (default: every core)\n"
+    "  --shard K/N       only the stations whose FNV-1a 64-bit hash of the name (UTF-8 bytes), modulo\n"
+    "                    N, is K-1; the N shards' outputs together, sorted by station, are the whole\n"
+    "                    batch's output\n"
+    "  --out FILE.jsonl  one JSON object per station and line (default: on standard output):\n"
+    "                    "
+    "{\"station\",\"type\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\"evaluations\",\n"
+    "                    \"design\":[{\"P\",\"Xp\"},...]}, or {\"station\",\"error\"} for a station that "
+    "failed\n"
+    "  --out-csv FILE    one row per station instead: station, type, criterion, Ex, Cv, Cs_Cv, objective,\n"
+    "                    evaluations, the design value at each standard frequency P (column Xp_P, P in\n"
+    "                    per cent) and an error column\n"
+    "  --progress        stations done of the total and the rate, on stderr\n"
+    "\n"
+    "Stations come out in byte order of their names. Exit status: 0 every station fitted, 1 some\n"
+    "failed (their count on stderr; the others are in the output), 2 bad arguments or unreadable input.\n";
+
+constexpr OptionSpec kOptions[] = {
+    {"type", OptionKind::Single},   {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
+    {"pop", OptionKind::Single},    {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
+    {"seed", OptionKind::Single},   {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single},  {"surveys", OptionKind::Single},   {"threads", OptionKind::Single},
+    {"shard", OptionKind::Single},  {"out", OptionKind::Single},       {"out-csv", OptionKind::Single},
+    {"progress", OptionKind::Flag},
+};
+
+// One station: its values and their lines (long CSV; the labels are not kept, they do not enter the
+// fit) or its file (folder), and its surveyed groups as N:A texts.
+struct Station {
+    std::string Name;
+    fs::path File;
+    std::vector<double> X;
+    std::vector<int> Lines;
+    std::string Error;  // a row of the long CSV that could not be read
+    std::string Source; // the long CSV, named in messages with the line of a value
+    std::vector<std::string> Surveys;
+};
+
+std::string Quoted(std::string_view text) {
+    return "'" + QuoteForMessage(text) + "'";
+}
+
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\r\n\v\f";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+// The fields of one CSV line without their surrounding blanks; a field in double quotes may hold
+// commas (a doubled quote inside stands for one).
+std::vector<std::string> SplitCsv(std::string_view line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inQuotes) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                inQuotes = false;
+            else
+                field += c;
+        } else if (c == '"' && Trim(field).empty()) {
+            field.clear();
+            inQuotes = true;
+        } else if (c == ',') {
+            fields.emplace_back(Trim(field));
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.emplace_back(Trim(field));
+    return fields;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool InShard(const std::string& name, int k, int n) {
+    return Fnv1a64(name) % static_cast<std::uint64_t>(n) == static_cast<std::uint64_t>(k - 1);
+}
+
+// Reads a whole CSV with the expected header; calls row(fields, line) for every other non-blank line.
+template <class Row> void ReadCsv(const fs::path& file, const char* header, const char* what, Row row) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw CliError(std::string(what) + ": cannot read " + Quoted(file.string()));
+    std::string line;
+    int lineNo = 0;
+    bool first = true;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (first && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        if (Trim(line).empty())
+            continue;
+        if (!IsValidUtf8(line))
+            throw CliError(file.string() + ":" + std::to_string(lineNo) +
+                           ": not UTF-8 text (convert the file, e.g. iconv -f GB18030 -t UTF-8)");
+        std::vector<std::string> f = SplitCsv(line);
+        if (first) {
+            first = false;
+            std::string h;
+            for (const auto& field : f)
+                h += (h.empty() ? "" : ",") + Lower(field);
+            if (h != header)
+                throw CliError(file.string() + ":" + std::to_string(lineNo) + ": expected the header " +
+                               header + ", found " + Quoted(line));
+            continue;
+        }
+        row(f, lineNo);
+    }
+    if (in.bad())
+        throw CliError(std::string(what) + ": cannot read " + Quoted(file.string()));
+    if (first)
+        throw CliError(file.string() + ": empty file; expected the header " + header);
+}
+
+// The long form. Rows of stations outside the shard are skipped as they are read; allNames receives
+// every station of the file, for checking the survey file.
+std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<std::string>& allNames) {
+    std::map<std::string, Station> stations;
+    ReadCsv(file, "station,label,value", "INPUT", [&](const std::vector<std::string>& f, int lineNo) {
+        const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
+        if (f.size() != 3)
+            throw CliError(where + "expected station,label,value, found " + std::to_string(f.size()) +
+                           " fields (quote names that contain commas)");
+        if (f[0].empty())
+            throw CliError(where + "no station name");
+        allNames.insert(f[0]);
+        if (!InShard(f[0], k, n))
+            return;
+        Station& s = stations[f[0]];
+        s.Name = f[0];
+        s.Source = file.string();
+        if (!s.Error.empty())
+            return;
+        try {
+            s.X.push_back(ParseDouble(f[2], "value"));
+            s.Lines.push_back(lineNo);
+        } catch (const CliError&) {
+            // The station cannot be fitted; the others can.
+            s.Error = where + "the value " + Quoted(f[2]) + " is not a number";
+        }
+    });
+    std::vector<Station> out;
+    out.reserve(stations.size());
+    for (auto& [name, s] : stations)
+        out.push_back(std::move(s));
+    return out;
+}
+
+std::vector<Station> ReadFolder(const fs::path& folder, int k, int n, std::set<std::string>& allNames) {
+    std::map<std::string, Station> stations;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file() || Lower(it->path().extension().string()) != ".csv")
+            continue;
+        const std::string name = it->path().stem().string();
+        if (!allNames.insert(name).second)
+            throw CliError("INPUT: two files for station " + Quoted(name) + " in " + Quoted(folder.string()));
+        if (InShard(name, k, n))
+            stations[name] = Station{name, it->path(), {}, {}, {}, {}, {}};
+    }
+    if (ec)
+        throw CliError("INPUT: cannot read the folder " + Quoted(folder.string()) + ": " + ec.message());
+    if (allNames.empty())
+        throw CliError("INPUT: no .csv files in " + Quoted(folder.string()));
+    std::vector<Station> out;
+    for (auto& [name, s] : stations)
+        out.push_back(std::move(s));
+    return out;
+}
+
+// The survey file: each station's groups in row order. A station the input does not have is refused,
+// since its surveys would otherwise be dropped without a word.
+void ReadSurveys(const fs::path& file, std::vector<Station>& stations,
+                 const std::set<std::string>& allNames) {
+    std::map<std::string, std::vector<std::string>> groups;
+    ReadCsv(file, "station,period,count", "--surveys", [&](const std::vector<std::string>& f, int lineNo) {
+        const std::string where = file.string() + ":" + std::to_string(lineNo);
+        if (f.size() != 3)
+            throw CliError(where + ": expected station,period,count, found " + std::to_string(f.size()) +
+                           " fields");
+        if (allNames.count(f[0]) == 0)
+            throw CliError(where + ": station " + Quoted(f[0]) + " is not in the input");
+        const int period = ParseInt(f[1], where + " period");
+        const int count = ParseInt(f[2], where + " count");
+        groups[f[0]].push_back(std::to_string(period) + ":" + std::to_string(count));
+    });
+    for (Station& s : stations)
+        if (auto it = groups.find(s.Name); it != groups.end())
+            s.Surveys = it->second;
+}
+
+// ---------------------------------------------------------------- one station
+
+struct StationOutcome {
+    std::string Text; // the output line (JSON) or row (CSV), with its newline
+    bool Failed = false;
+};
+
+std::string CsvNumber(double v) {
+    if (!std::isfinite(v))
+        return "";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string q = "\"";
+    for (char c : text)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+std::string CsvHeader() {
+    std::string h = "station,type,criterion,Ex,Cv,Cs_Cv,objective,evaluations";
+    for (double P : StdFrequencies)
+        h += ",Xp_" + FormatGeneral(P * 100, 10);
+    return h + ",error\n";
+}
+
+StationOutcome ErrorOutcome(const std::string& station, const std::string& error, bool csv) {
+    if (csv) {
+        std::string row = CsvField(station) + ",,,,,,,";
+        for (std::size_t i = 0; i < StdFrequencies.size(); ++i)
+            row += ",";
+        return {row + "," + CsvField(error) + "\n", true};
+    }
+    nlohmann::ordered_json j;
+    j["station"] = station;
+    j["error"] = error;
+    return {JsonText(j, -1), true};
+}
+
+StationOutcome FitStation(const Station& s, const TFitChoices& base, std::uint64_t runSeed, bool csv) {
+    if (!s.Error.empty())
+        return ErrorOutcome(s.Name, s.Error, csv);
+    std::string error;
+    try {
+        SeriesInput input;
+        input.Surveys = s.Surveys;
+        if (!s.File.empty()) {
+            input.File = s.File.string();
+            ReadSeries(input);
+        } else {
+            input.File = s.Source;
+            for (std::size_t i = 0; i < s.X.size(); ++i) {
+                input.Series.Values.push_back({s.X[i], ""}); // labels do not enter the fit
+                input.Texts.push_back(FormatGeneral(s.X[i], 17));
+            }
+            input.Lines = s.Lines;
+            for (const std::string& g : s.Surveys) {
+                const auto colon = g.find(':');
+                input.Series.Surveys.push_back(
+                    {std::stoi(g.substr(0, colon)), std::stoi(g.substr(colon + 1)), 0});
+            }
+        }
+        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, base.Type);
+        TFitChoices choices = base;
+        choices.Seed = DeriveSeed(runSeed, Fnv1a64(s.Name));
+        const TFitDescription description = DescribeFit(series, choices);
+        const TFitResult result = FitCurve(description);
+        const TCurveParams& p = result.Params;
+
+        nlohmann::ordered_json j;
+        std::string row;
+        j["station"] = s.Name;
+        j["type"] = MatchLineTypeToStr(description.Type);
+        j["criterion"] = static_cast<int>(description.Criterion);
+        j["Ex"] = JsonNumber(p.Ex);
+        j["Cv"] = JsonNumber(p.Cv);
+        j["Cs_Cv"] = JsonNumber(p.Cs_Cv);
+        j["objective"] = JsonNumber(result.Objective);
+        j["evaluations"] = result.Evaluations;
+        j["design"] = nlohmann::ordered_json::array();
+        row = CsvField(s.Name) + "," + MatchLineTypeToStr(description.Type) + "," +
+              std::to_string(static_cast<int>(description.Criterion)) + "," + CsvNumber(p.Ex) + "," +
+              CsvNumber(p.Cv) + "," + CsvNumber(p.Cs_Cv) + "," + CsvNumber(result.Objective) + "," +
+              std::to_string(result.Evaluations);
+        std::string designError;
+        for (double P : StdFrequencies) {
+            double Xp = NAN;
+            try {
+                Xp = DesignValue(description.Type, P, p.Ex, p.Cv, p.Cs_Cv);
+            } catch (const EMathError& e) {
+                if (designError.empty())
+                    designError = "P=" + FormatGeneral(P, 10) + ": " + e.what();
+            }
+            j["design"].push_back({{"P", P}, {"Xp", JsonNumber(Xp)}});
+            row += "," + CsvNumber(Xp);
+        }
+        // A design value that failed makes the station a failure, with the fitted curve still shown.
+        if (!designError.empty())
+            j["error"] = designError;
+        row += "," + CsvField(designError) + "\n";
+        return {csv ? row : JsonText(j, -1), !designError.empty()};
+    } catch (const ESolverSettingError& e) {
+        error = e.what();
+    } catch (const CliError& e) {
+        error = e.what();
+    } catch (const EMathError& e) { // the statistics of the series, or a refusal of its fit
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = std::string("the fit failed: ") + e.what();
+    }
+    return ErrorOutcome(s.Name, error, csv);
+}
+
+// A fit of a small made-up series with the user's solver settings, one generation long: a solver that
+// refuses them refuses them for every station, so the batch stops before it starts.
+void CheckSolverSettings(const TFitChoices& base, bool eliteGiven) {
+    TFitChoices probe = base;
+    probe.Type = mltP3;
+    probe.Ex.reset();
+    probe.Cv.reset();
+    probe.Cs_Cv.reset();
+    probe.Start.reset();
+    probe.Generations = 1;
+    probe.Seed = 1;
+    TObservedSeries observed;
+    for (double x : {310.0, 220.0, 180.0, 150.0, 120.0, 95.0, 70.0})
+        observed.Values.push_back({x, ""});
+    TEmpiricalFrequencyResult series;
+    CalcEmpiricalFrequency(observed, probe.Type, series);
+    try {
+        FitCurve(DescribeFit(series, probe));
+    } catch (const ESolverSettingError& e) {
+        throw CliError(SolverSettingMessage(e, eliteGiven, base.PopulationSize));
+    }
+}
+
+} // namespace
+
+int RunBatchCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    RegisterSolvers();
+
+    TFitChoices choices;
+    std::uint64_t runSeed = 0;
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int shardK = 1, shardN = 1;
+    bool csv = false, progress = false;
+    std::string outPath;
+    std::vector<Station> stations;
+    try {
+        std::string inputPath;
+        int first = 1;
+        if (argc > 1 && !std::string_view(argv[1]).starts_with("--"))
+            inputPath = argv[first++];
+        const ParsedOptions opts = ParseOptions(argc, argv, first, kOptions);
+        if (inputPath.empty())
+            throw CliError("missing INPUT (a station,label,value CSV file or a folder of CSV files)");
+        ParseFitChoices(opts, choices);
+        if (opts.Has("seed"))
+            runSeed = *choices.Seed;
+        if (opts.Has("threads")) {
+            threads = ParseInt(opts.Required("threads"), "--threads");
+            if (threads < 1 || threads > 1024)
+                throw CliError("--threads must lie between 1 and 1024");
+        }
+        if (opts.Has("shard")) {
+            const std::string s = opts.Required("shard");
+            const auto slash = s.find('/');
+            if (slash == std::string::npos)
+                throw CliError("--shard " + Quoted(s) + ": expected K/N, e.g. 3/8");
+            shardK = ParseInt(s.substr(0, slash), "--shard K");
+            shardN = ParseInt(s.substr(slash + 1), "--shard N");
+            if (shardN < 1 || shardK < 1 || shardK > shardN)
+                throw CliError("--shard " + Quoted(s) + ": K must lie between 1 and N");
+        }
+        if (opts.Has("out") && opts.Has("out-csv"))
+            throw CliError("--out and --out-csv: give one of them");
+        csv = opts.Has("out-csv");
+        outPath = csv ? opts.Required("out-csv") : opts.Has("out") ? opts.Required("out") : "";
+        progress = opts.Has("progress");
+        CheckSolverSettings(choices, opts.Has("elite"));
+
+        std::set<std::string> allNames;
+        const fs::path input(inputPath);
+        std::error_code ec;
+        if (fs::is_directory(input, ec))
+            stations = ReadFolder(input, shardK, shardN, allNames);
+        else if (fs::exists(input, ec))
+            stations = ReadLongCsv(input, shardK, shardN, allNames);
+        else
+            throw CliError("INPUT: " + Quoted(inputPath) + " does not exist");
+        if (opts.Has("surveys"))
+            ReadSurveys(opts.Required("surveys"), stations, allNames);
+        // The output is opened (and emptied) before a folder's files are read: it must not be one of
+        // them, nor the input file or the survey file.
+        if (!outPath.empty()) {
+            const fs::path o(outPath);
+            const fs::path folder = o.parent_path().empty() ? fs::path(".") : o.parent_path();
+            const bool isInput = fs::equivalent(o, input, ec) ||
+                                 (opts.Has("surveys") && fs::equivalent(o, opts.Required("surveys"), ec)) ||
+                                 (fs::is_directory(input, ec) && fs::equivalent(folder, input, ec));
+            if (isInput)
+                throw CliError(std::string(csv ? "--out-csv " : "--out ") + Quoted(outPath) +
+                               ": would overwrite the input; write the output elsewhere");
+        }
+    } catch (const CliError& e) {
+        PrintError("batch", e.what());
+        return kExitUsage;
+    }
+
+    std::ofstream file;
+    if (!outPath.empty()) {
+        file.open(outPath, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            PrintError("batch", "cannot write " + Quoted(outPath));
+            return kExitUsage;
+        }
+    }
+    std::ostream& out = outPath.empty() ? std::cout : file;
+    if (csv)
+        out << CsvHeader();
+
+    // Workers take stations in order, at most `window` ahead of the line written last, and leave each
+    // outcome in its slot; this thread writes the slots in order as they fill.
+    const std::size_t total = stations.size();
+    const std::size_t window = static_cast<std::size_t>(threads) * 4;
+    std::vector<std::optional<StationOutcome>> slots(window);
+    std::mutex m;
+    std::condition_variable filled, freed;
+    std::size_t next = 0, written = 0;
+    auto work = [&] {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock lock(m);
+                freed.wait(lock, [&] { return next >= total || next < written + window; });
+                if (next >= total)
+                    return;
+                i = next++;
+            }
+            StationOutcome outcome = FitStation(stations[i], choices, runSeed, csv);
+            stations[i] = Station{}; // nothing of a done station is needed again
+            {
+                std::lock_guard lock(m);
+                slots[i % window] = std::move(outcome);
+            }
+            filled.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads && static_cast<std::size_t>(t) < total; ++t)
+        pool.emplace_back(work);
+
+    std::size_t failed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastReport = start;
+    for (; written < total;) {
+        StationOutcome outcome;
+        {
+            std::unique_lock lock(m);
+            filled.wait(lock, [&] { return slots[written % window].has_value(); });
+            outcome = std::move(*slots[written % window]);
+            slots[written % window].reset();
+            ++written;
+        }
+        freed.notify_all();
+        out << outcome.Text;
+        failed += outcome.Failed;
+        const auto now = std::chrono::steady_clock::now();
+        if (progress && (now - lastReport >= std::chrono::seconds(1) || written == total)) {
+            lastReport = now;
+            const double seconds = std::chrono::duration<double>(now - start).count();
+            std::fprintf(stderr, "tarn-cli batch: %zu/%zu stations, %.1f stations/s\n", written, total,
+                         seconds > 0 ? written / seconds : 0.0);
+        }
+    }
+    for (auto& t : pool)
+        t.join();
+    out.flush();
+    if (!out) {
+        PrintError("batch", "writing the output failed" + (outPath.empty() ? "" : ": " + Quoted(outPath)));
+        return kExitFailed;
+    }
+    if (failed > 0) {
+        PrintError("batch", std::to_string(failed) + " of " + std::to_string(total) + " stations failed");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace tarn::cli

@@ -1,0 +1,201 @@
+// tarn-cli batch: the same lines whatever the threads and shards, both input forms, the survey file,
+// a failing station among good ones, and bad arguments.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "optimisation/RandomNumbers.h"
+
+namespace tarn::testing_cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Twenty positive values per station from a small generator, skewed like annual peaks.
+std::vector<double> StationValues(int k) {
+    std::vector<double> v;
+    std::uint32_t state = 12345u + 7919u * static_cast<std::uint32_t>(k);
+    for (int i = 0; i < 20; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double u = (state >> 8) / 16777216.0;
+        v.push_back(std::round((500.0 + 100.0 * k) * std::exp(0.6 * (u - 0.3))));
+    }
+    return v;
+}
+
+const std::vector<std::string> kStations = {"Ahe", "Baxi", "chang ping", "Dong,Wan",
+                                            "E-7", "Fu",   "Gao",        "Hu"};
+
+class CliBatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = ProcessTempPath("batch");
+        fs::remove_all(dir);
+        fs::create_directories(dir + "/folder");
+        std::ofstream lng(dir + "/long.csv");
+        lng << "station,label,value\n";
+        // Rows of one station are not adjacent: the stations take turns, one year each.
+        for (int i = 0; i < 20; ++i)
+            for (std::size_t k = 0; k < kStations.size(); ++k) {
+                const std::string name =
+                    kStations[k].find(',') != std::string::npos ? "\"" + kStations[k] + "\"" : kStations[k];
+                lng << name << "," << 1990 + i << "," << StationValues(int(k))[std::size_t(i)] << "\n";
+            }
+        lng.close();
+        for (std::size_t k = 0; k < kStations.size(); ++k) {
+            std::ofstream f(dir + "/folder/" + kStations[k] + ".csv");
+            f << "year,peak\n";
+            for (int i = 0; i < 20; ++i)
+                f << 1990 + i << "," << StationValues(int(k))[std::size_t(i)] << "\n";
+        }
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> Batch(std::vector<std::string> args, int expectedStatus = 0) {
+        args.insert(args.begin(), "batch");
+        for (const char* a : {"--gens", "20", "--seed", "5"})
+            args.push_back(a);
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.Status, expectedStatus) << r.Err;
+        return r.OutLines();
+    }
+
+    std::string dir;
+};
+
+TEST_F(CliBatch, ThreadsAndShardsGiveTheSameLines) {
+    const std::vector<std::string> one = Batch({dir + "/long.csv", "--threads", "1"});
+    ASSERT_EQ(one.size(), kStations.size());
+    std::vector<std::string> names;
+    for (const auto& line : one) {
+        const auto j = nlohmann::json::parse(line);
+        names.push_back(j.at("station"));
+        EXPECT_FALSE(j.contains("error")) << line;
+        EXPECT_EQ(j.at("design").size(), 23u);
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "stations in byte order";
+    EXPECT_EQ(Batch({dir + "/long.csv", "--threads", "2"}), one);
+
+    std::vector<std::string> shards = Batch({dir + "/long.csv", "--shard", "1/2", "--threads", "2"});
+    const std::vector<std::string> second = Batch({dir + "/long.csv", "--shard", "2/2"});
+    EXPECT_FALSE(shards.empty());
+    EXPECT_FALSE(second.empty());
+    shards.insert(shards.end(), second.begin(), second.end());
+    std::sort(shards.begin(), shards.end());
+    EXPECT_EQ(shards, one);
+}
+
+// The folder form fits the same stations to the same lines; the CSV output carries the same numbers.
+TEST_F(CliBatch, BothInputFormsAndBothOutputForms) {
+    const std::vector<std::string> lines = Batch({dir + "/long.csv"});
+    EXPECT_EQ(Batch({dir + "/folder"}), lines);
+
+    const std::string csv = dir + "/out.csv";
+    EXPECT_TRUE(Batch({dir + "/folder", "--out-csv", csv}).empty()) << "the rows went to the file";
+    const std::vector<std::string> rows = CliResult::Lines(ReadFile(csv));
+    ASSERT_EQ(rows.size(), kStations.size() + 1);
+    EXPECT_TRUE(rows[0].starts_with("station,type,criterion,Ex,Cv,Cs_Cv,objective,evaluations,Xp_0.1,"));
+    EXPECT_TRUE(rows[0].ends_with(",Xp_99.9,error"));
+    const auto first = nlohmann::json::parse(lines[0]);
+    EXPECT_TRUE(rows[1].starts_with(std::string(first.at("station")) + ",mltP3,2,")) << rows[1];
+    EXPECT_NE(rows[3].find("\"Dong,Wan\""), std::string::npos) << "a name with a comma is quoted";
+}
+
+// Each station is fitted exactly as `tarn-cli fit` fits its file, with the seed derived from --seed and
+// the station's name; its surveyed groups come from the survey file.
+TEST_F(CliBatch, EachStationIsTheFitOfItsSeriesWithItsSurveys) {
+    std::ofstream(dir + "/surveys.csv") << "station,period,count\nGao,120,2\n";
+    const std::vector<std::string> lines = Batch({dir + "/long.csv", "--surveys", dir + "/surveys.csv"});
+    ASSERT_EQ(lines.size(), kStations.size());
+    for (const std::string& station : {std::string("Gao"), std::string("Ahe")}) {
+        SCOPED_TRACE(station);
+        nlohmann::json batch;
+        for (const auto& line : lines)
+            if (nlohmann::json::parse(line).at("station") == station)
+                batch = nlohmann::json::parse(line);
+        std::vector<std::string> args = {"fit",
+                                         dir + "/folder/" + station + ".csv",
+                                         "--json",
+                                         "--gens",
+                                         "20",
+                                         "--seed",
+                                         std::to_string(DeriveSeed(5, Fnv1a64(station)))};
+        if (station == "Gao")
+            args.insert(args.end(), {"--survey", "120:2"});
+        const CliResult fit = RunCli(args);
+        ASSERT_EQ(fit.Status, 0) << fit.Err;
+        const auto single = nlohmann::json::parse(fit.Out);
+        for (const char* key : {"Ex", "Cv", "Cs_Cv", "objective", "evaluations", "design"})
+            EXPECT_EQ(batch.at(key), single.at(key)) << key;
+    }
+    // Without the survey file the surveyed station's fit is another.
+    const std::vector<std::string> plain = Batch({dir + "/long.csv"});
+    EXPECT_NE(plain[5], lines[5]);
+    EXPECT_EQ(plain[0], lines[0]);
+}
+
+TEST_F(CliBatch, AFailingStationIsReportedAndTheOthersGoOn) {
+    std::ofstream(dir + "/long.csv", std::ios::app) << "Baxi,2010,n/a\nZed,2000,100\n";
+    const CliResult r = RunCli({"batch", dir + "/long.csv", "--gens", "20", "--threads", "2"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("2 of 9 stations failed"), std::string::npos) << r.Err;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_EQ(lines.size(), 9u);
+    int fitted = 0;
+    for (const auto& line : lines) {
+        const auto j = nlohmann::json::parse(line);
+        if (j.at("station") == "Baxi") {
+            EXPECT_NE(std::string(j.at("error")).find("'n/a' is not a number"), std::string::npos) << line;
+            EXPECT_FALSE(j.contains("Ex"));
+        } else if (j.at("station") == "Zed") {
+            EXPECT_TRUE(j.contains("error")) << "one value cannot be fitted: " << line;
+        } else {
+            fitted += j.contains("Ex") && !j.contains("error");
+        }
+    }
+    EXPECT_EQ(fitted, 7);
+}
+
+TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
+    std::ofstream(dir + "/header.csv") << "name,year,value\nA,1,2\n";
+    std::ofstream(dir + "/surveys.csv") << "station,period,count\nNowhere,100,1\n";
+    fs::create_directories(dir + "/empty");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "missing INPUT"},
+        {{dir + "/missing.csv"}, "does not exist"},
+        {{dir + "/header.csv"}, "expected the header station,label,value"},
+        {{dir + "/empty"}, "no .csv files"},
+        {{dir + "/long.csv", "--shard", "3/2"}, "--shard"},
+        {{dir + "/long.csv", "--shard", "1"}, "expected K/N"},
+        {{dir + "/long.csv", "--threads", "0"}, "--threads"},
+        {{dir + "/long.csv", "--out", "a", "--out-csv", "b"}, "give one of them"},
+        {{dir + "/long.csv", "--surveys", dir + "/surveys.csv"}, "'Nowhere' is not in the input"},
+        {{dir + "/long.csv", "--pop", "3"}, "--pop 3: TNSDESolver needs a population of at least 5"},
+        {{dir + "/long.csv", "--solver", "TNoSuchSolver"}, "unknown solver"},
+        {{dir + "/long.csv", "--bogus"}, "--bogus"},
+        {{dir + "/long.csv", "--out", dir + "/long.csv"}, "would overwrite the input"},
+        {{dir + "/folder", "--out-csv", dir + "/folder/all.csv"}, "would overwrite the input"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"batch"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.Status, 2) << c.message;
+        EXPECT_TRUE(r.Out.empty()) << c.message;
+        EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    }
+    EXPECT_NE(ReadFile(dir + "/long.csv").find("station,label,value\n"), std::string::npos) << "input kept";
+}
+
+} // namespace
+} // namespace tarn::testing_cli
