@@ -1,9 +1,11 @@
 #include "document/Settings.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "document/DocumentError.h"
 #include "document/JsonText.h"
@@ -12,6 +14,12 @@
 namespace tarn {
 
 const char* const SettingsFileName = "Tarn.tcfg";
+
+// The installation's data folder as seen from its programs' folder; the build system passes the
+// relative path between the two install folders.
+#ifndef TARN_DATA_FROM_BIN
+#define TARN_DATA_FROM_BIN "../share/tarn"
+#endif
 
 namespace {
 
@@ -147,6 +155,71 @@ std::filesystem::path ApplicationFolder() {
     if (ec)
         return std::filesystem::current_path(ec);
     return exe.parent_path();
+}
+
+namespace {
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    // No HOME (a service, a bare environment): the account's home from the password database.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+} // namespace
+
+std::filesystem::path UserSettingsFolder() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        const std::filesystem::path folder(config);
+        if (folder.is_absolute())
+            return folder / "Tarn";
+    }
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty())
+        return {};
+    return home / ".config" / "Tarn";
+}
+
+std::filesystem::path UserSettingsFile() {
+    const std::filesystem::path folder = UserSettingsFolder();
+    return folder.empty() ? folder : folder / SettingsFileName;
+}
+
+std::vector<std::filesystem::path> DefaultSettingsCandidates(const std::filesystem::path& AProgramFolder) {
+    return {AProgramFolder / SettingsFileName,
+            (AProgramFolder / TARN_DATA_FROM_BIN).lexically_normal() / SettingsFileName};
+}
+
+std::filesystem::path FindDefaultSettings(const std::filesystem::path& AProgramFolder) {
+    for (const auto& candidate : DefaultSettingsCandidates(AProgramFolder)) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return {};
+}
+
+bool CreateUserSettings(const std::filesystem::path& AUserFile, const std::filesystem::path& ADefaultsFile) {
+    if (AUserFile.empty())
+        throw EDocumentError("no settings folder is known: neither XDG_CONFIG_HOME nor HOME names one");
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(AUserFile, ec)))
+        return false;
+    const std::string bytes = ReadWholeFile(ADefaultsFile);
+    const std::filesystem::path folder = AUserFile.parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            throw EDocumentError("cannot create the folder \"" + folder.string() + "\": " + ec.message());
+    }
+    WriteFileAtomically(AUserFile, bytes);
+    return true;
 }
 
 } // namespace tarn

@@ -1,7 +1,10 @@
 #pragma once
-// The settings file "Tarn.tcfg" beside the program: one zlib stream of a compact JSON object, framed
-// and encoded like a result document. The application only reads it at start and writes back the
-// object it read, so keys it does not know survive a rewrite unchanged.
+// The settings file "Tarn.tcfg": one zlib stream of a compact JSON object, framed and encoded like a
+// result document. The defaults ship with the programs (beside them in the build tree, in the data
+// folder of an installation), where an installed program may not write; each user works on a copy in
+// the XDG config folder, made from the defaults on the first start. The application only reads the
+// copy at start and writes back the object it read, so keys it does not know survive a rewrite
+// unchanged.
 //
 // Keys: `version` (text, the installed version, e.g. "2.0"), `remoteversion` (text, the newest
 // version the add-in information service reported), `tips` (array of {title, fontcolor, link}),
@@ -63,8 +66,27 @@ class TTarnSettings {
 // The process-wide settings object.
 TTarnSettings& Settings();
 
-// The folder of the running program (where "Tarn.tcfg" is looked for).
+// The folder of the running program.
 std::filesystem::path ApplicationFolder();
+
+// The user's settings folder: "$XDG_CONFIG_HOME/Tarn" when that variable holds an absolute path (the
+// XDG rule: a relative one is ignored), else "~/.config/Tarn". Empty when no home folder is known.
+std::filesystem::path UserSettingsFolder();
+// UserSettingsFolder() / "Tarn.tcfg"; empty when the folder is unknown.
+std::filesystem::path UserSettingsFile();
+
+// Where the packaged defaults are looked for, in this order: beside the programs (the build tree, or
+// an unpacked copy), then the installation's data folder reached from the programs' folder
+// ("<prefix>/share/tarn" for programs in "<prefix>/bin"), so a relocated installation finds its own.
+std::vector<std::filesystem::path> DefaultSettingsCandidates(const std::filesystem::path& AProgramFolder);
+// The first candidate that exists; empty when there is none.
+std::filesystem::path FindDefaultSettings(const std::filesystem::path& AProgramFolder);
+
+// Makes the user's copy from the defaults: the folders up to it are created and the defaults' bytes
+// written as one step, so a failed copy leaves no partial file. An existing copy is never replaced
+// (false, nothing written); true when the copy was made. Raises EDocumentError naming the reason
+// when the defaults cannot be read or the copy cannot be written.
+bool CreateUserSettings(const std::filesystem::path& AUserFile, const std::filesystem::path& ADefaultsFile);
 
 // The number a version text holds ("2.0" -> 2.0); 0 when it holds none.
 double VersionTextToNumber(const std::string& AText);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "DocumentTestFiles.h"
+#include "document/DocumentError.h"
 #include "document/JsonText.h"
 #include "document/JsonZipFile.h"
 #include "document/Settings.h"
@@ -17,6 +21,21 @@ const char* const SampleSettings = R"J({"version":"2.0","remoteversion":"2.1",
   "titles":["\u6d41\u91cf(m\u00b3\/s)","Q"],
   "config":{"withmatchline":true,"addinservice":"","future":{"x":[1,2.5,"y"]}},
   "zz_unknown":{"nested":[true,null,-16777208,1E-5]},"lastopened":"\u6587\u4ef6.hfrq"})J";
+
+// Sets (or, with null, removes) an environment variable for the scope and puts the old state back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 std::filesystem::path WriteSettings(const TempFolder& dir, const std::string& text) {
     const auto file = dir / "Tarn.tcfg";
@@ -173,4 +192,85 @@ TEST(Settings, HostileSettingsFilesAreReadOrRefusedInBoundedTime) {
     EXPECT_FALSE(s.Load(file));
     EXPECT_EQ(s.Version(), "2.0");
     EXPECT_EQ(s.Tips()->size(), 1000000u);
+}
+
+TEST(SettingsLocation, UserCopyLivesInTheXdgConfigFolder) {
+    const struct {
+        const char* What;
+        const char* Config; // XDG_CONFIG_HOME, null: unset
+        const char* Expected;
+    } rows[] = {
+        {"XDG_CONFIG_HOME set", "/tmp/cfg", "/tmp/cfg/Tarn/Tarn.tcfg"},
+        {"unset", nullptr, "/home/someone/.config/Tarn/Tarn.tcfg"},
+        {"empty", "", "/home/someone/.config/Tarn/Tarn.tcfg"},
+        {"relative (ignored by the XDG rule)", "cfg", "/home/someone/.config/Tarn/Tarn.tcfg"},
+    };
+    ScopedEnv home("HOME", "/home/someone");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        ScopedEnv config("XDG_CONFIG_HOME", row.Config);
+        EXPECT_EQ(UserSettingsFile(), std::filesystem::path(row.Expected));
+        EXPECT_EQ(UserSettingsFolder(), std::filesystem::path(row.Expected).parent_path());
+    }
+}
+
+// The defaults beside the programs win (the build tree); an installation has them in its data folder.
+TEST(SettingsLocation, DefaultsAreFoundBesideTheProgramsOrInTheDataFolder) {
+    TempFolder root;
+    const auto bin = root / "usr/bin";
+    const auto data = root / "usr/share/tarn";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(data);
+    EXPECT_EQ(FindDefaultSettings(bin), std::filesystem::path());
+
+    WriteBytes(data / SettingsFileName, "x");
+    EXPECT_EQ(FindDefaultSettings(bin), data / SettingsFileName);
+
+    WriteBytes(bin / SettingsFileName, "x");
+    EXPECT_EQ(FindDefaultSettings(bin), bin / SettingsFileName);
+}
+
+TEST(SettingsLocation, FirstStartCopiesTheDefaultsAndLeavesAnExistingCopyAlone) {
+    TempFolder dir;
+    const auto defaults = WriteSettings(dir, SampleSettings);
+    const auto user = dir / "config/deeper/Tarn/Tarn.tcfg";
+
+    EXPECT_TRUE(CreateUserSettings(user, defaults));
+    EXPECT_EQ(ReadBytes(user), ReadBytes(defaults));
+
+    // The user's own copy is kept as it is, even when the defaults change.
+    WriteBytes(user, ZCompress(R"({"version":"mine"})"));
+    WriteBytes(defaults, ZCompress(R"({"version":"new defaults"})"));
+    EXPECT_FALSE(CreateUserSettings(user, defaults));
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(user));
+    EXPECT_EQ(s.Version(), "mine");
+}
+
+TEST(SettingsLocation, CopiesThatCannotBeMadeAreRefusedWithTheirReason) {
+    TempFolder dir;
+    const auto defaults = WriteSettings(dir, SampleSettings);
+    WriteBytes(dir / "a-file", "x");
+    const struct {
+        const char* What;
+        std::filesystem::path User;
+        std::filesystem::path Defaults;
+        const char* Reason;
+    } rows[] = {
+        {"no defaults", dir / "cfg/Tarn.tcfg", dir / "missing.tcfg", "cannot open"},
+        {"folder blocked by a file", dir / "a-file/Tarn/Tarn.tcfg", defaults, "cannot create the folder"},
+        {"no settings folder known", {}, defaults, "no settings folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        try {
+            CreateUserSettings(row.User, row.Defaults);
+            ADD_FAILURE() << "no error";
+        } catch (const EDocumentError& e) {
+            EXPECT_NE(std::string(e.what()).find(row.Reason), std::string::npos) << e.what();
+        }
+        if (!row.User.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(row.User));
+        }
+    }
 }
