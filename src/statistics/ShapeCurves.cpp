@@ -123,8 +123,15 @@ double Tail(const TCoefficients& c, int from, double k) {
     return s;
 }
 
+// ln G(x) for x > 0, without touching the process-wide sign that lgamma sets (runs in parallel threads
+// evaluate curves at the same time).
+double LnGammaPositive(double x) {
+    int sign = 0;
+    return ::lgamma_r(x, &sign);
+}
+
 double LogMoment(TMatchLineType type, double z) {
-    return type == mltGLO ? std::lgamma(1 + z) + std::lgamma(1 - z) : std::lgamma(1 + z);
+    return type == mltGLO ? LnGammaPositive(1 + z) + LnGammaPositive(1 - z) : LnGammaPositive(1 + z);
 }
 
 // The moments of a GEV or GLO shape, in the forms that stay finite at k = 0.
