@@ -28,8 +28,10 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/FitOptions.h"
+#include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
 #include "fitting/FitDescription.h"
+#include "fitting/MethodFit.h"
 #include "optimisation/RandomNumbers.h"
 #include "solvers/RegisterSolvers.h"
 
@@ -40,7 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli batch INPUT [--surveys FILE] [--type TYPE] [--criterion abs|ols|wls]\n"
+    "usage: tarn-cli batch INPUT [--surveys FILE] [--type TYPE] [--method M] [--plotting NAME]\n"
+    "                      [--criterion abs|ols|wls]\n"
     "                      [--solver NAME] [--pop N] [--gens N] [--elite N] [--ex MIN,MAX]\n"
     "                      [--cv MIN,MAX] [--cs-cv MIN,MAX] [--seed S] [--threads N] [--shard K/N]\n"
     "                      [--out FILE.jsonl | --out-csv FILE.csv] [--progress]\n"
@@ -50,21 +53,20 @@ constexpr std::string_view kUsage =
     "                    'tarn-cli fit' (station = file name without its extension)\n"
     "  --surveys FILE    CSV with the header station,period,count: each station's surveyed groups,\n"
     "                    in group order (as --survey N:A of 'tarn-cli fit')\n"
-    "  --type ... --cs-cv  the fit options of 'tarn-cli fit', applied to every station\n"
+    "  --type, --method, --plotting, --criterion ... --cs-cv\n"
+    "                    the fit options of 'tarn-cli fit', applied to every station\n"
     "  --seed S          seeds every station's random numbers from S and the station's name (default\n"
     "                    0): the results do not depend on --threads or --shard\n"
     "  --threads N       stations fitted at once (default: every core)\n"
     "  --shard K/N       only the stations whose FNV-1a 64-bit hash of the name (UTF-8 bytes), modulo\n"
     "                    N, is K-1; the N shards' outputs together, sorted by station, are the whole\n"
     "                    batch's output\n"
-    "  --out FILE.jsonl  one JSON object per station and line (default: on standard output):\n"
-    "                    "
-    "{\"station\",\"type\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\"evaluations\",\n"
-    "                    \"design\":[{\"P\",\"Xp\"},...]}, or {\"station\",\"error\"} for a station that "
-    "failed\n"
-    "  --out-csv FILE    one row per station instead: station, type, criterion, Ex, Cv, Cs_Cv, objective,\n"
-    "                    evaluations, the design value at each standard frequency P (column Xp_P, P in\n"
-    "                    per cent) and an error column\n"
+    "  --out FILE.jsonl  one JSON object per station and line (default: on standard output): \"station\"\n"
+    "                    and the fields of 'tarn-cli fit --json' but the time a fit took, or\n"
+    "                    {\"station\",\"error\"} for a station that failed\n"
+    "  --out-csv FILE    one row per station instead: station, type, method, plotting, criterion, Ex,\n"
+    "                    Cv, Cs_Cv, objective, evaluations, the design value at each standard frequency\n"
+    "                    P (column Xp_P, P in per cent) and an error column\n"
     "  --progress        stations done of the total and the rate, on stderr\n"
     "\n"
     "Stations come out in byte order of their names. Exit status: 0 every station fitted, 1 some\n"
@@ -76,7 +78,18 @@ constexpr OptionSpec kOptions[] = {
     {"seed", OptionKind::Single},   {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
     {"cs-cv", OptionKind::Single},  {"surveys", OptionKind::Single},   {"threads", OptionKind::Single},
     {"shard", OptionKind::Single},  {"out", OptionKind::Single},       {"out-csv", OptionKind::Single},
-    {"progress", OptionKind::Flag},
+    {"progress", OptionKind::Flag}, {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
+};
+
+// The options only the optimiser's fit takes (--seed is let be: it seeds nothing else here).
+constexpr const char* kOptimiserOptions[] = {"criterion", "solver", "pop", "gens",
+                                             "elite",     "ex",     "cv",  "cs-cv"};
+
+// How every station is fitted.
+struct BatchFit {
+    TFitChoices Choices;
+    TFitMethod Method = TFitMethod::Optimise;
+    TPlottingPosition Position = TPlottingPosition::Weibull;
 };
 
 // One station: its values and their lines (long CSV; the labels are not kept, they do not enter the
@@ -280,7 +293,7 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string CsvHeader() {
-    std::string h = "station,type,criterion,Ex,Cv,Cs_Cv,objective,evaluations";
+    std::string h = "station,type,method,plotting,criterion,Ex,Cv,Cs_Cv,objective,evaluations";
     for (double P : StdFrequencies)
         h += ",Xp_" + FormatGeneral(P * 100, 10);
     return h + ",error\n";
@@ -288,7 +301,7 @@ std::string CsvHeader() {
 
 StationOutcome ErrorOutcome(const std::string& station, const std::string& error, bool csv) {
     if (csv) {
-        std::string row = CsvField(station) + ",,,,,,,";
+        std::string row = CsvField(station) + ",,,,,,,,,";
         for (std::size_t i = 0; i < StdFrequencies.size(); ++i)
             row += ",";
         return {row + "," + CsvField(error) + "\n", true};
@@ -299,7 +312,7 @@ StationOutcome ErrorOutcome(const std::string& station, const std::string& error
     return {JsonText(j, -1), true};
 }
 
-StationOutcome FitStation(const Station& s, const TFitChoices& base, std::uint64_t runSeed, bool csv) {
+StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t runSeed, bool csv) {
     if (!s.Error.empty())
         return ErrorOutcome(s.Name, s.Error, csv);
     std::string error;
@@ -322,33 +335,30 @@ StationOutcome FitStation(const Station& s, const TFitChoices& base, std::uint64
                     {std::stoi(g.substr(0, colon)), std::stoi(g.substr(colon + 1)), 0});
             }
         }
-        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, base.Type);
-        TFitChoices choices = base;
+        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, how.Choices.Type, how.Position);
+        TFitChoices choices = how.Choices;
         choices.Seed = DeriveSeed(runSeed, Fnv1a64(s.Name));
-        const TFitDescription description = DescribeFit(series, choices);
-        const TFitResult result = FitCurve(description);
-        const TCurveParams& p = result.Params;
+        const TMethodFit fitted = FitByMethod(series, how.Method, choices);
+        const TCurveParams& p = fitted.Params;
 
+        // The fields of fit --json (without the time), and the same values in the CSV row.
         nlohmann::ordered_json j;
-        std::string row;
         j["station"] = s.Name;
-        j["type"] = MatchLineTypeToStr(description.Type);
-        j["criterion"] = static_cast<int>(description.Criterion);
-        j["Ex"] = JsonNumber(p.Ex);
-        j["Cv"] = JsonNumber(p.Cv);
-        j["Cs_Cv"] = JsonNumber(p.Cs_Cv);
-        j["objective"] = JsonNumber(result.Objective);
-        j["evaluations"] = result.Evaluations;
+        j.update(FitResultJson(fitted, how.Position, false));
+        auto text = [](const nlohmann::ordered_json& v) {
+            return v.is_null() ? std::string() : v.is_number_float() ? CsvNumber(v.get<double>()) : v.dump();
+        };
+        std::string row = CsvField(s.Name);
+        for (const char* key : {"type", "method", "plotting"})
+            row += "," + CsvField(j[key].get<std::string>());
+        for (const char* key : {"criterion", "Ex", "Cv", "Cs_Cv", "objective", "evaluations"})
+            row += "," + text(j[key]);
         j["design"] = nlohmann::ordered_json::array();
-        row = CsvField(s.Name) + "," + MatchLineTypeToStr(description.Type) + "," +
-              std::to_string(static_cast<int>(description.Criterion)) + "," + CsvNumber(p.Ex) + "," +
-              CsvNumber(p.Cv) + "," + CsvNumber(p.Cs_Cv) + "," + CsvNumber(result.Objective) + "," +
-              std::to_string(result.Evaluations);
         std::string designError;
         for (double P : StdFrequencies) {
             double Xp = NAN;
             try {
-                Xp = DesignValue(description.Type, P, p.Ex, p.Cv, p.Cs_Cv);
+                Xp = DesignValue(fitted.Type, P, p.Ex, p.Cv, p.Cs_Cv);
             } catch (const EMathError& e) {
                 if (designError.empty())
                     designError = "P=" + FormatGeneral(P, 10) + ": " + e.what();
@@ -406,7 +416,8 @@ int RunBatchCommand(int argc, char** argv) {
         }
     RegisterSolvers();
 
-    TFitChoices choices;
+    BatchFit how;
+    TFitChoices& choices = how.Choices;
     std::uint64_t runSeed = 0;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int shardK = 1, shardN = 1;
@@ -421,6 +432,15 @@ int RunBatchCommand(int argc, char** argv) {
         const ParsedOptions opts = ParseOptions(argc, argv, first, kOptions);
         if (inputPath.empty())
             throw CliError("missing INPUT (a station,label,value CSV file or a folder of CSV files)");
+        if (opts.Has("method"))
+            how.Method = ParseFitMethod(opts.Required("method"), "--method");
+        if (opts.Has("plotting"))
+            how.Position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (how.Method != TFitMethod::Optimise)
+            for (const char* name : kOptimiserOptions)
+                if (opts.Has(name))
+                    throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
+                                   FitMethodName(how.Method));
         ParseFitChoices(opts, choices);
         if (opts.Has("seed"))
             runSeed = *choices.Seed;
@@ -444,7 +464,8 @@ int RunBatchCommand(int argc, char** argv) {
         csv = opts.Has("out-csv");
         outPath = csv ? opts.Required("out-csv") : opts.Has("out") ? opts.Required("out") : "";
         progress = opts.Has("progress");
-        CheckSolverSettings(choices, opts.Has("elite"));
+        if (how.Method == TFitMethod::Optimise)
+            CheckSolverSettings(choices, opts.Has("elite"));
 
         std::set<std::string> allNames;
         const fs::path input(inputPath);
@@ -504,7 +525,7 @@ int RunBatchCommand(int argc, char** argv) {
                     return;
                 i = next++;
             }
-            StationOutcome outcome = FitStation(stations[i], choices, runSeed, csv);
+            StationOutcome outcome = FitStation(stations[i], how, runSeed, csv);
             stations[i] = Station{}; // nothing of a done station is needed again
             {
                 std::lock_guard lock(m);

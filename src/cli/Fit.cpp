@@ -249,19 +249,7 @@ int RunFitCommand(int argc, char** argv) {
     }
 
     if (json) {
-        nlohmann::ordered_json out;
-        const nlohmann::ordered_json null;
-        out["type"] = MatchLineTypeToStr(type);
-        out["method"] = FitMethodName(method);
-        out["plotting"] = PlottingPositionName(position);
-        out["criterion"] = optimised ? nlohmann::ordered_json(criterion) : null;
-        out["Ex"] = JsonNumber(fit.Ex);
-        out["Cv"] = JsonNumber(fit.Cv);
-        out["Cs_Cv"] = JsonNumber(fit.Cs_Cv);
-        out["objective"] = optimised ? JsonNumber(result.Objective) : null;
-        out["evaluations"] = optimised ? nlohmann::ordered_json(result.Evaluations) : null;
-        out["elapsed_ms"] = optimised ? JsonNumber(result.ElapsedMs) : null;
-        out["gof"] = MeasuresJson(fitted.Fit);
+        nlohmann::ordered_json out = FitResultJson(fitted, position, true);
         if (intervals)
             out["ci"] = IntervalJson(*intervals);
         out["design"] = nlohmann::ordered_json::array();

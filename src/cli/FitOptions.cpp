@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/QuoteText.h"
+#include "cli/MethodOptions.h"
 #include "optimisation/Registry.h"
 
 namespace tarn::cli {
@@ -124,6 +125,26 @@ std::string SolverSettingMessage(const ESolverSettingError& e, bool eliteGiven, 
                   " needs a population of at least " + std::to_string(e.Minimum + 1) +
                   " to form its elite and normal teams";
     return message;
+}
+
+nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition position, bool withElapsed) {
+    const nlohmann::ordered_json null;
+    const bool optimised = fitted.Run.has_value();
+    nlohmann::ordered_json out;
+    out["type"] = MatchLineTypeToStr(fitted.Type);
+    out["method"] = FitMethodName(fitted.Method);
+    out["plotting"] = PlottingPositionName(position);
+    out["criterion"] =
+        optimised && fitted.Description ? nlohmann::ordered_json(int(fitted.Description->Criterion)) : null;
+    out["Ex"] = JsonNumber(fitted.Params.Ex);
+    out["Cv"] = JsonNumber(fitted.Params.Cv);
+    out["Cs_Cv"] = JsonNumber(fitted.Params.Cs_Cv);
+    out["objective"] = optimised ? JsonNumber(fitted.Run->Objective) : null;
+    out["evaluations"] = optimised ? nlohmann::ordered_json(fitted.Run->Evaluations) : null;
+    if (withElapsed)
+        out["elapsed_ms"] = optimised ? JsonNumber(fitted.Run->ElapsedMs) : null;
+    out["gof"] = MeasuresJson(fitted.Fit);
+    return out;
 }
 
 } // namespace tarn::cli

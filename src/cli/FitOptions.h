@@ -7,6 +7,8 @@
 #include "base/SolverSettingError.h"
 #include "cli/CliCommon.h"
 #include "fitting/FitDescription.h"
+#include "fitting/MethodFit.h"
+#include "statistics/PlottingPosition.h"
 
 namespace tarn::cli {
 
@@ -18,5 +20,10 @@ void ParseFitChoices(const ParsedOptions& opts, TFitChoices& choices);
 // A solver refusing its settings, named by the option at fault: eliteGiven says whether --elite was on
 // the command line (the message then does not call it the default).
 std::string SolverSettingMessage(const ESolverSettingError& e, bool eliteGiven, int populationSize);
+
+// The fields of `fit --json` before the design rows: type, method, plotting, criterion, Ex, Cv, Cs_Cv,
+// objective, evaluations, elapsed_ms (when withElapsed) and gof; null where a value does not apply (the
+// optimiser's values for an estimate).
+nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition position, bool withElapsed);
 
 } // namespace tarn::cli

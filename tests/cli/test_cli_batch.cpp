@@ -100,10 +100,12 @@ TEST_F(CliBatch, BothInputFormsAndBothOutputForms) {
     EXPECT_TRUE(Batch({dir + "/folder", "--out-csv", csv}).empty()) << "the rows went to the file";
     const std::vector<std::string> rows = CliResult::Lines(ReadFile(csv));
     ASSERT_EQ(rows.size(), kStations.size() + 1);
-    EXPECT_TRUE(rows[0].starts_with("station,type,criterion,Ex,Cv,Cs_Cv,objective,evaluations,Xp_0.1,"));
+    EXPECT_TRUE(rows[0].starts_with(
+        "station,type,method,plotting,criterion,Ex,Cv,Cs_Cv,objective,evaluations,Xp_0.1,"));
     EXPECT_TRUE(rows[0].ends_with(",Xp_99.9,error"));
     const auto first = nlohmann::json::parse(lines[0]);
-    EXPECT_TRUE(rows[1].starts_with(std::string(first.at("station")) + ",mltP3,2,")) << rows[1];
+    EXPECT_TRUE(rows[1].starts_with(std::string(first.at("station")) + ",mltP3,optimise,weibull,2,"))
+        << rows[1];
     EXPECT_NE(rows[3].find("\"Dong,Wan\""), std::string::npos) << "a name with a comma is quoted";
 }
 
@@ -131,13 +133,34 @@ TEST_F(CliBatch, EachStationIsTheFitOfItsSeriesWithItsSurveys) {
         const CliResult fit = RunCli(args);
         ASSERT_EQ(fit.Status, 0) << fit.Err;
         const auto single = nlohmann::json::parse(fit.Out);
-        for (const char* key : {"Ex", "Cv", "Cs_Cv", "objective", "evaluations", "design"})
-            EXPECT_EQ(batch.at(key), single.at(key)) << key;
+        for (const auto& [key, value] : single.items())
+            if (key != "elapsed_ms")
+                EXPECT_EQ(batch.at(key), value) << key;
+        EXPECT_FALSE(batch.contains("elapsed_ms"));
     }
     // Without the survey file the surveyed station's fit is another.
     const std::vector<std::string> plain = Batch({dir + "/long.csv"});
     EXPECT_NE(plain[5], lines[5]);
     EXPECT_EQ(plain[0], lines[0]);
+}
+
+// An estimation method and a plotting position reach every station as they reach fit.
+TEST_F(CliBatch, EstimationMethodsAndPlottingPositions) {
+    const CliResult r = RunCli({"batch", dir + "/long.csv", "--method", "lmoments", "--plotting", "hazen"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_EQ(lines.size(), kStations.size());
+    const auto first = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(first.at("method"), "lmoments");
+    EXPECT_EQ(first.at("plotting"), "hazen");
+    EXPECT_TRUE(first.at("objective").is_null());
+    const CliResult fit =
+        RunCli({"fit", dir + "/folder/Ahe.csv", "--json", "--method", "lmoments", "--plotting", "hazen"});
+    ASSERT_EQ(fit.Status, 0) << fit.Err;
+    const auto single = nlohmann::json::parse(fit.Out);
+    for (const auto& [key, value] : single.items())
+        if (key != "elapsed_ms")
+            EXPECT_EQ(first.at(key), value) << key;
 }
 
 TEST_F(CliBatch, AFailingStationIsReportedAndTheOthersGoOn) {
@@ -183,6 +206,8 @@ TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
         {{dir + "/long.csv", "--pop", "3"}, "--pop 3: TNSDESolver needs a population of at least 5"},
         {{dir + "/long.csv", "--solver", "TNoSuchSolver"}, "unknown solver"},
         {{dir + "/long.csv", "--bogus"}, "--bogus"},
+        {{dir + "/long.csv", "--method", "ml", "--pop", "30"}, "--pop applies to --method optimise only"},
+        {{dir + "/long.csv", "--plotting", "nowhere"}, "--plotting"},
         {{dir + "/long.csv", "--out", dir + "/long.csv"}, "would overwrite the input"},
         {{dir + "/folder", "--out-csv", dir + "/folder/all.csv"}, "would overwrite the input"},
     };
