@@ -7,6 +7,7 @@
 #include "optimisation/OptimizeImpl.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
+#include "statistics/ShapeCurves.h"
 
 namespace tarn {
 
@@ -56,6 +57,14 @@ TFitBounds DefaultCvBounds() {
 TFitBounds DefaultCs_CvBounds() {
     return {2, 10};
 }
+TFitBounds DefaultCs_CvBounds(TMatchLineType type) {
+    if (!IsShapeCurve(type))
+        return DefaultCs_CvBounds();
+    // GEV, GLO and LN3 take a skew of either sign: the whole admissible range of Cs/Cv at the largest
+    // default Cv (where it is narrowest, so every Cv of the default range is admissible), within -10..10.
+    const TSkewRange r = AdmissibleCs_CvRange(type, DefaultCvBounds().Max);
+    return {std::max(r.Min, -10.0), std::min(r.Max, 10.0)};
+}
 
 void OrientLogP3Ranges(double lnEx, TFitBounds& cv, TFitBounds& csCv) {
     if (RoundHalfEven(lnEx, 2) == 0)
@@ -93,7 +102,7 @@ TFitDescription DescribeFit(const TEmpiricalFrequencyResult& series, const TFitC
     fit.Criterion = choices.Criterion;
     fit.Ex = choices.Ex.value_or(TFitBounds{0, 0, true});
     fit.Cv = choices.Cv.value_or(DefaultCvBounds());
-    fit.Cs_Cv = choices.Cs_Cv.value_or(DefaultCs_CvBounds());
+    fit.Cs_Cv = choices.Cs_Cv.value_or(DefaultCs_CvBounds(fit.Type));
     if (fit.Type == mltLogP3) {
         if (!series.HasLnStats)
             throw EInvalidArgument("a log-Pearson III curve needs the statistics of ln X, but " +
@@ -155,6 +164,16 @@ TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
     const std::array<double, 3> p = problem->RoundedParams(keeper->best);
     out.Params = {p[0], p[1], p[2]};
     out.Objective = keeper->best->GetFitness();
+    if (TFitFrequencyCurveProblem::IsInfeasible(out.Objective)) {
+        // No candidate of the run was a curve of the type: the best is a placeholder, not a fit.
+        const TSkewRange cs = AdmissibleSkewRange(fit.Type);
+        throw EInfeasibleFitError(
+            "no admissible " + MatchLineTypeToStr(fit.Type) + " curve was found: every candidate the " +
+            "solver tried (" + std::to_string(out.Evaluations) + " evaluations, the best at Cv = " +
+            FormatGeneral(out.Params.Cv) + ", Cs/Cv = " + FormatGeneral(out.Params.Cs_Cv) +
+            ") has a skewness Cs = Cs/Cv * Cv outside " + FormatGeneral(cs.Min) +
+            " <= Cs <= " + FormatGeneral(cs.Max) + "; narrow the Cv or Cs/Cv range to admissible values");
+    }
     return out;
 }
 

@@ -49,6 +49,9 @@ struct TFitChoices {
 // The default search ranges: Ex from the data, Cv 0.001 to 10, Cs/Cv 2 to 10.
 TFitBounds DefaultCvBounds();
 TFitBounds DefaultCs_CvBounds();
+// The default Cs/Cv range of a type: 2 to 10 as above, except for GEV, GLO and LN3, whose skew may be
+// negative: their admissible Cs/Cv at the largest default Cv, within -10 to 10.
+TFitBounds DefaultCs_CvBounds(TMatchLineType type);
 
 // The parameters of a log-Pearson III curve are the moments of ln X. When the mean of the logarithms
 // is negative (a series of values below 1) so is their coefficient of variation, and with it Cs/Cv for
@@ -88,9 +91,17 @@ struct TFitHooks {
     std::function<bool()> StopRequested;
 };
 
+// A fit that ended without a single admissible candidate (GEV, GLO or LN3 ranges reaching mostly outside
+// the type's skewness range): there is no fitted curve to report.
+class EInfeasibleFitError : public EMathError {
+  public:
+    using EMathError::EMathError;
+};
+
 // Runs the fit: the solver named in the description (RegisterSolvers must have run), seeded with the
 // start brought into the ranges, for the given number of generations. A solver refusing its settings
-// raises ESolverSettingError; a math error of the objective passes through.
+// raises ESolverSettingError; a math error of the objective passes through; a run whose best candidate
+// is infeasible raises EInfeasibleFitError.
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks = {});
 
 // The fit in the fitting problem's JSON form (points, ranges, curve type; the criterion when asked),

@@ -10,6 +10,7 @@
 #include "optimisation/RandomNumbers.h"
 #include "solvers/RegisterSolvers.h"
 #include "statistics/EmpiricalFrequency.h"
+#include "statistics/ShapeCurves.h"
 #include "support/FitSamples.h"
 
 using namespace tarn;
@@ -79,6 +80,79 @@ TEST(DescribeFit, LogPearsonOfValuesBelowOneTakesTheSignOfTheLogMean) {
     EXPECT_LT(fit.Start.Cs_Cv, 0);
     // A mean of logarithms of 0 (at the 2 decimals Ex is fitted to) has no Cv of ln X.
     EXPECT_THROW(DescribeFit(Series({"0.5", "2", "1.2", "0.8333333"}), choices), EInvalidArgument);
+}
+
+// The five original types search Cs/Cv from 2 to 10; GEV, GLO and LN3 take a skew of either sign, so
+// their default range reaches negative Cs/Cv and a negative skew of the statistics starts where it is.
+TEST(DescribeFit, ShapeCurvesSearchSkewsOfEitherSign) {
+    // Statistics with a negative skew (the weight-function estimate never gives one, a moment or
+    // L-moment estimate may), as the start sees them.
+    auto negative = Series({"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"});
+    negative.Cs = -0.8;
+    struct Case {
+        TMatchLineType Type;
+        double Min, Max;
+    };
+    for (const Case& c :
+         {Case{mltNormal, 2, 10}, Case{mltLogNormal, 2, 10}, Case{mltP3, 2, 10}, Case{mltGumbel, 2, 10},
+          Case{mltGEV, -10, 10}, Case{mltGLO, -10, 10}, Case{mltLN3, -10, 10}}) {
+        SCOPED_TRACE(MatchLineTypeToStr(c.Type));
+        TFitChoices choices;
+        choices.Type = c.Type;
+        const TFitDescription fit = DescribeFit(negative, choices);
+        EXPECT_EQ(fit.Cs_Cv.Min, c.Min);
+        EXPECT_EQ(fit.Cs_Cv.Max, c.Max);
+        // Every Cv of the default range is admissible with every Cs/Cv of the default range.
+        EXPECT_TRUE(IsAdmissibleSkew(c.Type, DefaultCvBounds().Max, fit.Cs_Cv.Min));
+        EXPECT_TRUE(IsAdmissibleSkew(c.Type, DefaultCvBounds().Max, fit.Cs_Cv.Max));
+        if (IsShapeCurve(c.Type))
+            EXPECT_EQ(fit.Start.Cs_Cv, negative.Cs / negative.Cv);
+        else
+            EXPECT_EQ(fit.Start.Cs_Cv, 2);
+    }
+}
+
+// A run none of whose candidates is a curve of the type has no fit to report: it is refused with the
+// reason, never returned as a result with the placeholder fitness.
+TEST(FitCurve, ARunWithoutAnAdmissibleCandidateIsRefused) {
+    RegisterSolvers();
+    for (TMatchLineType type : {mltGEV, mltGLO, mltLN3}) {
+        SCOPED_TRACE(MatchLineTypeToStr(type));
+        TFitDescription fit;
+        fit.Type = type;
+        for (int i = 1; i <= 20; ++i) {
+            const double P = i / 21.0;
+            fit.Points.push_back({P, MatchLineP2Xp(type, P, 800, 0.45, 2.4 / 0.45), 1, 0});
+        }
+        fit.Ex = {500, 1200};
+        fit.Cv = {0.2, 0.9};
+        fit.Cs_Cv = {0, 1e6}; // admissible only below Cs/Cv = 500, a twentieth of a percent of the range
+        fit.Start = {700, 0.6, 9e5};
+        fit.Seed = 3;
+        int generations = 0;
+        TFitFrequencyCurveProblemPtr problem;
+        TFitHooks hooks;
+        hooks.OnReady = [&](const TFitFrequencyCurveProblemPtr& p, const ISolverPtr& solver) {
+            problem = p;
+            struct TCount : IEvolutionObserver {
+                explicit TCount(int& n) : N(n) {}
+                void populationUpdate(const IPopulationDataPtr&) override { ++N; }
+                int& N;
+            };
+            solver->addEvolutionObserver(std::make_shared<TCount>(generations));
+        };
+        hooks.StopRequested = [&] { return generations >= 1; };
+        try {
+            FitCurve(fit, hooks);
+            ADD_FAILURE() << "the infeasible run was returned as a fit";
+        } catch (const EInfeasibleFitError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(MatchLineTypeToStr(type)), std::string::npos) << what;
+            EXPECT_NE(what.find("-100 <= Cs <= 100"), std::string::npos) << what;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->InfeasibleEvaluations(), problem->EvaluationCount());
+    }
 }
 
 TEST(FitCurve, DefaultFitOfAKnownP3SampleLandsOnItsParameters) {
