@@ -160,7 +160,7 @@ void Likelihood(TMatchLineType AType, const TCurveParams& c, const std::vector<T
 } // namespace
 
 int CurveParameterCount(TMatchLineType AType) {
-    return AType == mltP3 || AType == mltLogP3 ? 3 : 2;
+    return MatchLineParameterCount(AType);
 }
 
 TGoodnessOfFit GoodnessOfFit(TMatchLineType AType, const TCurveParams& curve,

@@ -27,7 +27,7 @@ struct TGoodnessOfFit {
     // points with their mean weights w_i (the plain sum of ln f without surveyed values); AIC = 2k - 2 lnL,
     // BIC = k ln n - 2 lnL with k the number of parameters the type uses.
     std::optional<double> LogLik, AIC, BIC;
-    int ParameterCount = 0; // 2 for normal, log-normal and Gumbel, 3 for Pearson III and log-Pearson III
+    int ParameterCount = 0; // 2 for normal, log-normal and Gumbel, 3 for the types shaped by Cs/Cv
     int SampleSize = 0;     // points in the criteria, the PPCC and the likelihood
     int OrdinaryCount = 0;  // values in KS and AD
     // Why a measure is missing, by its key: "abs", "ols", "wls", "ppcc", "ks", "ad", "loglik", "aic", "bic".

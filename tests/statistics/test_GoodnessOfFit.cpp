@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "EstimationReference.h"
 
@@ -52,6 +53,28 @@ TEST(GoodnessOfFit, MatchesTheReference) {
         ++checked;
     }
     EXPECT_EQ(checked, 20);
+}
+
+// AIC and BIC charge every parameter a curve has: three for each type Cs/Cv shapes (GEV, GLO and LN3
+// included), two for the others, whatever the likelihood.
+TEST(GoodnessOfFit, InformationCriteriaCountTheParametersOfTheType) {
+    std::vector<TEmpiricalPoint> points;
+    const double xs[] = {1450, 1210, 1030, 980, 870, 760, 720, 650, 610, 540, 480, 400};
+    for (int i = 0; i < 12; ++i)
+        points.push_back(Point(xs[i], (i + 1) / 13.0, 0, 1.0 / 12));
+    struct Case {
+        TMatchLineType Type;
+        int K;
+    };
+    for (const Case& c : {Case{mltNormal, 2}, Case{mltLogNormal, 2}, Case{mltGumbel, 2}, Case{mltP3, 3},
+                          Case{mltGEV, 3}, Case{mltGLO, 3}, Case{mltLN3, 3}}) {
+        SCOPED_TRACE(MatchLineTypeToStr(c.Type));
+        const TGoodnessOfFit g = GoodnessOfFit(c.Type, {800, 0.4, 2.5}, points);
+        EXPECT_EQ(g.ParameterCount, c.K);
+        ASSERT_TRUE(g.LogLik && g.AIC && g.BIC);
+        EXPECT_DOUBLE_EQ(*g.AIC, 2 * c.K - 2 * *g.LogLik);
+        EXPECT_DOUBLE_EQ(*g.BIC, c.K * std::log(12.0) - 2 * *g.LogLik);
+    }
 }
 
 // Four ordinary values against the normal curve of mean 10 and deviation 2, worked by hand from the
