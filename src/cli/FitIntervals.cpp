@@ -81,6 +81,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
     if (!out.Bootstrap) {
         out.SampleSize = StandardErrorSampleSize(sample.Points);
+        out.Surveyed = !observed.Surveys.empty();
         for (double P : frequencies) {
             try {
                 out.Rows.push_back(
@@ -176,6 +177,8 @@ std::string IntervalSummary(const IntervalResult& r) {
             text += "\n             first failure: " + r.FirstFailure;
     } else {
         text += " analytic, n = " + std::to_string(r.SampleSize);
+        if (r.Surveyed)
+            text += " (the survey period of the first group, an approximation)";
     }
     return text;
 }

@@ -34,7 +34,8 @@ struct IntervalResult {
     bool Bootstrap = false;
     double Level = 0;
     int Replicates = 0, Failed = 0, Threads = 0;
-    int SampleSize = 0; // the n of the analytic formulas
+    int SampleSize = 0;    // the n of the analytic formulas
+    bool Surveyed = false; // n is then the first survey period
     std::string FirstFailure;
     // One per frequency; nothing where the interval has no value (the message says why).
     std::vector<std::optional<TDesignInterval>> Rows;

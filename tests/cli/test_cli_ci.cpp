@@ -92,7 +92,9 @@ TEST(CliFitCi, BootstrapIsRepeatableWhateverTheThreads) {
 TEST(CliFitCi, PlainTableGainsTheColumns) {
     const CliResult r = Cli("fit " + Peaks() + " --survey 150:1 --seed 1 --ci 0.95 --ci-method analytic");
     ASSERT_EQ(r.Status, 0) << r.Err;
-    for (const char* text : {"95 % analytic", "n = 150", "SE", "lower", "upper"})
+    for (const char* text :
+         {"95 % analytic", "n = 150 (the survey period of the first group, an approximation)", "SE", "lower",
+          "upper"})
         EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
     // Without --ci nothing changes.
     const CliResult plain = Cli("fit " + Peaks() + " --seed 1 --json");
