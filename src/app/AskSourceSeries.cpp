@@ -169,6 +169,22 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
         // Only the type changes; the statistics already shown stay until the next computation.
         FMatchLineType = index >= 0 && index < 5 ? ComboTypes[index] : mltP3;
     });
+    bottom->addWidget(new QLabel(QStringLiteral("经验频率公式:"), this));
+    cbbPlottingPosition = new QComboBox(this);
+    cbbPlottingPosition->setObjectName(QStringLiteral("cbbPlottingPosition"));
+    for (TPlottingPosition p : AllPlottingPositions) {
+        const std::string name = PlottingPositionName(p);
+        cbbPlottingPosition->addItem(QString::fromStdString(name).replace(0, 1, QChar(name[0]).toUpper()));
+    }
+    bottom->addWidget(cbbPlottingPosition);
+    connect(cbbPlottingPosition, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // The frequencies change with the position: OK computes them again.
+        if (index >= 0 && index < static_cast<int>(std::size(AllPlottingPositions)) &&
+            AllPlottingPositions[index] != FPlottingPosition) {
+            FPlottingPosition = AllPlottingPositions[index];
+            FModified = true;
+        }
+    });
     auto readOnlyBox = [this, bottom](const QString& caption) {
         bottom->addWidget(new QLabel(caption, this));
         auto* edit = new QLineEdit(this);
@@ -214,6 +230,12 @@ void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop) {
         FMatchLineType = type;
         FModified = true;
     }
+    TPlottingPosition position = TPlottingPosition::Weibull;
+    if (auto it = _prop.find("PlottingPosition"); it != _prop.end() && it->is_string())
+        position = PlottingPositionFromName(it->get<std::string>()).value_or(TPlottingPosition::Weibull);
+    for (std::size_t i = 0; i < std::size(AllPlottingPositions); ++i)
+        if (AllPlottingPositions[i] == position)
+            cbbPlottingPosition->setCurrentIndex(static_cast<int>(i));
 }
 
 bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
@@ -274,7 +296,7 @@ bool TdlgAskSourceSeries::Calculate() {
         return false;
     TEmpiricalFrequencyResult result;
     try {
-        CalcEmpiricalFrequency(series, FMatchLineType, result);
+        CalcEmpiricalFrequency(series, FMatchLineType, result, FPlottingPosition);
     } catch (const ESheetError& e) {
         const QString column = QString::fromUtf8(SheetColumnCaption(e.Column));
         ShowError(QStringLiteral("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e)), e.Row,
@@ -395,6 +417,11 @@ void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights) {
     so["LnCs"] = FLnCs;
     so["LnCs_Cv"] = FLnCv != 0 ? FLnCs / FLnCv : 0.0;
     so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
+    // Written only when it is not the default, as documents keep it.
+    if (FPlottingPosition != TPlottingPosition::Weibull)
+        so["PlottingPosition"] = PlottingPositionName(FPlottingPosition);
+    else
+        so.erase("PlottingPosition");
 }
 
 void TdlgAskSourceSeries::accept() {

@@ -37,11 +37,13 @@ class TdlgAskSourceSeries : public QDialog {
     explicit TdlgAskSourceSeries(QWidget* parent = nullptr);
 
     // Keeps the object; takes the curve type from its `MatchLineType` (marking the input modified when
-    // the type differs from the dialog's).
+    // the type differs from the dialog's) and the plotting position from its optional
+    // `PlottingPosition` (Weibull when absent or unknown).
     void SetRefProperties(nlohmann::ordered_json& _prop);
     void SetModified(bool Value) { FModified = Value; }
     bool Modified() const { return FModified; }
     TMatchLineType MatchLineType() const { return FMatchLineType; }
+    TPlottingPosition PlottingPosition() const { return FPlottingPosition; }
 
     // "经验频率计算(&P)". Returns false, shows the reason and leaves the results as they were when the
     // sheet cannot be computed.
@@ -68,6 +70,7 @@ class TdlgAskSourceSeries : public QDialog {
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     QComboBox* cbbMatchLineType = nullptr;
+    QComboBox* cbbPlottingPosition = nullptr; // the empirical-frequency formula, Weibull first
     QLineEdit* edEx = nullptr;
     QLineEdit* edCv = nullptr;
     QLineEdit* edCs = nullptr;
@@ -93,6 +96,7 @@ class TdlgAskSourceSeries : public QDialog {
     double FEx = 0, FCv = 0, FCs = 0;
     double FLnEx = 0, FLnCv = 0, FLnCs = 0;
     TMatchLineType FMatchLineType = mltNormal;
+    TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
     TPasteTable* FSheet = nullptr;
     QTableWidget* FGrid = nullptr;
     bool FFilling = false;

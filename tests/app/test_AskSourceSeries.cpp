@@ -345,3 +345,40 @@ TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult) {
     EXPECT_EQ(TdlgAskSourceSeries::Execute(other), 2);
     TdlgAskSourceSeries::SetShowModalHook({});
 }
+
+// The empirical-frequency formula: choosing Hazen moves the frequencies to (m - 0.5) / n and leaves the
+// statistics; OK keeps the position in the object (only when it is not Weibull), and a dialog opened on
+// such an object shows it.
+TEST(AskSourceSeries, PlottingPositionMovesTheFrequenciesAndIsKept) {
+    TdlgAskSourceSeries dlg;
+    json so = DialogObject();
+    dlg.SetRefProperties(so);
+    EXPECT_EQ(dlg.cbbPlottingPosition->currentIndex(), 0);
+    TypeExample(dlg, false);
+    ASSERT_TRUE(dlg.Calculate());
+    const QString ex = dlg.edEx->text();
+    dlg.cbbPlottingPosition->setCurrentIndex(1);
+    EXPECT_EQ(dlg.PlottingPosition(), TPlottingPosition::Hazen);
+    EXPECT_TRUE(dlg.Modified());
+    dlg.show();
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << dlg.ErrorText().toStdString();
+    ASSERT_EQ(so["P0"].size(), 10u);
+    for (int m = 1; m <= 10; ++m)
+        EXPECT_NEAR(so["P0"][m - 1].get<double>(), (m - 0.5) / 10, 1e-15) << m;
+    EXPECT_EQ(dlg.edEx->text(), ex);
+    EXPECT_EQ(so["PlottingPosition"], "hazen");
+
+    TdlgAskSourceSeries again;
+    json cunnane = DialogObject();
+    cunnane["PlottingPosition"] = "cunnane";
+    again.SetRefProperties(cunnane);
+    EXPECT_EQ(again.PlottingPosition(), TPlottingPosition::Cunnane);
+    EXPECT_EQ(again.cbbPlottingPosition->currentText(), QStringLiteral("Cunnane"));
+    again.cbbPlottingPosition->setCurrentIndex(0);
+    TypeExample(again, false);
+    again.show();
+    QTest::mouseClick(again.btnOK, Qt::LeftButton);
+    ASSERT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_FALSE(cunnane.contains("PlottingPosition")); // Weibull is written as it always was
+}
