@@ -16,6 +16,12 @@ QString CurveTypeNotation(TMatchLineType type) {
         return QStringLiteral("对数P-Ⅲ");
     case mltGumbel:
         return QStringLiteral("耿贝尔");
+    case mltGEV:
+        return QStringLiteral("GEV");
+    case mltGLO:
+        return QStringLiteral("GLO");
+    case mltLN3:
+        return QStringLiteral("LN3");
     }
     return QStringLiteral("?");
 }
@@ -53,7 +59,7 @@ QString FormatSignificant(double value, int digits) {
 QString CurveParamsLegendText(TMatchLineType type, double Ex, double Cv, double Cs_Cv) {
     QString text = QStringLiteral("%1: x̄=%2, Cv=%3")
                        .arg(CurveTypeNotation(type), FormatSignificant(Ex), FormatDecimals(Cv, 2, 3));
-    if (type == mltP3 || type == mltLogP3)
+    if (MatchLineUsesSkew(type))
         text += QStringLiteral(", Cs=%1Cv").arg(FormatDecimals(Cs_Cv, 1, 2));
     return text;
 }

@@ -435,6 +435,10 @@ TEST(CurveLegend, NamesTheTypeAndTheParametersThatMatter) {
         {mltNormal, 458.2, 0.3793, 3, "正态: x̄=458.2, Cv=0.379"},
         {mltLogNormal, 12.5, 0.5, 2, "对数正态: x̄=12.5, Cv=0.50"},
         {mltGumbel, 0.8123, 1.2, 9, "耿贝尔: x̄=0.8123, Cv=1.20"},
+        // The shape types show their skew, of either sign.
+        {mltGEV, 1899.4, 0.55, 3.64, "GEV: x̄=1899, Cv=0.55, Cs=3.64Cv"},
+        {mltGLO, 458.2, 0.3793, -1.5, "GLO: x̄=458.2, Cv=0.379, Cs=-1.5Cv"},
+        {mltLN3, 12.5, 0.5, 0, "LN3: x̄=12.5, Cv=0.50, Cs=0.0Cv"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(CurveParamsLegendText(row.Type, row.Ex, row.Cv, row.Cs_Cv), QString::fromUtf8(row.Text))
