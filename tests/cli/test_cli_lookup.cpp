@@ -221,6 +221,24 @@ TEST(CliLookup, AFailedQueryIsReportedAndTheOthersStillPrinted) {
     EXPECT_NE(j[0]["error"].get<std::string>().find("log-Pearson III"), std::string::npos);
 }
 
+// Every command that takes a curve type names all eight in its usage text.
+TEST(CliLookup, UsageOfEveryTypedCommandListsEveryType) {
+    for (const char* command : {"lookup", "fit", "compare"}) {
+        const CliResult r = RunCli({command, "--help"});
+        EXPECT_EQ(r.Status, 0) << command;
+        for (const char* type : {"normal", "lognormal", "p3", "logp3", "gumbel", "gev", "glo", "ln3"}) {
+            const std::string word = std::string(" ") + type;
+            bool listed = false; // as a word of the list: followed by ',', ')' or " (" ("p3 (default),")
+            for (auto at = r.Out.find(word); at != std::string::npos && !listed;
+                 at = r.Out.find(word, at + 1)) {
+                const std::string after = r.Out.substr(at + word.size(), 2);
+                listed = after.starts_with(",") || after.starts_with(")") || after == " (";
+            }
+            EXPECT_TRUE(listed) << command << ": " << type;
+        }
+    }
+}
+
 TEST(CliLookup, HelpAndUsage) {
     for (const Args& args : {Args{"lookup", "--help"}, Args{"--help"}}) {
         const CliResult r = RunCli(args);
