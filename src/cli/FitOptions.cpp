@@ -8,6 +8,7 @@
 #include "base/QuoteText.h"
 #include "cli/MethodOptions.h"
 #include "optimisation/Registry.h"
+#include "statistics/ShapeCurves.h"
 
 namespace tarn::cli {
 
@@ -102,7 +103,8 @@ void ParseFitChoices(const ParsedOptions& opts, TFitChoices& choices) {
         choices.Cv = TFitBounds{cv[0], cv[1]};
     }
     if (opts.Has("cs-cv")) {
-        const auto cscv = Range(opts, "cs-cv", {2, 10}, true);
+        // GEV, GLO and LN3 take a skew of either sign; the other types search Cs/Cv as a magnitude.
+        const auto cscv = Range(opts, "cs-cv", {2, 10}, !IsShapeCurve(choices.Type));
         choices.Cs_Cv = TFitBounds{cscv[0], cscv[1]};
     }
     if (opts.Has("start")) {

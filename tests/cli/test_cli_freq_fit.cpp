@@ -353,6 +353,35 @@ TEST(CliFreq, DebugSendsTheTraceLinesToStderrAndChangesNothingElse) {
         EXPECT_NE(debug.err.find(line), std::string::npos) << line << "\n" << debug.err;
 }
 
+// GEV, GLO and LN3 take a skew of either sign: a negatively skewed series (the example peaks mirrored)
+// fits with a negative Cs/Cv under the default range and under a negative range of the user's, which
+// the types searched by the magnitude of Cs/Cv still refuse.
+TEST(CliFit, ShapeCurvesFitNegativeSkews) {
+    std::ifstream in(Example("annual-peaks.csv"));
+    std::string line, mirrored;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        const auto comma = line.find(',');
+        if (comma != std::string::npos)
+            mirrored +=
+                line.substr(0, comma) + "," + std::to_string(6000 - std::stod(line.substr(comma + 1))) + "\n";
+    }
+    const std::string file = TempFile("mirrored_peaks.csv", mirrored);
+    for (const char* type : {"gev", "glo", "ln3"}) {
+        for (const std::string range : {"", " --cs-cv -8,-0.5"}) {
+            SCOPED_TRACE(std::string(type) + range);
+            const CliRun r = Cli("fit " + file + " --type " + type + range + " --seed 2 --json");
+            ASSERT_EQ(r.status, 0) << r.err;
+            const auto j = nlohmann::json::parse(r.out);
+            EXPECT_LT(j["Cs_Cv"].get<double>(), 0);
+            EXPECT_GE(j["Cs_Cv"].get<double>(), range.empty() ? -10 : -8);
+        }
+    }
+    const CliRun p3 = Cli("fit " + file + " --type p3 --cs-cv -8,-0.5 --seed 2");
+    EXPECT_EQ(p3.status, 2);
+    EXPECT_NE(p3.err.find("--cs-cv: both bounds must be positive"), std::string::npos) << p3.err;
+}
+
 TEST(CliFit, LogPearsonOfValuesBelowOneFitsAsInOtherUnits) {
     // The same floods in two units: the logarithms shift by ln 10000, and the mean of the values below
     // 1 is negative, so is their Cv of ln X. Both fits must describe the same curve. (The Cs/Cv range
