@@ -29,8 +29,6 @@ TdlgAskSourceSeries::TShowModalHook& ShowModalHook() {
 
 const char* const GridHeadings[TdlgAskSourceSeries::rcCount] = {"序号",        "年份", "系列",
                                                                 "经验频率(%)", "权重", "组"};
-// Combo order; any other index gives the Pearson type III curve.
-const TMatchLineType ComboTypes[] = {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -161,13 +159,14 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("频率曲线线型:"), this));
     cbbMatchLineType = new QComboBox(this);
-    for (TMatchLineType t : ComboTypes)
-        cbbMatchLineType->addItem(Q(MatchLineTypeDisplayText(t)));
+    // The box lists the types in their order, so an index is a type; any other index gives P-III.
+    for (int t = 0; t < MatchLineTypeCount; ++t)
+        cbbMatchLineType->addItem(Q(MatchLineTypeDisplayText(TMatchLineType(t))));
     cbbMatchLineType->setCurrentIndex(0);
     bottom->addWidget(cbbMatchLineType);
     connect(cbbMatchLineType, &QComboBox::currentIndexChanged, this, [this](int index) {
         // Only the type changes; the statistics already shown stay until the next computation.
-        FMatchLineType = index >= 0 && index < 5 ? ComboTypes[index] : mltP3;
+        FMatchLineType = index >= 0 && index < MatchLineTypeCount ? TMatchLineType(index) : mltP3;
     });
     bottom->addWidget(new QLabel(QStringLiteral("经验频率公式:"), this));
     cbbPlottingPosition = new QComboBox(this);

@@ -46,6 +46,15 @@ void TCurveParamBoxes::Show(const TCurveParams& params) {
     FCv->setValue(params.Cv);
     FCs_Cv->setValue(params.Cs_Cv);
     FShowing = false;
+    ShowRefusal({});
+}
+
+void TCurveParamBoxes::ShowRefusal(const QString& reason) {
+    for (QDoubleSpinBox* box : {FEx, FCv, FCs_Cv}) {
+        box->setStyleSheet(
+            reason.isEmpty() ? QString() : QStringLiteral("QDoubleSpinBox { border: 1px solid #d00000; }"));
+        box->setToolTip(reason);
+    }
 }
 
 void TCurveParamBoxes::SetEnabled(bool enabled) {

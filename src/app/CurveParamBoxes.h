@@ -29,6 +29,9 @@ class TCurveParamBoxes : public QObject {
     // at the next edit of any box.
     void Show(const TCurveParams& params);
     void SetEnabled(bool enabled);
+    // Marks the boxes as holding parameters the curve refused (a red frame, the reason as their tip);
+    // an empty reason takes the mark away. Showing a curve takes it away too.
+    void ShowRefusal(const QString& reason);
     // The three boxes, for commands that must hold them back while they run.
     std::array<QWidget*, 3> Widgets() const;
 

@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "app/NumberBox.h"
+#include "app/Ribbon.h"
+#include "app/SeriesSample.h"
 #include "app/WidgetMakers.h"
 
 namespace tarn {
@@ -95,6 +97,14 @@ TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
     FEliteRow->setObjectName(QStringLiteral("rowElite"));
     form->addRow(FEliteRow);
 
+    FMethod = new QComboBox;
+    FMethod->setObjectName(QStringLiteral("cbbFitMethod"));
+    for (const TFitMethod method : AllFitMethods)
+        FMethod->addItem(FitMethodText(method), static_cast<int>(method));
+    FMethod->setToolTip(
+        QStringLiteral("曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法、线性矩法、"
+                       "极大似然法的估计值"));
+
     // A value typed beyond a box's range is brought to the nearest end of the range when it is
     // committed, rather than silently falling back to whatever the box held before.
     for (QAbstractSpinBox* box : Boxes()) {
@@ -135,6 +145,14 @@ TObjectDistanceType TFitSettingsPanel::Criterion() const {
     if (FCriterionK1->isChecked() && !FCriterionK2->isChecked())
         return odtK1;
     return odtK2;
+}
+
+TFitMethod TFitSettingsPanel::Method() const {
+    return static_cast<TFitMethod>(FMethod->currentData().toInt());
+}
+
+void TFitSettingsPanel::AddMethodChoiceTo(TRibbonGroup& group) {
+    group.AddControl(QStringLiteral("方法"), FMethod);
 }
 
 void TFitSettingsPanel::ApplyTo(TFitDescription& fit) {

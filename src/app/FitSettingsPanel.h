@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fitting/FitDescription.h"
+#include "fitting/MethodFit.h"
 
 class QAbstractSpinBox;
 class QAction;
@@ -15,6 +16,8 @@ class QDoubleSpinBox;
 class QSpinBox;
 
 namespace tarn {
+
+class TRibbonGroup;
 
 class TFitSettingsPanel : public QWidget {
     Q_OBJECT
@@ -34,6 +37,11 @@ class TFitSettingsPanel : public QWidget {
     // The criterion of the button down; OLS when none is.
     TObjectDistanceType Criterion() const;
 
+    // The method the command gives the curve its parameters by: the optimiser's fit (the default) or
+    // an estimation method. Its box sits on the ribbon beside the command.
+    TFitMethod Method() const;
+    void AddMethodChoiceTo(TRibbonGroup& group);
+
   private:
     std::vector<QAbstractSpinBox*> Boxes() const;
     // The box's own text, read as a number and put through setValue, which clamps it to the range;
@@ -42,6 +50,7 @@ class TFitSettingsPanel : public QWidget {
 
     QDoubleSpinBox *FMinEx, *FMaxEx, *FMinCv, *FMaxCv, *FMinCs_Cv, *FMaxCs_Cv;
     QAction *FCriterionK1, *FCriterionK2, *FCriterionK2_;
+    QComboBox* FMethod;
     QComboBox* FSolver;
     QWidget* FSolverRow;
     QSpinBox *FGenerations, *FPopulation, *FElite;

@@ -23,6 +23,7 @@
 #include "app/CurveParamBoxes.h"
 #include "app/FitSettingsPanel.h"
 #include "app/Prompter.h"
+#include "app/SeriesSample.h"
 #include "app/TARNMainForm.h"
 #include "base/LoggingService.h"
 #include "base/ProcessMessages.h"
@@ -247,6 +248,10 @@ void TOptimiseController::Execute() {
     TCustomMatchLineSeries* curve = f._currentMatchLine;
     if (FRunning || !curve || !curve->RefSourcePointSeries())
         return;
+    if (f.FitSettings().Method() != TFitMethod::Optimise) {
+        Estimate(f.FitSettings().Method());
+        return;
+    }
 
     QString failure;
     TFitResult result;
@@ -313,6 +318,35 @@ void TOptimiseController::Execute() {
         FCloseAfterRun = false;
         QTimer::singleShot(0, &f, &QWidget::close);
     }
+}
+
+void TOptimiseController::Estimate(TFitMethod method) {
+    TTARNMainForm& f = FForm;
+    TCustomMatchLineSeries* curve = f._currentMatchLine;
+    QString failure;
+    TMethodFit fit;
+    try {
+        const TEmpiricalFrequencyResult sample =
+            SampleOfPoints(*curve->RefSourcePointSeries(), curve->GetMatchLineType());
+        TFitChoices choices;
+        choices.Type = curve->GetMatchLineType();
+        fit = FitByMethod(sample, method, choices);
+        curve->SetParams(fit.Params.Ex, fit.Params.Cv, fit.Params.Cs_Cv);
+    } catch (...) {
+        // The curve keeps its parameters: a method that cannot fit the type is never replaced by another.
+        failure = QStringLiteral("%1无法给出%2的参数：%3")
+                      .arg(FitMethodText(method),
+                           QString::fromStdString(MatchLineTypeDisplayText(curve->GetMatchLineType())),
+                           ReasonOf(std::current_exception()));
+    }
+    if (f._currentMatchLine == curve) {
+        f.ShowCurveParams(*curve);
+        f.RefreshCrossLookup();
+    }
+    if (!failure.isEmpty())
+        ShowError(&f, failure);
+    else
+        f.ShowEstimateResult(*curve, FitMethodText(method), fit.Fit);
 }
 
 void TTARNMainForm::actOptimizeExecute() {

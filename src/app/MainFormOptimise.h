@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fitting/FitDescription.h"
+#include "fitting/MethodFit.h"
 #include "fitting/Observers.h"
 #include "optimisation/OptimizeIntf.h"
 
@@ -77,6 +78,9 @@ class TOptimiseController : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The command with an estimation method chosen: the curve takes the method's estimate for the
+    // series it refers to, or keeps its parameters when the method cannot fit the type (with a message).
+    void Estimate(TFitMethod method);
     // Disables every command that could remove, replace or re-select the curve or its points while a
     // run is in progress, and puts them back as they were on every way out.
     class TRunLock;

@@ -100,6 +100,22 @@ void TTARNMainForm::ShowFitResult(const TCustomMatchLineSeries& curve, bool stop
     ShowDesignValues(curve);
 }
 
+void TTARNMainForm::ShowEstimateResult(const TCustomMatchLineSeries& curve, const QString& method,
+                                       const TGoodnessOfFit& fit) {
+    QStringList measures;
+    const auto add = [&](const char* name, const std::optional<double>& value) {
+        if (value)
+            measures << QStringLiteral("%1 %2").arg(QLatin1String(name), FormatSignificant(*value, 5));
+    };
+    add("PPCC", fit.Ppcc);
+    add("OLS", fit.Ols);
+    add("AIC", fit.AIC);
+    statusBar()->showMessage(QStringLiteral("%1估计完成：%2。%3")
+                                 .arg(method, measures.join(QStringLiteral("，")), CurveLegendText(curve)),
+                             60000);
+    ShowDesignValues(curve);
+}
+
 QString TTARNMainForm::ReadoutText(const TCursorReadout& readout) {
     if (!readout.Inside)
         return {};

@@ -104,6 +104,11 @@ void TTARNMainForm::BuildRibbon() {
     series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
 
+    actCompareCurves =
+        MakeAction(this, QStringLiteral("比较曲线"), s->standardIcon(QStyle::SP_FileDialogInfoView),
+                   QStringLiteral("所选系列的各种线型、各种方法的曲线及拟合优度"));
+    wire(actCompareCurves, &TTARNMainForm::actCompareCurvesExecute);
+    series->AddSmallButton(actCompareCurves);
     actUndo = MakeAction(this, QStringLiteral("撤销(&Z)"), s->standardIcon(QStyle::SP_ArrowBack));
     actUndo->setShortcut(QKeySequence::Undo);
     actRedo = MakeAction(this, QStringLiteral("重做(&Y)"), s->standardIcon(QStyle::SP_ArrowForward));
@@ -174,8 +179,11 @@ void TTARNMainForm::BuildRibbon() {
     params->SetCollapsible(false);
     FParamBoxes = new TCurveParamBoxes(this);
     FParamBoxes->AddTo(*params);
-    connect(FParamBoxes, &TCurveParamBoxes::Edited, this,
-            [this] { RunCommand([this] { spParamsChange(); }); });
+    // Typing in the boxes of one curve is one step of the history.
+    connect(FParamBoxes, &TCurveParamBoxes::Edited, this, [this] {
+        RunRecorded(
+            QStringLiteral("修改曲线参数"), [this] { spParamsChange(); }, MergeKeyOfCurrent(MergeParams));
+    });
     actCrossLookup =
         MakeAction(this, QStringLiteral("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
     actCrossLookup->setCheckable(true);
@@ -208,6 +216,8 @@ void TTARNMainForm::BuildRibbon() {
     actOptimize = MakeAction(this, QStringLiteral("开始优化(&G)"), s->standardIcon(QStyle::SP_MediaPlay));
     wire(actOptimize, &TTARNMainForm::actOptimizeExecute);
     optimise->AddSplitButton(actOptimize, FFitSettings);
+    optimise->NewColumn();
+    FFitSettings->AddMethodChoiceTo(*optimise);
 
     // ---------------------------------------------------------------- tab 3 "编辑" (contextual)
     TRibbonTab* editTab = ribbon->AddTab(QStringLiteral("编辑"));

@@ -9,10 +9,13 @@
 
 #include "app/AskSourceSeries.h"
 #include "app/ColorBox.h"
+#include "app/CompareCurvesDialog.h"
 #include "app/Prompter.h"
+#include "app/SeriesSample.h"
 #include "app/TARNMainForm.h"
 #include "base/LoggingService.h"
 #include "chart/ChartColors.h"
+#include "chart/CurveLegend.h"
 #include "document/Settings.h"
 #include "series/SeriesMoments.h"
 
@@ -114,6 +117,39 @@ void TTARNMainForm::mnuAddFromSourcePopup() {
             });
         });
     }
+}
+
+void TTARNMainForm::actCompareCurvesExecute() {
+    // The series of the selection: a point series, or the one the selected curve refers to.
+    TChartSeries* selected = chart->SelectedSeries();
+    TSourcePointSeries* points = nullptr;
+    if (selected && selected->Kind() == TSeriesKind::SourcePoints)
+        points = static_cast<TSourcePointSeries*>(selected);
+    else if (_currentMatchLine)
+        points = _currentMatchLine->RefSourcePointSeries();
+    // With nothing chosen, a chart of one observed series means that one.
+    if (!points && !selected && chart->Content().SourceSeries().size() == 1)
+        points = chart->Content().SourceSeries().front();
+    if (!points) {
+        ShowWarning(
+            this,
+            QStringLiteral("图中有多个或没有原始系列：请先选择一个原始系列，或与原始系列关联的频率曲线。"));
+        return;
+    }
+    TdlgCompareCurves dialog(*points, ListCaption(*points), this);
+    dialog.Run();
+    if (dialog.ShowModal() != QDialog::Accepted || !dialog.Chosen() || chart->Content().IndexOf(points) < 0)
+        return;
+    const TMethodFit& fit = *dialog.Chosen();
+    const TColor color = UnusedCurveColor(chart->Content());
+    TCustomMatchLineSeries* curve =
+        chart->AddMatchLineSeries(fit.Type, fit.Params.Ex, fit.Params.Cv, fit.Params.Cs_Cv);
+    curve->SetRefSourcePointSeries(points);
+    curve->SetColor(color);
+    statusBar()->showMessage(
+        QStringLiteral("已添加%1的曲线（%2）：%3")
+            .arg(ListCaption(*points), FitMethodText(fit.Method), CurveLegendText(*curve)),
+        30000);
 }
 
 void TTARNMainForm::actDeleteExecute() {

@@ -24,6 +24,7 @@
 #include "app/NumberBox.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
+#include "base/MathError.h"
 #include "chart/ChartColors.h"
 #include "document/ResultDocument.h"
 
@@ -60,10 +61,10 @@ void TTARNMainForm::BuildHistory() {
     actRedo->setEnabled(false);
     connect(&stack, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
     connect(&stack, &QUndoStack::canRedoChanged, actRedo, &QAction::setEnabled);
-    connect(&stack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
+    connect(&stack, &QUndoStack::undoTextChanged, actUndo, [this](const QString& text) {
         actUndo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：%1").arg(text));
     });
-    connect(&stack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
+    connect(&stack, &QUndoStack::redoTextChanged, actRedo, [this](const QString& text) {
         actRedo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：%1").arg(text));
     });
     connect(actUndo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().undo(); }); });
@@ -106,6 +107,10 @@ TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent) : QM
 }
 
 TTARNMainForm::~TTARNMainForm() {
+    // The history goes first: its stack reports its last changes to the undo and redo commands and to
+    // the window, which must still be whole when it does.
+    delete FHistory;
+    FHistory = nullptr;
     // Whatever listens to the selection must not be told about it while the window goes away.
     if (chart) {
         chart->disconnect(this);
@@ -251,7 +256,16 @@ void TTARNMainForm::spParamsChange() {
     if (!_currentMatchLine)
         return;
     const TCurveParams p = FParamBoxes->Params();
-    _currentMatchLine->SetParams(p.Ex, p.Cv, p.Cs_Cv);
+    try {
+        _currentMatchLine->SetParams(p.Ex, p.Cv, p.Cs_Cv);
+    } catch (const EMathError& e) {
+        // The curve keeps the parameters it had; the boxes say why the typed ones were not taken.
+        const QString reason = QStringLiteral("参数未被采用：%1").arg(QString::fromUtf8(e.what()));
+        FParamBoxes->ShowRefusal(reason);
+        statusBar()->showMessage(reason, 15000);
+        return;
+    }
+    FParamBoxes->ShowRefusal({});
     RefreshCrossLookup();
 }
 

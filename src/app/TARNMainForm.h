@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chart/TarnChart.h"
+#include "statistics/GoodnessOfFit.h"
 #include "statistics/MathLib.h"
 
 class QAction;
@@ -74,6 +75,10 @@ class TTARNMainForm : public QMainWindow {
     // the curve's design values at the standard frequencies.
     void ShowFitResult(const TCustomMatchLineSeries& curve, bool stopped, double objective,
                        long long evaluations, double milliseconds);
+    // After an estimation method gave the curve its parameters: the status bar names the method and the
+    // goodness of fit, the results panel shows the design values.
+    void ShowEstimateResult(const TCustomMatchLineSeries& curve, const QString& method,
+                            const TGoodnessOfFit& fit);
     // The design values of the curve in the results panel (shown if hidden).
     void ShowDesignValues(const TCustomMatchLineSeries& curve);
     // The frequencies of the results panel, per cent.
@@ -96,9 +101,10 @@ class TTARNMainForm : public QMainWindow {
     QAction* actAddMatchLine = nullptr; // "添加" in the drop-down panel
     QMenu* mnuAddFromSource = nullptr;  // "从原始系列添加曲线"
     QAction* actDelete = nullptr;
-    QAction* actUndo = nullptr;   // "撤销(&Z)"
-    QAction* actRedo = nullptr;   // "重做(&Y)"
-    QMenu* mnuShowHide = nullptr; // "显示/隐藏"
+    QAction* actCompareCurves = nullptr; // "比较曲线"
+    QAction* actUndo = nullptr;          // "撤销(&Z)"
+    QAction* actRedo = nullptr;          // "重做(&Y)"
+    QMenu* mnuShowHide = nullptr;        // "显示/隐藏"
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;
     QAction* actSave = nullptr;
@@ -185,6 +191,7 @@ class TTARNMainForm : public QMainWindow {
     void actAddMatchLineExecute();
     void mnuAddFromSourcePopup();
     void actDeleteExecute();
+    void actCompareCurvesExecute();
     void actHideExecute();
     void mnuShowHidePopup();
     void cbSeriesColorChange();

@@ -1,6 +1,7 @@
 // The main window driven through its real widgets: start-up, the selection state table, the
 // parameter guard, the data tab, and documents opened and saved through the ribbon commands.
 #include <QAction>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -188,6 +189,34 @@ TEST_F(MainFormTest, SelectionFillsTheStyleBoxes) {
     EXPECT_EQ(form->cbbTitle->currentText(), QStringLiteral("流量(m³/s)"));
     // Filling the boxes is no edit: the chart keeps its title.
     EXPECT_EQ(form->chart->Content().Title(), "测试站年最大洪峰流量频率曲线");
+}
+
+// Parameters the curve functions refuse (a Cv of 0, a negative mean) are not
+// taken: the curve keeps its parameters and the boxes and the status bar say why; good ones clear it.
+TEST_F(MainFormTest, RefusedParametersLeaveTheCurveAsItWasAndSayWhy) {
+    auto form = MakeForm({WriteSampleDocument(FDir)});
+    TCustomMatchLineSeries* curve = CurveAt(*form, 2);
+    const struct {
+        TMatchLineType Type;
+        const char* Box;
+        double Value;
+        double Good;
+    } rows[] = {{mltP3, "spCv", 0, 0.5}, {mltGumbel, "spEx", -100, 1500}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Box);
+        curve->SetMatchLineType(row.Type);
+        curve->SetParams(1800, 0.6, 3);
+        UserSelects(*form, {TChartSelection::skSeries, 2});
+        QDoubleSpinBox* box = Part<QDoubleSpinBox>(*form, row.Box);
+        box->setValue(row.Value);
+        EXPECT_DOUBLE_EQ(curve->Ex(), 1800);
+        EXPECT_DOUBLE_EQ(curve->Cv(), 0.6);
+        EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(QStringLiteral("参数未被采用：")))
+            << form->statusBar()->currentMessage().toStdString();
+        EXPECT_FALSE(box->toolTip().isEmpty());
+        box->setValue(row.Good);
+        EXPECT_TRUE(box->toolTip().isEmpty());
+    }
 }
 
 TEST_F(MainFormTest, ParameterBoxesReachTheCurrentCurveButNotWhileGuarded) {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/TARNMainForm.h"
 #include "app/DocumentHistory.h"
+#include "app/TARNMainForm.h"
 #include "document/JsonZipFile.h"
 #include "document/ResultDocument.h"
 
@@ -190,7 +190,13 @@ TEST_F(WindowDocumentsTest, UndoAndRedoWalkThroughTheCommands) {
     const QString sample = WriteSampleDocument(FDir);
     auto form = MakeForm({sample});
     TTarnChartContent& content = form->chart->Content();
-    const auto document = [&] { return BuildDocument(content); };
+    // The document without the series' internal names, which the content numbers afresh on reading.
+    const auto document = [&] {
+        nlohmann::ordered_json d = BuildDocument(content);
+        for (auto& series : d["series"])
+            series.erase("name");
+        return d;
+    };
     const auto selectCurve = [&](int index) {
         TChartSelection selection;
         selection.Kind = TChartSelection::skSeries;
@@ -215,6 +221,7 @@ TEST_F(WindowDocumentsTest, UndoAndRedoWalkThroughTheCommands) {
     states.push_back(document());
     // 4. deleting the curve from typed parameters
     selectCurve(3);
+    FPrompter->Answers.push_back(QMessageBox::Yes);
     form->actDelete->trigger();
     states.push_back(document());
     ASSERT_EQ(form->History().Stack().count(), 4);

@@ -1,0 +1,35 @@
+#include "app/SeriesSample.h"
+
+#include "series/SourcePointSeries.h"
+#include "statistics/PlottedSeries.h"
+
+namespace tarn {
+
+TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type) {
+    std::vector<TPlottedPoint> plotted;
+    const auto& P = points.PValues();
+    const auto& X = points.YValues();
+    const auto& groups = points.ExtreamGroupValues();
+    const auto& labels = points.Labels();
+    for (std::size_t i = 0; i < P.size() && i < X.size(); ++i)
+        plotted.push_back({P[i], X[i], i < groups.size() ? static_cast<int>(groups[i] + 0.5) : 0,
+                           i < labels.size() ? labels[i] : std::string()});
+    const TPlottingPosition position = points.PlottingPosition();
+    return CalcEmpiricalFrequency(ObservedSeriesFromPlot(plotted, position), type, position);
+}
+
+QString FitMethodText(TFitMethod method) {
+    switch (method) {
+    case TFitMethod::Optimise:
+        return QStringLiteral("优化适线");
+    case TFitMethod::Moments:
+        return QStringLiteral("矩法");
+    case TFitMethod::LMoments:
+        return QStringLiteral("线性矩法");
+    case TFitMethod::MaximumLikelihood:
+        return QStringLiteral("极大似然法");
+    }
+    return {};
+}
+
+} // namespace tarn

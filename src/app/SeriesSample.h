@@ -1,0 +1,20 @@
+#pragma once
+// The observed series behind a point series of the chart, as the estimation methods and the goodness
+// of fit need it: its values, surveyed groups and weights, recovered from the plotted points.
+#include <QString>
+
+#include "fitting/MethodFit.h"
+#include "statistics/EmpiricalFrequency.h"
+
+namespace tarn {
+
+class TSourcePointSeries;
+
+// The empirical frequencies and statistics of the series for a curve type. Raises EInvalidArgument
+// when the points are not the plot of one series, and what CalcEmpiricalFrequency raises.
+TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type);
+
+// "优化适线", "矩法", "线性矩法", "极大似然法".
+QString FitMethodText(TFitMethod method);
+
+} // namespace tarn
