@@ -231,6 +231,11 @@ TEST(CliFreqFit, ComputationFailuresHaveStatus1AndAReason) {
         {"freq " + TempFile("equal.csv", "600\n600\n600\n"), "all 3 values are equal (600)"},
         {"fit " + TempFile("equal2.csv", "600\n600\n600\n") + " --seed 1", "all 3 values are equal"},
         {"freq " + TempFile("huge.csv", "5\n1e308\n7\n"), "too large"},
+        // A short run over ranges almost wholly beyond the skew a GEV curve takes finds no curve at all.
+        {"fit " + Example("annual-peaks.csv") +
+             " --type gev --cv 0.5,0.9 --cs-cv 9,1000000 --start 1700,0.6,900000 --gens 1 --pop 10 --elite 2"
+             " --seed 1",
+         "no admissible mltGEV curve was found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
