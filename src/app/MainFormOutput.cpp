@@ -13,6 +13,7 @@
 #include "app/HelpCommands.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
+#include "app/Startup.h"
 #include "app/TARNMainForm.h"
 #include "app/TipPanel.h"
 #include "base/LoggingService.h"
@@ -56,16 +57,7 @@ class TMainFormAddInHost : public QObject, public IAddInInfoHost {
         if (TTipPanel* panel = TipPanelOf(FForm))
             panel->SetTips(FForm._tips ? *FForm._tips : nlohmann::ordered_json());
     }
-    void SaveSettings() override {
-        // Settings that were never read are never written: the program does not make the file up.
-        if (!tarn::Settings().Loaded())
-            return;
-        try {
-            tarn::Settings().Save();
-        } catch (const std::exception& e) {
-            LogDebug(e.what());
-        }
-    }
+    void SaveSettings() override { SaveSettingsReportingFailure(&FForm); }
     void ShowNewVersion() override { FForm.grpNotice->setVisible(true); }
 
   private:

@@ -2,6 +2,7 @@
 #include <QComboBox>
 
 #include "app/Ribbon.h"
+#include "app/Startup.h"
 #include "app/TARNMainForm.h"
 #include "document/Settings.h"
 
@@ -33,9 +34,8 @@ void TTARNMainForm::LoadTitlesFromSettings() {
 }
 
 void TTARNMainForm::SaveSettingsAtClose() {
-    // Only settings that were read can be written back: the program never makes the file up.
-    if (Settings().Loaded())
-        Settings().Save();
+    // A failure is told and the window still closes: keeping it open would not make the file writable.
+    SaveSettingsReportingFailure(this);
 }
 
 } // namespace tarn

@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dataHome;
     if (dataHome.isValid())
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    // Likewise the user's settings: a test that starts the program's way never reads or writes the
+    // real ~/.config.
+    QTemporaryDir configHome;
+    if (configHome.isValid())
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
