@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-wqy-microhei
   # Qt's own dialogs (file, print) in the interface language
   qt6-translations-l10n
+  # the Debian package: dpkg-shlibdeps reads the libraries the programs need, found with file
+  dpkg-dev file
   # headless runs of the desktop application and its screenshots
   xvfb xauth
   # fuzzing the document reader (libFuzzer comes with clang)

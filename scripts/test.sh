@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a machine, builds everything and runs every test:
 #   1. the full build (core, command line, desktop application) and all its tests;
-#   2. the core alone, without Qt, under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   2. the Debian package of that build, unpacked into a fresh folder and started (scripts/package.sh);
+#   3. the core alone, without Qt, under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -13,6 +14,7 @@ jobs=${TARN_JOBS:-2}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+bash scripts/package.sh build
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARN_BUILD_GUI=OFF -DTARN_BUILD_BENCH=OFF -DTARN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
