@@ -1,4 +1,5 @@
 #include "fitting/MethodFit.h"
+#include "base/NameMatch.h"
 
 #include <cctype>
 
@@ -42,13 +43,7 @@ std::string FitMethodName(TFitMethod method) {
 
 std::optional<TFitMethod> FitMethodFromName(std::string_view name) {
     for (const auto& m : kMethods) {
-        const std::string_view n = m.Name;
-        if (n.size() != name.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == n[i];
-        if (same)
+        if (MatchesIgnoringCase(m.Name, name))
             return m.Method;
     }
     return std::nullopt;

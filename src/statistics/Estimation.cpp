@@ -1,4 +1,5 @@
 #include "statistics/Estimation.h"
+#include "base/NameMatch.h"
 
 #include <cctype>
 #include <cmath>
@@ -77,13 +78,7 @@ std::string EstimationMethodName(TEstimationMethod method) {
 
 std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name) {
     for (const auto& m : kMethods) {
-        const std::string_view n = m.Name;
-        if (n.size() != name.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == n[i];
-        if (same)
+        if (MatchesIgnoringCase(m.Name, name))
             return m.Method;
     }
     return std::nullopt;

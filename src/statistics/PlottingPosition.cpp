@@ -1,4 +1,5 @@
 #include "statistics/PlottingPosition.h"
+#include "base/NameMatch.h"
 
 #include <cctype>
 
@@ -41,13 +42,7 @@ std::string PlottingPositionName(TPlottingPosition position) {
 
 std::optional<TPlottingPosition> PlottingPositionFromName(std::string_view name) {
     for (const auto& info : kPositions) {
-        const std::string_view n = info.Name;
-        if (n.size() != name.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == n[i];
-        if (same)
+        if (MatchesIgnoringCase(info.Name, name))
             return info.Position;
     }
     return std::nullopt;
