@@ -52,20 +52,6 @@ IntervalOptions ParseIntervalOptions(const ParsedOptions& opts) {
 
 namespace {
 
-std::optional<TEstimationMethod> EstimationOf(TFitMethod method) {
-    switch (method) {
-    case TFitMethod::Moments:
-        return TEstimationMethod::Moments;
-    case TFitMethod::LMoments:
-        return TEstimationMethod::LMoments;
-    case TFitMethod::MaximumLikelihood:
-        return TEstimationMethod::MaximumLikelihood;
-    case TFitMethod::Optimise:
-        break;
-    }
-    return std::nullopt;
-}
-
 std::string Percent(double level) {
     return FormatGeneral(100 * level, 10) + " %";
 }
@@ -103,7 +89,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     input.Position = sample.Position;
     input.Type = fitted.Type;
     input.Curve = fitted.Params;
-    input.Estimator.Method = EstimationOf(fitted.Method);
+    input.Estimator.Method = EstimationMethodOf(fitted.Method);
     if (fitted.Description)
         input.Estimator.Fit = *fitted.Description;
     input.Frequencies = frequencies;

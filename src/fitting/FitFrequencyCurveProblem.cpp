@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "optimisation/Registry.h"
@@ -339,22 +341,27 @@ void TFitFrequencyCurveProblem::SetCaching(bool on) {
     FFitness.clear();
 }
 
-const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
-    const std::uint64_t key = std::bit_cast<std::uint64_t>(alpha);
+const TDoubleVector* TFitFrequencyCurveProblem::CachedValues(double shape,
+                                                             const std::function<double(double P)>& value) {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(shape);
     if (auto it = FQuantiles.find(key); it != FQuantiles.end())
         return &it->second;
     if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles)
         FQuantiles.clear();
     TDoubleVector q(nP0);
     try {
-        // The same call, with the same arguments, as the Pearson III design value makes for each point.
         for (int i = 0; i < nP0; ++i)
-            q[i] = GammaInv(alpha, 1 - vecP0[i]);
+            q[i] = value(vecP0[i]);
         ++FQuantileVectorsComputed;
     } catch (const EMathError&) {
         q.clear(); // this shape fails somewhere: leave it to the plain route, which fails the same way
     }
     return &FQuantiles.emplace(key, std::move(q)).first->second;
+}
+
+const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
+    // The same call, with the same arguments, as the Pearson III design value makes for each point.
+    return CachedValues(alpha, [alpha](double P) { return GammaInv(alpha, 1 - P); });
 }
 
 bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {
@@ -398,22 +405,14 @@ bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, doub
 }
 
 const TDoubleVector* TFitFrequencyCurveProblem::ShapeValuesFor(double Cs) {
-    const std::uint64_t key = std::bit_cast<std::uint64_t>(Cs);
-    if (auto it = FQuantiles.find(key); it != FQuantiles.end())
-        return &it->second;
-    if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles)
-        FQuantiles.clear();
-    TDoubleVector q(nP0);
-    try {
-        // The same shape and the same calls as the curve function makes for each point.
-        const TShapeCurve shape = ShapeCurve(FMatchLineType, Cs);
-        for (int i = 0; i < nP0; ++i)
-            q[i] = shape.StandardValue(vecP0[i]);
-        ++FQuantileVectorsComputed;
-    } catch (const EMathError&) {
-        q.clear(); // left to the plain route, which fails the same way
-    }
-    return &FQuantiles.emplace(key, std::move(q)).first->second;
+    // The same shape and the same calls as the curve function makes for each point; a skewness the
+    // type cannot take fails in ShapeCurve and is left to the plain route, which fails the same way.
+    std::optional<TShapeCurve> shape;
+    return CachedValues(Cs, [&](double P) {
+        if (!shape)
+            shape.emplace(ShapeCurve(FMatchLineType, Cs));
+        return shape->StandardValue(P);
+    });
 }
 
 bool TFitFrequencyCurveProblem::ForecastFromShapeValues(double Ex, double Cv, double Cs_Cv) {

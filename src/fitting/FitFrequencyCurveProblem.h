@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
@@ -123,6 +125,9 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // Fills vecQ_forecast from the quantile cache; false when this triple needs the plain route.
     bool ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv);
     const TDoubleVector* QuantilesFor(double alpha);
+    // The values of `value` at every point's P, remembered per shape parameter; empty when one of them
+    // fails with a math error. Shared by the Pearson III quantiles and the GEV/GLO/LN3 standard values.
+    const TDoubleVector* CachedValues(double shape, const std::function<double(double P)>& value);
     bool ForecastFromShapeValues(double Ex, double Cv, double Cs_Cv);
     const TDoubleVector* ShapeValuesFor(double Cs);
 

@@ -18,7 +18,9 @@ constexpr TMethodInfo kMethods[] = {
     {TFitMethod::MaximumLikelihood, "ml"},
 };
 
-TEstimationMethod EstimationMethodOf(TFitMethod method) {
+} // namespace
+
+std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method) {
     switch (method) {
     case TFitMethod::Moments:
         return TEstimationMethod::Moments;
@@ -29,10 +31,8 @@ TEstimationMethod EstimationMethodOf(TFitMethod method) {
     case TFitMethod::Optimise:
         break;
     }
-    throw EInvalidArgument("the optimiser's fit is not an estimation method");
+    return std::nullopt;
 }
-
-} // namespace
 
 std::string FitMethodName(TFitMethod method) {
     for (const auto& m : kMethods)
@@ -59,7 +59,7 @@ TMethodFit FitByMethod(const TEmpiricalFrequencyResult& series, TFitMethod metho
         out.Run = FitCurve(*out.Description, hooks);
         out.Params = out.Run->Params;
     } else {
-        out.Params = Estimate(choices.Type, EstimationMethodOf(method), series);
+        out.Params = Estimate(choices.Type, *EstimationMethodOf(method), series);
     }
     out.Fit = GoodnessOfFit(choices.Type, out.Params, series.Points);
     return out;

@@ -19,6 +19,9 @@ enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood };
 inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise, TFitMethod::Moments,
                                                TFitMethod::LMoments, TFitMethod::MaximumLikelihood};
 
+// The estimation method behind a fit method; nothing for the optimiser's fit.
+std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method);
+
 // "optimise", "moments", "lmoments", "ml".
 std::string FitMethodName(TFitMethod method);
 // The method named (letter case ignored), or nothing.
