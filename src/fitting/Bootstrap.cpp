@@ -1,6 +1,7 @@
 #include "fitting/Bootstrap.h"
 
 #include "optimisation/RandomNumbers.h"
+#include "statistics/ConfidenceBand.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,16 +26,9 @@ double Draw(std::mt19937_64& rng, TMatchLineType type, const TCurveParams& c) {
     return DesignValue(type, P, c.Ex, c.Cv, c.Cs_Cv);
 }
 
-// Linear interpolation between order statistics of sorted values (the usual sample quantile).
-double Quantile(const std::vector<double>& sorted, double q) {
-    const double h = q * static_cast<double>(sorted.size() - 1);
-    const std::size_t lo = static_cast<std::size_t>(std::floor(h));
-    const std::size_t hi = std::min(lo + 1, sorted.size() - 1);
-    return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
-}
-
 struct TReplicate {
     std::vector<double> Xp; // design values, empty when the replicate failed
+    TCurveParams Curve;     // the replicate's fitted curve
     std::string Failure;
 };
 
@@ -68,6 +62,7 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
         for (double P : input.Frequencies)
             xp.push_back(DesignValue(input.Type, P, c.Ex, c.Cv, c.Cs_Cv));
         out.Xp = std::move(xp);
+        out.Curve = c;
     } catch (const std::exception& e) {
         out.Failure = e.what();
     }
@@ -204,6 +199,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
         }
         for (std::size_t i = 0; i < r.Xp.size(); ++i)
             byFrequency[i].push_back(r.Xp[i]);
+        result.Curves.push_back(r.Curve);
     }
     const int succeeded = settings.Replicates - result.Failed;
     if (succeeded < MinimumBootstrapReplicates)
@@ -212,20 +208,14 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
                          "because " +
                          result.FirstFailure);
 
-    const double tail = (1 - settings.Level) / 2;
     for (std::size_t i = 0; i < input.Frequencies.size(); ++i) {
-        std::vector<double>& v = byFrequency[i];
-        std::sort(v.begin(), v.end());
-        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-        double ss = 0;
-        for (double x : v)
-            ss += (x - mean) * (x - mean);
         TDesignInterval d;
         d.P = input.Frequencies[i];
         d.Xp = DesignValue(input.Type, d.P, input.Curve.Ex, input.Curve.Cv, input.Curve.Cs_Cv);
-        d.SE = std::sqrt(ss / static_cast<double>(v.size() - 1));
-        d.Lower = Quantile(v, tail);
-        d.Upper = Quantile(v, 1 - tail);
+        const TSampledSpread spread = SampledSpread(byFrequency[i], settings.Level);
+        d.SE = spread.SE;
+        d.Lower = spread.Lower;
+        d.Upper = spread.Upper;
         result.Intervals.push_back(d);
     }
     return result;

@@ -71,6 +71,7 @@ struct TBootstrapResult {
     int Failed = 0;                         // replicates whose fit or design values failed
     std::string FirstFailure;               // the reason of the first failed replicate (by index)
     int Threads = 0;                        // threads used
+    std::vector<TCurveParams> Curves;       // the curves fitted to the replicates that succeeded, by index
 };
 
 // The generator seed of replicate `index` of a run seeded with `seed`.

@@ -1,0 +1,66 @@
+#pragma once
+// The confidence limits of a fitted curve's design values at any exceedance probability, as the window
+// draws them beside the curve and shows them in its lookups: from the analytic standard errors (the
+// curve, the sample size n and the level), or from the curves a bootstrap fitted to its replicates
+// (percentile limits of their design values at P, their standard deviation as the standard error).
+//
+// A band belongs to the parameters it was computed for: `Fits` tells whether it still belongs to a
+// curve, so that a band is never shown beside a curve that has moved since.
+#include <string>
+#include <vector>
+
+#include "statistics/MathLib.h"
+#include "statistics/StandardErrors.h"
+
+namespace tarn {
+
+enum class TBandMethod { Analytic, Bootstrap };
+
+// "analytic", "bootstrap"; and back (letter case ignored), false for an unknown name.
+const char* BandMethodName(TBandMethod method);
+bool BandMethodFromName(const std::string& name, TBandMethod& method);
+
+// The spread of sampled design values: their standard deviation and the percentile limits at `level`
+// (linear interpolation between order statistics). Needs at least 2 values; sorts them.
+struct TSampledSpread {
+    double SE = 0, Lower = 0, Upper = 0;
+};
+TSampledSpread SampledSpread(std::vector<double>& values, double level);
+
+class TConfidenceBand {
+  public:
+    // The analytic band; raises what AnalyticInterval raises for the level, the sample size or a type
+    // without a formula, checked at P = 1 %.
+    static TConfidenceBand Analytic(TMatchLineType type, const TCurveParams& curve, int n, double level);
+    // The band of a bootstrap's fitted replicate curves (at least 2). `replicates` and `failed` are the
+    // run's counts, for the user's information.
+    static TConfidenceBand FromReplicates(TMatchLineType type, const TCurveParams& curve,
+                                          std::vector<TCurveParams> fits, double level, int replicates,
+                                          int failed);
+
+    // The design value at P with its standard error and limits. Raises EMathError (EInvalidArgument)
+    // when the curve, or for a bootstrap band any replicate curve, has no design value at P.
+    TDesignInterval At(double P) const;
+
+    // Whether the band was computed for this type and these parameters.
+    bool Fits(TMatchLineType type, const TCurveParams& curve) const;
+
+    TBandMethod Method() const { return FMethod; }
+    double Level() const { return FLevel; }
+    int SampleSize() const { return FSampleSize; } // analytic
+    int Replicates() const { return FReplicates; } // bootstrap
+    int Failed() const { return FFailed; }         // bootstrap
+
+  private:
+    TConfidenceBand() = default;
+    TBandMethod FMethod = TBandMethod::Analytic;
+    TMatchLineType FType = mltP3;
+    TCurveParams FCurve;
+    double FLevel = 0.9;
+    int FSampleSize = 0;
+    int FReplicates = 0;
+    int FFailed = 0;
+    std::vector<TCurveParams> FFits;
+};
+
+} // namespace tarn
