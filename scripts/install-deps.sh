@@ -15,8 +15,9 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
   libxlsxwriter-dev
   fonts-wqy-microhei
-  # Qt's own dialogs (file, print) in the interface language
-  qt6-translations-l10n
+  # the interface's translations (lupdate, lrelease) and Qt's own dialogs (file, print) in the
+  # interface language
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # the Debian package: dpkg-shlibdeps reads the libraries the programs need, found with file
   dpkg-dev file
   # headless runs of the desktop application and its screenshots

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "base/QuoteText.h"
@@ -127,6 +128,19 @@ int ParseInt(std::string_view text, std::string_view what) {
 std::string CurveTypeShortName(TMatchLineType type) {
     std::string id = Lower(MatchLineTypeToStr(type));
     return id.starts_with("mlt") ? id.substr(3) : id;
+}
+
+bool EnglishLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return !std::string_view(value).starts_with("zh");
+    }
+    return true;
+}
+
+std::string CurveTypeDisplayName(TMatchLineType type) {
+    return EnglishLocale() ? MatchLineTypeEnglishText(type) : MatchLineTypeDisplayText(type);
 }
 
 std::vector<TMatchLineType> AllCurveTypes() {

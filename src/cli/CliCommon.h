@@ -64,6 +64,14 @@ std::string CurveTypeShortName(TMatchLineType type);
 // lognormal, p3, logp3, gumbel, ...; any case).
 TMatchLineType ParseCurveType(std::string_view text);
 
+// Whether the user reads English: the messages locale by the POSIX precedence (LC_ALL, then
+// LC_MESSAGES, then LANG; the first one set and not empty) is anything but Chinese ("zh..."). An unset
+// locale, "C" and "POSIX" read English. The messages of tarn-cli are English whatever the locale; only
+// the display names of the curve types have a Chinese form.
+bool EnglishLocale();
+// The display name of a curve type in the user's language: "P-III distribution" or "P-Ⅲ型分布".
+std::string CurveTypeDisplayName(TMatchLineType type);
+
 // Fixed-point text with the given number of decimals ("2511.2794").
 std::string FormatFixed(double value, int decimals);
 // Shortest general text of up to `digits` significant digits ("0.01", "1e-05").

@@ -262,7 +262,7 @@ int RunFitCommand(int argc, char** argv) {
     } else {
         const char* criteria[] = {"ols", "abs", "ols", "wls"};
         std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(),
-                    MatchLineTypeDisplayText(type).c_str());
+                    CurveTypeDisplayName(type).c_str());
         // The optimiser's fit prints as it always has; the plotting position shows when one was chosen.
         if (!optimised)
             std::printf("method       %s\n", FitMethodName(method).c_str());

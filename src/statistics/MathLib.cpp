@@ -515,6 +515,12 @@ constexpr std::array<const char*, MatchLineTypeCount> kIdentifiers = {
 constexpr std::array<const char*, MatchLineTypeCount> kDisplayTexts = {
     "正态分布",          "对数正态分布",      "P-Ⅲ型分布",         "对数P-Ⅲ型分布", "耿贝尔型分布(极值-Ⅰ型)",
     "广义极值分布(GEV)", "广义逻辑分布(GLO)", "三参数对数正态分布"};
+// The same names as an English-speaking hydrologist writes them; the window's English translation of
+// the display texts above is checked against these, so the window and tarn-cli agree.
+constexpr std::array<const char*, MatchLineTypeCount> kEnglishTexts = {
+    "Normal distribution",        "Log-normal distribution",         "P-III distribution",
+    "Log-P-III distribution",     "Gumbel (EV-I) distribution",      "Generalised extreme value (GEV)",
+    "Generalised logistic (GLO)", "Three-parameter log-normal (LN3)"};
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -553,6 +559,11 @@ std::string MatchLineTypeToStr(TMatchLineType AType) {
 std::string MatchLineTypeDisplayText(TMatchLineType AType) {
     CheckType(AType);
     return kDisplayTexts[AType];
+}
+
+std::string MatchLineTypeEnglishText(TMatchLineType AType) {
+    CheckType(AType);
+    return kEnglishTexts[AType];
 }
 
 } // namespace tarn

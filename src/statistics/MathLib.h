@@ -141,5 +141,7 @@ int StrToMatchLineType(std::string_view Text);
 std::string MatchLineTypeToStr(TMatchLineType AType);
 // Display text of the combo boxes, e.g. "P-Ⅲ型分布".
 std::string MatchLineTypeDisplayText(TMatchLineType AType);
+// The display text in English, e.g. "P-III distribution".
+std::string MatchLineTypeEnglishText(TMatchLineType AType);
 
 } // namespace tarn

@@ -503,11 +503,16 @@ TEST(MatchLineType, IdentifiersAndTexts) {
     const char* texts[] = {"正态分布",          "对数正态分布",           "P-Ⅲ型分布",
                            "对数P-Ⅲ型分布",     "耿贝尔型分布(极值-Ⅰ型)", "广义极值分布(GEV)",
                            "广义逻辑分布(GLO)", "三参数对数正态分布"};
+    const char* english[] = {"Normal distribution",        "Log-normal distribution",
+                             "P-III distribution",         "Log-P-III distribution",
+                             "Gumbel (EV-I) distribution", "Generalised extreme value (GEV)",
+                             "Generalised logistic (GLO)", "Three-parameter log-normal (LN3)"};
     static_assert(MatchLineTypeCount == 8);
     for (int i = 0; i < MatchLineTypeCount; ++i) {
         const auto t = static_cast<TMatchLineType>(i);
         EXPECT_EQ(MatchLineTypeToStr(t), ids[i]);
         EXPECT_EQ(MatchLineTypeDisplayText(t), texts[i]);
+        EXPECT_EQ(MatchLineTypeEnglishText(t), english[i]);
         EXPECT_EQ(StrToMatchLineType(ids[i]), i);
     }
     EXPECT_EQ(StrToMatchLineType("MLTP3"), 2);
