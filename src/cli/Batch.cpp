@@ -1,8 +1,11 @@
 // tarn-cli batch: fits one frequency curve per station, for many stations at once, on every core of the
 // machine and, with --shard, over many machines. Each station is fitted as `tarn-cli fit` fits a
 // series, with a random generator of its own seeded from --seed and the station's name, so the results
-// do not depend on the number of threads or on how the stations were split into shards. Lines come out
-// in station order as they are done; only the stations in flight are held in memory.
+// do not depend on the number of threads or on how the stations were split into shards. With --ci each
+// station's line carries the intervals of `tarn-cli fit --ci`; a station's bootstrap runs on the
+// thread that fits the station, its replicates seeded from the station's seed, so the intervals do not
+// depend on the threads or shards either. Lines come out in station order as they are done; only the
+// stations in flight are held in memory.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -27,6 +30,7 @@
 #include "base/Utf8.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/FitIntervals.h"
 #include "cli/FitOptions.h"
 #include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
@@ -46,6 +50,7 @@ constexpr std::string_view kUsage =
     "                      [--criterion abs|ols|wls]\n"
     "                      [--solver NAME] [--pop N] [--gens N] [--elite N] [--ex MIN,MAX]\n"
     "                      [--cv MIN,MAX] [--cs-cv MIN,MAX] [--seed S] [--threads N] [--shard K/N]\n"
+    "                      [--ci LEVEL [--ci-method analytic|bootstrap] [--replicates N]]\n"
     "                      [--out FILE.jsonl | --out-csv FILE.csv] [--progress]\n"
     "\n"
     "  INPUT             a CSV file with the header station,label,value (the rows of a station need\n"
@@ -56,17 +61,24 @@ constexpr std::string_view kUsage =
     "  --type, --method, --plotting, --criterion ... --cs-cv\n"
     "                    the fit options of 'tarn-cli fit', applied to every station\n"
     "  --seed S          seeds every station's random numbers from S and the station's name (default\n"
-    "                    0): the results do not depend on --threads or --shard\n"
-    "  --threads N       stations fitted at once (default: every core)\n"
+    "                    0), its fit's and its bootstrap's: the results do not depend on --threads or\n"
+    "                    --shard\n"
+    "  --threads N       stations fitted at once (default: every core); a station's bootstrap runs on\n"
+    "                    one thread\n"
     "  --shard K/N       only the stations whose FNV-1a 64-bit hash of the name (UTF-8 bytes), modulo\n"
     "                    N, is K-1; the N shards' outputs together, sorted by station, are the whole\n"
     "                    batch's output\n"
+    "  --ci LEVEL, --ci-method M, --replicates N\n"
+    "                    confidence intervals of the design values, as 'tarn-cli fit --ci' gives them;\n"
+    "                    a station whose interval cannot be computed (too short a series, too few\n"
+    "                    replicates fitted) is a failed station\n"
     "  --out FILE.jsonl  one JSON object per station and line (default: on standard output): \"station\"\n"
     "                    and the fields of 'tarn-cli fit --json' but the time a fit took, or\n"
     "                    {\"station\",\"error\"} for a station that failed\n"
     "  --out-csv FILE    one row per station instead: station, type, method, plotting, criterion, Ex,\n"
     "                    Cv, Cs_Cv, objective, evaluations, the design value at each standard frequency\n"
-    "                    P (column Xp_P, P in per cent) and an error column\n"
+    "                    P (column Xp_P, P in per cent), with --ci the lower and upper limits at each\n"
+    "                    (columns lower_P, upper_P), and an error column\n"
     "  --progress        stations done of the total and the rate, on stderr\n"
     "\n"
     "Stations come out in byte order of their names. Exit status: 0 every station fitted, 1 some\n"
@@ -79,6 +91,7 @@ constexpr OptionSpec kOptions[] = {
     {"cs-cv", OptionKind::Single},  {"surveys", OptionKind::Single},   {"threads", OptionKind::Single},
     {"shard", OptionKind::Single},  {"out", OptionKind::Single},       {"out-csv", OptionKind::Single},
     {"progress", OptionKind::Flag}, {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
+    {"ci", OptionKind::Single},     {"ci-method", OptionKind::Single}, {"replicates", OptionKind::Single},
 };
 
 // The options only the optimiser's fit takes (--seed is let be: it seeds nothing else here).
@@ -90,6 +103,7 @@ struct BatchFit {
     TFitChoices Choices;
     TFitMethod Method = TFitMethod::Optimise;
     TPlottingPosition Position = TPlottingPosition::Weibull;
+    IntervalOptions Intervals;
 };
 
 // One station: its values and their lines (long CSV; the labels are not kept, they do not enter the
@@ -292,17 +306,26 @@ std::string CsvField(const std::string& text) {
     return q + "\"";
 }
 
-std::string CsvHeader() {
+// The columns of the design values: Xp, and with intervals lower and upper, at each standard frequency.
+std::vector<const char*> DesignColumns(const BatchFit& how) {
+    if (how.Intervals.Enabled)
+        return {"Xp", "lower", "upper"};
+    return {"Xp"};
+}
+
+std::string CsvHeader(const BatchFit& how) {
     std::string h = "station,type,method,plotting,criterion,Ex,Cv,Cs_Cv,objective,evaluations";
-    for (double P : StdFrequencies)
-        h += ",Xp_" + FormatGeneral(P * 100, 10);
+    for (const char* column : DesignColumns(how))
+        for (double P : StdFrequencies)
+            h += std::string(",") + column + "_" + FormatGeneral(P * 100, 10);
     return h + ",error\n";
 }
 
-StationOutcome ErrorOutcome(const std::string& station, const std::string& error, bool csv) {
+StationOutcome ErrorOutcome(const std::string& station, const std::string& error, const BatchFit& how,
+                            bool csv) {
     if (csv) {
         std::string row = CsvField(station) + ",,,,,,,,,";
-        for (std::size_t i = 0; i < StdFrequencies.size(); ++i)
+        for (std::size_t i = 0; i < DesignColumns(how).size() * StdFrequencies.size(); ++i)
             row += ",";
         return {row + "," + CsvField(error) + "\n", true};
     }
@@ -314,7 +337,7 @@ StationOutcome ErrorOutcome(const std::string& station, const std::string& error
 
 StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t runSeed, bool csv) {
     if (!s.Error.empty())
-        return ErrorOutcome(s.Name, s.Error, csv);
+        return ErrorOutcome(s.Name, s.Error, how, csv);
     std::string error;
     try {
         SeriesInput input;
@@ -353,9 +376,23 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
             row += "," + CsvField(j[key].get<std::string>());
         for (const char* key : {"criterion", "Ex", "Cv", "Cs_Cv", "objective", "evaluations"})
             row += "," + text(j[key]);
+        // A station whose interval cannot be computed fails as a whole, as fit prints nothing then.
+        std::optional<IntervalResult> intervals;
+        if (how.Intervals.Enabled) {
+            try {
+                intervals = FitIntervals(how.Intervals, choices, fitted, series, input.Series);
+            } catch (const CliError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw CliError(std::string("no confidence interval: ") + e.what());
+            }
+            j["ci"] = IntervalJson(*intervals);
+        }
         j["design"] = nlohmann::ordered_json::array();
         std::string designError;
-        for (double P : StdFrequencies) {
+        std::string lower, upper;
+        for (std::size_t i = 0; i < StdFrequencies.size(); ++i) {
+            const double P = StdFrequencies[i];
             double Xp = NAN;
             try {
                 Xp = DesignValue(fitted.Type, P, p.Ex, p.Cv, p.Cs_Cv);
@@ -365,7 +402,17 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
             }
             j["design"].push_back({{"P", P}, {"Xp", JsonNumber(Xp)}});
             row += "," + CsvNumber(Xp);
+            if (!intervals)
+                continue;
+            // An interval that failed at P is a failure too (fit reports it so), its limits left empty.
+            if (std::isfinite(Xp) && !intervals->RowErrors[i].empty() && designError.empty())
+                designError = "P=" + FormatGeneral(P, 10) + ": " + intervals->RowErrors[i];
+            AddIntervalJson(*intervals, i, j["design"].back());
+            const std::optional<TDesignInterval>& d = intervals->Rows[i];
+            lower += "," + (d ? CsvNumber(d->Lower) : std::string());
+            upper += "," + (d ? CsvNumber(d->Upper) : std::string());
         }
+        row += lower + upper;
         // A design value that failed makes the station a failure, with the fitted curve still shown.
         if (!designError.empty())
             j["error"] = designError;
@@ -380,7 +427,7 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
     } catch (const std::exception& e) {
         error = std::string("the fit failed: ") + e.what();
     }
-    return ErrorOutcome(s.Name, error, csv);
+    return ErrorOutcome(s.Name, error, how, csv);
 }
 
 // A fit of a small made-up series with the user's solver settings, one generation long: a solver that
@@ -442,6 +489,12 @@ int RunBatchCommand(int argc, char** argv) {
                     throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
                                    FitMethodName(how.Method));
         ParseFitChoices(opts, choices);
+        // --threads is the batch's (stations at once): each station's bootstrap runs on its own thread,
+        // quietly, the batch's --progress being the only report.
+        how.Intervals = ParseIntervalOptions(opts, false);
+        how.Intervals.Threads = 1;
+        how.Intervals.Progress = false;
+        CheckIntervalMethod(how.Intervals, how.Method, choices.Type);
         if (opts.Has("seed"))
             runSeed = *choices.Seed;
         if (opts.Has("threads")) {
@@ -505,7 +558,7 @@ int RunBatchCommand(int argc, char** argv) {
     }
     std::ostream& out = outPath.empty() ? std::cout : file;
     if (csv)
-        out << CsvHeader();
+        out << CsvHeader(how);
 
     // Workers take stations in order, at most `window` ahead of the line written last, and leave each
     // outcome in its slot; this thread writes the slots in order as they fill.

@@ -10,11 +10,16 @@
 
 namespace tarn::cli {
 
-IntervalOptions ParseIntervalOptions(const ParsedOptions& opts) {
+IntervalOptions ParseIntervalOptions(const ParsedOptions& opts, bool ownThreads) {
     IntervalOptions o;
     o.Enabled = opts.Has("ci");
+    std::vector<const char*> bootstrapOptions = {"replicates"};
+    if (ownThreads)
+        bootstrapOptions.push_back("threads");
     if (!o.Enabled) {
-        for (const char* name : {"ci-method", "replicates", "threads"})
+        if (opts.Has("ci-method"))
+            throw CliError("--ci-method needs --ci LEVEL");
+        for (const char* name : bootstrapOptions)
             if (opts.Has(name))
                 throw CliError(std::string("--") + name + " needs --ci LEVEL");
         return o;
@@ -33,7 +38,7 @@ IntervalOptions ParseIntervalOptions(const ParsedOptions& opts) {
             throw CliError("--ci-method: '" + QuoteForMessage(m) + "' is not one of analytic, bootstrap");
     }
     if (o.Bootstrap == false)
-        for (const char* name : {"replicates", "threads"})
+        for (const char* name : bootstrapOptions)
             if (opts.Has(name))
                 throw CliError(std::string("--") + name + " applies to --ci-method bootstrap only");
     if (opts.Has("replicates")) {
@@ -42,7 +47,7 @@ IntervalOptions ParseIntervalOptions(const ParsedOptions& opts) {
             throw CliError("--replicates " + opts.Required("replicates") + ": a bootstrap needs at least " +
                            std::to_string(MinimumBootstrapReplicates) + " replicates");
     }
-    if (opts.Has("threads")) {
+    if (ownThreads && opts.Has("threads")) {
         o.Threads = ParseInt(opts.Required("threads"), "--threads");
         if (o.Threads < 1)
             throw CliError("--threads " + opts.Required("threads") + ": at least 1 thread");
@@ -56,14 +61,35 @@ std::string Percent(double level) {
     return FormatGeneral(100 * level, 10) + " %";
 }
 
+bool UsesBootstrap(const IntervalOptions& options, TFitMethod method) {
+    return options.Bootstrap.value_or(method != TFitMethod::Moments);
+}
+
+// The message of a refusal of the analytic method, naming the option that chose it.
+CliError AnalyticRefusal(const IntervalOptions& options, const ERefusal& e) {
+    return CliError(std::string(options.Bootstrap ? "--ci-method analytic: " : "--ci: ") + e.what());
+}
+
 } // namespace
+
+void CheckIntervalMethod(const IntervalOptions& options, TFitMethod method, TMatchLineType type) {
+    if (!options.Enabled || UsesBootstrap(options, method))
+        return;
+    try {
+        // Any curve the type admits: the formula's existence depends on the type alone.
+        DesignVarianceFactor(type, 0.01, TCurveParams{1, 0.1, 1});
+    } catch (const ESettingError& e) {
+        throw AnalyticRefusal(options, e);
+    } catch (const EMathError&) {
+    }
+}
 
 IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& choices,
                             const TMethodFit& fitted, const TEmpiricalFrequencyResult& sample,
                             const TObservedSeries& observed) {
     IntervalResult out;
     out.Level = options.Level;
-    out.Bootstrap = options.Bootstrap.value_or(fitted.Method != TFitMethod::Moments);
+    out.Bootstrap = UsesBootstrap(options, fitted.Method);
     const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
     if (!out.Bootstrap) {
         out.SampleSize = StandardErrorSampleSize(sample.Points);
@@ -74,8 +100,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
                     AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize, options.Level));
                 out.RowErrors.emplace_back();
             } catch (const ERefusal& e) { // the type or the series has no analytic interval at all
-                throw CliError(std::string(options.Bootstrap ? "--ci-method analytic: " : "--ci: ") +
-                               e.what());
+                throw AnalyticRefusal(options, e);
             } catch (const EMathError& e) {
                 out.Rows.emplace_back();
                 out.RowErrors.emplace_back(e.what());
@@ -100,7 +125,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     settings.Seed = choices.Seed ? *choices.Seed : std::random_device{}();
 
     TBootstrapHooks hooks;
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = options.Progress && isatty(STDERR_FILENO);
     int shown = -1;
     if (terminal)
         hooks.Progress = [&shown](int done, int total) {

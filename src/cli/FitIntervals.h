@@ -23,12 +23,18 @@ struct IntervalOptions {
     std::optional<bool> Bootstrap; // empty: the method's default
     int Replicates = 1000;
     int Threads = 0;
+    bool Progress = true; // the bootstrap's progress on stderr, when that is a terminal
 };
 
 // Reads the options; throws CliError for a level outside (0, 1), an unknown method, fewer than 100
 // replicates, a negative thread count, or --ci-method, --replicates, --threads without --ci (and the
-// last two with the analytic method).
-IntervalOptions ParseIntervalOptions(const ParsedOptions& opts);
+// last two with the analytic method). With ownThreads false, --threads is left to the caller (the
+// batch's stations at once) and the bootstrap's thread count is the caller's to set.
+IntervalOptions ParseIntervalOptions(const ParsedOptions& opts, bool ownThreads = true);
+
+// Refuses (CliError, worded as FitIntervals words it) the analytic method for a curve type that has no
+// analytic formula, before any series is fitted.
+void CheckIntervalMethod(const IntervalOptions& options, TFitMethod method, TMatchLineType type);
 
 struct IntervalResult {
     bool Bootstrap = false;

@@ -1,5 +1,5 @@
 // tarn-cli batch: the same lines whatever the threads and shards, both input forms, the survey file,
-// a failing station among good ones, and bad arguments.
+// a failing station among good ones, confidence intervals, and bad arguments.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +27,23 @@ std::vector<double> StationValues(int k) {
         v.push_back(std::round((500.0 + 100.0 * k) * std::exp(0.6 * (u - 0.3))));
     }
     return v;
+}
+
+// The fields of a CSV row, a quoted field unquoted.
+std::vector<std::string> SplitFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"')
+            fields.back() += '"', ++i;
+        else if (row[i] == '"')
+            quoted = !quoted;
+        else if (row[i] == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += row[i];
+    }
+    return fields;
 }
 
 const std::vector<std::string> kStations = {"Ahe", "Baxi", "chang ping", "Dong,Wan",
@@ -185,6 +202,99 @@ TEST_F(CliBatch, AFailingStationIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(fitted, 7);
 }
 
+// --ci gives each station what fit --json --ci gives its series with the station's seed; the bootstrap
+// of every station runs on one thread, so threads and shards do not change a line, and it is quiet.
+TEST_F(CliBatch, IntervalsAreTheFitsAndDoNotDependOnThreadsOrShards) {
+    const std::vector<std::string> ci = {"--ci", "0.9", "--ci-method", "bootstrap", "--replicates", "100"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"batch", dir + "/long.csv", "--gens", "10", "--seed", "5"});
+        args.insert(args.end(), ci.begin(), ci.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "") << "no bootstrap progress per station";
+        return r.OutLines();
+    };
+    const std::vector<std::string> one = run({"--threads", "1"});
+    ASSERT_EQ(one.size(), kStations.size());
+    EXPECT_EQ(run({"--threads", "2"}), one);
+    std::vector<std::string> shards = run({"--shard", "1/2", "--threads", "2"});
+    const std::vector<std::string> second = run({"--shard", "2/2", "--threads", "1"});
+    shards.insert(shards.end(), second.begin(), second.end());
+    std::sort(shards.begin(), shards.end());
+    EXPECT_EQ(shards, one);
+
+    const auto batch = nlohmann::json::parse(one[1]);
+    const std::string station = batch.at("station");
+    std::vector<std::string> args = {"fit",
+                                     dir + "/folder/" + station + ".csv",
+                                     "--json",
+                                     "--gens",
+                                     "10",
+                                     "--threads",
+                                     "2",
+                                     "--seed",
+                                     std::to_string(DeriveSeed(5, Fnv1a64(station)))};
+    args.insert(args.end(), ci.begin(), ci.end());
+    const CliResult fit = RunCli(args);
+    ASSERT_EQ(fit.Status, 0) << fit.Err;
+    const auto single = nlohmann::json::parse(fit.Out);
+    ASSERT_TRUE(single.contains("ci"));
+    for (const auto& [key, value] : single.items())
+        if (key != "elapsed_ms")
+            EXPECT_EQ(batch.at(key), value) << key;
+    EXPECT_EQ(batch.at("ci").at("replicates"), 100);
+    for (const auto& row : batch.at("design"))
+        EXPECT_LT(row.at("lower").get<double>(), row.at("upper").get<double>()) << row;
+}
+
+// The CSV gains a lower and an upper column per standard frequency, around Xp; an error row keeps the
+// column count. A station too short for its interval fails with the reason and no interval, the others
+// go on; the moment estimate takes the analytic formulas as fit does.
+TEST_F(CliBatch, IntervalsInTheCsvAndAStationWithoutAnInterval) {
+    std::ofstream(dir + "/long.csv", std::ios::app) << "Zed,2000,100\nZed,2001,120\n";
+    const std::string csv = dir + "/out.csv";
+    const CliResult r =
+        RunCli({"batch", dir + "/long.csv", "--method", "moments", "--ci", "0.8", "--out-csv", csv});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("1 of 9 stations failed"), std::string::npos) << r.Err;
+    const std::vector<std::string> rows = CliResult::Lines(ReadFile(csv));
+    ASSERT_EQ(rows.size(), kStations.size() + 2);
+    const std::vector<std::string> header = SplitFields(rows[0]);
+    ASSERT_EQ(header.size(), 10u + 3 * 23 + 1);
+    EXPECT_EQ(header[10], "Xp_0.1");
+    EXPECT_EQ(header[10 + 23], "lower_0.1");
+    EXPECT_EQ(header[10 + 46], "upper_0.1");
+    EXPECT_EQ(header[10 + 69 - 1], "upper_99.9");
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const std::vector<std::string> f = SplitFields(rows[k]);
+        ASSERT_EQ(f.size(), header.size()) << rows[k];
+        if (f[0] == "Zed") {
+            EXPECT_NE(f.back().find("too short for the standard error"), std::string::npos) << rows[k];
+            EXPECT_EQ(f[10 + 23], "") << "no interval printed for a failed station";
+            continue;
+        }
+        EXPECT_EQ(f.back(), "") << rows[k];
+        for (std::size_t i = 0; i < 23; ++i) {
+            const double xp = std::stod(f[10 + i]), lo = std::stod(f[10 + 23 + i]),
+                         hi = std::stod(f[10 + 46 + i]);
+            EXPECT_LT(lo, xp) << header[10 + i] << " of " << f[0];
+            EXPECT_LT(xp, hi) << header[10 + i] << " of " << f[0];
+        }
+    }
+    const CliResult json = RunCli({"batch", dir + "/long.csv", "--method", "moments", "--ci", "0.8"});
+    const std::vector<std::string> lines = json.OutLines();
+    ASSERT_EQ(lines.size(), kStations.size() + 1);
+    for (const auto& line : lines) {
+        const auto j = nlohmann::json::parse(line);
+        if (j.at("station") != "Zed") {
+            EXPECT_EQ(j.at("ci").at("method"), "analytic") << line;
+            continue;
+        }
+        EXPECT_FALSE(j.contains("design")) << line;
+        EXPECT_NE(std::string(j.at("error")).find("--ci: "), std::string::npos) << line;
+    }
+}
+
 TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
     std::ofstream(dir + "/header.csv") << "name,year,value\nA,1,2\n";
     std::ofstream(dir + "/surveys.csv") << "station,period,count\nNowhere,100,1\n";
@@ -210,6 +320,13 @@ TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
         {{dir + "/long.csv", "--plotting", "nowhere"}, "--plotting"},
         {{dir + "/long.csv", "--out", dir + "/long.csv"}, "would overwrite the input"},
         {{dir + "/folder", "--out-csv", dir + "/folder/all.csv"}, "would overwrite the input"},
+        {{dir + "/long.csv", "--replicates", "200"}, "--replicates needs --ci"},
+        {{dir + "/long.csv", "--ci", "0.9", "--replicates", "99"}, "at least 100"},
+        {{dir + "/long.csv", "--ci", "1.5"}, "between 0 and 1"},
+        {{dir + "/long.csv", "--type", "gev", "--method", "moments", "--ci", "0.9"},
+         "--ci: there is no analytic standard error for a mltGEV curve"},
+        {{dir + "/long.csv", "--ci", "0.9", "--ci-method", "analytic", "--replicates", "200"},
+         "bootstrap only"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"batch"};
