@@ -32,14 +32,38 @@ struct TReplicate {
     std::string Failure;
 };
 
-TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const std::atomic<bool>& stop) {
+// The plotting points of a replicate's values, as the observed series has them.
+TEmpiricalFrequencyResult ReplicateSample(const TBootstrapInput& input, const std::vector<double>& values) {
+    TObservedSeries series;
+    series.Surveys = input.Series.Surveys;
+    for (double x : values)
+        series.Values.push_back({x, {}});
+    return CalcEmpiricalFrequency(series, input.Type, input.Position);
+}
+
+// The optimiser's per-shape values at the points, shared by every replicate: their series have the
+// size and survey structure of the observed one, hence the plotting frequencies of replicate 0 (each
+// problem checks that its own are the same before it uses the cache). Nothing for an estimation method.
+TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_t seed) {
+    if (input.Estimator.Method)
+        return nullptr;
+    try {
+        const TEmpiricalFrequencyResult sample =
+            ReplicateSample(input, DrawReplicate(input, ReplicateSeed(seed, 0)));
+        std::vector<double> P;
+        for (const TEmpiricalPoint& p : sample.Points)
+            P.push_back(p.P);
+        return std::make_shared<TShapeValueCache>(input.Type, std::move(P));
+    } catch (const std::exception&) {
+        return nullptr; // replicate 0 fails the same way in its run and reports it
+    }
+}
+
+TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
+                        const std::atomic<bool>& stop) {
     TReplicate out;
     try {
-        TObservedSeries series;
-        series.Surveys = input.Series.Surveys;
-        for (double x : DrawReplicate(input, seed))
-            series.Values.push_back({x, {}});
-        const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(series, input.Type, input.Position);
+        const TEmpiricalFrequencyResult sample = ReplicateSample(input, DrawReplicate(input, seed));
         TCurveParams c;
         if (input.Estimator.Method) {
             c = Estimate(input.Type, *input.Estimator.Method, sample);
@@ -53,6 +77,9 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
             fit.Seed = seed;
             TFitHooks hooks;
             hooks.StopRequested = [&stop] { return stop.load(std::memory_order_relaxed); };
+            hooks.OnReady = [&shared](const TFitFrequencyCurveProblemPtr& problem, const ISolverPtr&) {
+                problem->ShareShapeValues(shared);
+            };
             // The replicate's own generator, current on this thread for the run only.
             TRandomGenerator generator(seed);
             TRandomScope scope(generator);
@@ -148,6 +175,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     result.Replicates = settings.Replicates;
     result.Threads = BootstrapThreads(settings);
     std::vector<TReplicate> replicates(settings.Replicates);
+    const TShapeValueCachePtr shared = SharedShapeValues(input, settings.Seed);
     std::atomic<int> next{0}, done{0};
     std::atomic<bool> stop{false};
     std::exception_ptr error;
@@ -165,7 +193,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
                 const int k = next.fetch_add(1);
                 if (k >= settings.Replicates)
                     return;
-                replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), stop);
+                replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), shared, stop);
                 const int d = done.fetch_add(1) + 1;
                 if (caller && hooks.Progress)
                     hooks.Progress(d, settings.Replicates);

@@ -16,9 +16,14 @@
 // Each replicate has its own generator, seeded from the run's seed and the replicate's index
 // (DeriveSeed), and writes only its own results, so the intervals do not depend on the number of
 // threads. The optimiser fit starts every replicate from the fitted curve (the same warm start for all)
-// with the replicate's generator made current for its run. The optimiser's loop calls the process-wide
-// message hook after every generation, on whichever thread runs it: a program whose hook must run on
-// one thread (a window's event loop) runs the bootstrap with one thread or installs no hook meanwhile.
+// with the replicate's generator made current for its run. Since every replicate has the plotting
+// frequencies of the observed structure, the optimiser's replicates share one cache of the values that
+// depend only on those frequencies and the curve's shape (the standard quantiles at the points,
+// TShapeValueCache): a replicate finds most of them computed by the others, and its fit is the one it
+// would get alone, to the bit. The cache holds at most what one fitting problem's own cache may hold.
+// The optimiser's loop calls the process-wide message hook after every generation, on whichever thread
+// runs it: a program whose hook must run on one thread (a window's event loop) runs the bootstrap with
+// one thread or installs no hook meanwhile.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -62,6 +63,40 @@ template <class Json> TDoubleVector Numbers(const Json& array, const char* key, 
 }
 
 } // namespace
+
+TShapeValueCache::TShapeValueCache(TMatchLineType type, std::vector<double> probabilities,
+                                   std::size_t maxValues)
+    : FType(type), FProbabilities(std::move(probabilities)),
+      FMaxValues(maxValues ? maxValues : kMaxQuantileDoubles) {}
+
+bool TShapeValueCache::Fits(TMatchLineType type, const std::vector<double>& probabilities) const {
+    if (type != FType || probabilities.size() != FProbabilities.size())
+        return false;
+    for (std::size_t i = 0; i < probabilities.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(probabilities[i]) != std::bit_cast<std::uint64_t>(FProbabilities[i]))
+            return false;
+    return true;
+}
+
+const std::vector<double>* TShapeValueCache::Find(std::uint64_t shape) const {
+    std::shared_lock lock(FLock);
+    const auto it = FValues.find(shape);
+    return it == FValues.end() ? nullptr : &it->second;
+}
+
+const std::vector<double>* TShapeValueCache::Insert(std::uint64_t shape, const std::vector<double>& values) {
+    std::unique_lock lock(FLock);
+    if (const auto it = FValues.find(shape); it != FValues.end())
+        return &it->second;
+    if ((FValues.size() + 1) * std::max<std::size_t>(FProbabilities.size(), 1) > FMaxValues)
+        return nullptr;
+    return &FValues.emplace(shape, values).first->second;
+}
+
+std::size_t TShapeValueCache::Size() const {
+    std::shared_lock lock(FLock);
+    return FValues.size();
+}
 
 TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const nlohmann::ordered_json& _so) {
     Construct(_so);
@@ -341,11 +376,25 @@ void TFitFrequencyCurveProblem::SetCaching(bool on) {
     FFitness.clear();
 }
 
+bool TFitFrequencyCurveProblem::ShareShapeValues(const TShapeValueCachePtr& cache) {
+    FShared = cache && cache->Fits(FMatchLineType, vecP0) ? cache : nullptr;
+    FSharedSeen.clear();
+    return FShared != nullptr;
+}
+
 const TDoubleVector* TFitFrequencyCurveProblem::CachedValues(double shape,
                                                              const std::function<double(double P)>& value) {
     const std::uint64_t key = std::bit_cast<std::uint64_t>(shape);
     if (auto it = FQuantiles.find(key); it != FQuantiles.end())
         return &it->second;
+    if (FShared) {
+        if (auto it = FSharedSeen.find(key); it != FSharedSeen.end())
+            return it->second;
+        if (FSharedSeen.size() * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles)
+            FSharedSeen.clear();
+        if (const TDoubleVector* shared = FShared->Find(key))
+            return FSharedSeen.emplace(key, shared).first->second;
+    }
     if ((FQuantiles.size() + 1) * static_cast<std::size_t>(std::max(nP0, 1)) > kMaxQuantileDoubles)
         FQuantiles.clear();
     TDoubleVector q(nP0);
@@ -356,6 +405,9 @@ const TDoubleVector* TFitFrequencyCurveProblem::CachedValues(double shape,
     } catch (const EMathError&) {
         q.clear(); // this shape fails somewhere: leave it to the plain route, which fails the same way
     }
+    if (FShared)
+        if (const TDoubleVector* shared = FShared->Insert(key, q))
+            return FSharedSeen.emplace(key, shared).first->second;
     return &FQuantiles.emplace(key, std::move(q)).first->second;
 }
 

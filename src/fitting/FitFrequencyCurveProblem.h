@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,34 @@ class EProblemDescriptionError : public ESettingError {
 
 class TFitFrequencyCurveProblem;
 using TFitFrequencyCurveProblemPtr = std::shared_ptr<TFitFrequencyCurveProblem>;
+
+// The values a fitting problem remembers per curve shape (see SetCaching) depend only on the curve type
+// and the points' exceedance probabilities. Problems that have both in common can share them, on any
+// thread: the replicates of a bootstrap, whose series all have the size and survey structure of the
+// observed one and therefore the same plotting frequencies. Entries are never removed while the cache
+// lives (a full cache takes no more), so what a problem reads stays valid; the values are those a
+// problem computes for itself, bit for bit.
+class TShapeValueCache {
+  public:
+    // maxValues bounds the doubles held (0: the bound of a problem's own cache).
+    TShapeValueCache(TMatchLineType type, std::vector<double> probabilities, std::size_t maxValues = 0);
+    // Whether a problem of this type at these probabilities (exactly) may use the cache.
+    bool Fits(TMatchLineType type, const std::vector<double>& probabilities) const;
+    // The values of a shape, or nothing when no problem has left them yet.
+    const std::vector<double>* Find(std::uint64_t shape) const;
+    // Leaves the values of a shape (empty: the shape fails at some point) and returns the values held,
+    // which are what another problem left first if it did; nothing once the cache holds its bound.
+    const std::vector<double>* Insert(std::uint64_t shape, const std::vector<double>& values);
+    std::size_t Size() const;
+
+  private:
+    TMatchLineType FType;
+    std::vector<double> FProbabilities;
+    std::size_t FMaxValues;
+    mutable std::shared_mutex FLock;
+    std::unordered_map<std::uint64_t, std::vector<double>> FValues;
+};
+using TShapeValueCachePtr = std::shared_ptr<TShapeValueCache>;
 
 // One plotted point: exceedance probability, observed value, fitting weight and group (0 for the
 // ordinary values, k for the k-th surveyed group).
@@ -104,6 +133,9 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     void SetCaching(bool on);
     // Number of quantile vectors computed (each costs one gamma quantile per point).
     std::int64_t QuantileVectorsComputed() const { return FQuantileVectorsComputed; }
+    // Looks up, and leaves, the per-shape values in a cache shared with other problems as well; false
+    // (and nothing shared) when the cache is for another type or other probabilities.
+    bool ShareShapeValues(const TShapeValueCachePtr& cache);
     std::int64_t FitnessMemoHits() const { return FFitnessMemoHits; }
     // Calls of Evaluate so far.
     std::int64_t EvaluationCount() const { return FEvaluations; }
@@ -143,6 +175,9 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
         std::size_t operator()(const TTripleKey& k) const noexcept;
     };
     bool FCaching = true;
+    TShapeValueCachePtr FShared;
+    // The shared cache's values this problem has used, by shape.
+    std::unordered_map<std::uint64_t, const TDoubleVector*> FSharedSeen;
     // By the bits of the gamma shape (Pearson III) or of the skewness (GEV, GLO, LN3).
     std::unordered_map<std::uint64_t, TDoubleVector> FQuantiles;
     std::unordered_map<TTripleKey, double, TTripleHash> FFitness;

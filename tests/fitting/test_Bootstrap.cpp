@@ -111,6 +111,51 @@ TEST(Bootstrap, OptimiserFitIsRepeatableOnAnyThreads) {
     EXPECT_GT(a->Intervals[1].Upper, a->Intervals[1].Xp);
 }
 
+// The replicates share the optimiser's per-shape values: each replicate's curve is still the fit a
+// replicate gets on its own, without anything shared, to the bit (a surveyed series as well, whose
+// plotting frequencies are those of the observed structure).
+TEST(Bootstrap, SharedValuesLeaveEveryReplicateFitAsItIsAlone) {
+    RegisterSolvers();
+    for (const TSurveyArray& surveys : {TSurveyArray{}, TSurveyArray{{120, 2, 0}}}) {
+        for (TMatchLineType type : {mltP3, mltGEV}) {
+            TBootstrapInput in =
+                Input(type, {1000, 0.5, type == mltGEV ? 0.5 : 3}, 30, std::nullopt, surveys);
+            const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(in.Series, type);
+            TFitChoices choices;
+            choices.Type = type;
+            choices.Generations = 15;
+            in.Estimator.Fit = DescribeFit(sample, choices);
+            TBootstrapSettings s;
+            s.Replicates = 100;
+            s.Seed = 8;
+            s.Threads = 2;
+            const auto r = Bootstrap(in, s);
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->Failed, 0);
+            ASSERT_EQ(r->Curves.size(), 100u);
+            for (int k : {0, 1, 42, 99}) {
+                const std::uint64_t seed = ReplicateSeed(s.Seed, k);
+                TObservedSeries series;
+                series.Surveys = surveys;
+                for (double x : DrawReplicate(in, seed))
+                    series.Values.push_back({x, {}});
+                TFitDescription fit = in.Estimator.Fit;
+                fit.Points.clear();
+                for (const TEmpiricalPoint& p : CalcEmpiricalFrequency(series, type).Points)
+                    fit.Points.push_back({p.P, p.Xp, p.Weight, p.Group});
+                fit.Start = in.Curve;
+                fit.Seed = seed;
+                TRandomGenerator generator(seed);
+                TRandomScope scope(generator);
+                const TCurveParams alone = FitCurve(fit).Params;
+                EXPECT_EQ(r->Curves[k].Ex, alone.Ex) << k;
+                EXPECT_EQ(r->Curves[k].Cv, alone.Cv) << k;
+                EXPECT_EQ(r->Curves[k].Cs_Cv, alone.Cs_Cv) << k;
+            }
+        }
+    }
+}
+
 // A surveyed group of A values in N years is the A largest of N simulated years: its largest value
 // is the largest of N draws, whose exceedance frequency averages 1 / (N + 1), and it ranks above every
 // ordinary value.

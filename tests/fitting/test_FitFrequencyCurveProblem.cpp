@@ -444,6 +444,71 @@ TEST(FitFrequencyCurveProblem, CachingGivesBitForBitThePlainResult) {
     EXPECT_GT(compared, 1000);
 }
 
+// Problems with the same type and plotting frequencies share their per-shape values: a problem that
+// finds them left by another computes none and gets bit for bit what a problem alone gets, whatever its
+// observed values; a full cache takes no more and changes nothing; a problem of another type or at other
+// frequencies does not use the cache.
+TEST(FitFrequencyCurveProblem, SharedShapeValuesGiveBitForBitTheOwnResult) {
+    TDoubleVector P, Q1, Q2, W;
+    for (int i = 1; i <= 30; ++i) {
+        P.push_back(i / 31.0);
+        Q1.push_back(1500 * std::pow(1 - i / 31.0, 2) + 80);
+        Q2.push_back(900 * std::pow(1 - i / 31.0, 3) + 120);
+        W.push_back(1);
+    }
+    auto problem = [&](const char* type, const TDoubleVector& q, const TDoubleVector& p) {
+        ordered_json so = Base();
+        so["MatchLineType"] = type;
+        so["P0"] = p;
+        so["Q0"] = q;
+        so["W0"] = W;
+        so["Ex"] = {1, 3000};
+        so["Cv"] = {0.001, 3};
+        so["Cs_Cv"] = {-5, 12};
+        return std::make_shared<TFitFrequencyCurveProblem>(so);
+    };
+    for (const char* type : {"mltP3", "mltLogP3", "mltGEV", "mltLN3"}) {
+        SCOPED_TRACE(type);
+        const TMatchLineType t = static_cast<TMatchLineType>(StrToMatchLineType(type));
+        const bool logSpace = std::string(type) == "mltLogP3";
+        std::vector<TDoubleVector> triples;
+        for (int k = 0; k < 60; ++k)
+            triples.push_back({logSpace ? 4 + 0.1 * k : 300 + 10 * k,
+                               (logSpace ? 0.02 : 0.2) + 0.01 * (k % 7),
+                               (k % 2 ? 1 : -1) * (0.5 + 0.25 * (k % 5))});
+        const auto shared = std::make_shared<TShapeValueCache>(t, P);
+        const auto full = std::make_shared<TShapeValueCache>(t, P, 3 * P.size()); // three shapes at most
+        auto first = problem(type, Q1, P), second = problem(type, Q2, P), alone = problem(type, Q2, P);
+        auto bounded = problem(type, Q2, P);
+        EXPECT_TRUE(first->ShareShapeValues(shared));
+        EXPECT_TRUE(second->ShareShapeValues(shared));
+        EXPECT_TRUE(bounded->ShareShapeValues(full));
+        for (const auto& x : triples)
+            first->Evaluate(SolutionAt(first, x));
+        EXPECT_GT(first->QuantileVectorsComputed(), 10);
+        for (const auto& x : triples) {
+            auto a = SolutionAt(second, x), b = SolutionAt(alone, x), c = SolutionAt(bounded, x);
+            second->Evaluate(a);
+            alone->Evaluate(b);
+            bounded->Evaluate(c);
+            EXPECT_EQ(a->GetFitness(), b->GetFitness()) << x[0] << " " << x[1] << " " << x[2];
+            EXPECT_EQ(c->GetFitness(), b->GetFitness()) << x[0] << " " << x[1] << " " << x[2];
+            if (!TFitFrequencyCurveProblem::IsInfeasible(b->GetFitness())) {
+                EXPECT_EQ(second->GetForecast(), alone->GetForecast());
+                EXPECT_EQ(bounded->GetForecast(), alone->GetForecast());
+            }
+        }
+        EXPECT_EQ(second->QuantileVectorsComputed(), 0) << "every shape was left by the first";
+        EXPECT_EQ(alone->QuantileVectorsComputed(), first->QuantileVectorsComputed());
+        EXPECT_EQ(full->Size(), 3u);
+
+        TDoubleVector otherP = P;
+        otherP[4] = std::nextafter(otherP[4], 1.0);
+        EXPECT_FALSE(problem(type, Q1, otherP)->ShareShapeValues(shared));
+        EXPECT_FALSE(problem(t == mltP3 ? "mltLogP3" : "mltP3", Q1, P)->ShareShapeValues(shared));
+    }
+}
+
 // A GEV, GLO or LN3 candidate whose skewness the type cannot take is infeasible: ranked behind every curve,
 // never an exception that stops the run and never a value moved into the range; ranges with no admissible
 // candidate at all are refused before a run.
