@@ -29,12 +29,12 @@ QLabel* LinkLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 QString TAboutForm::VersionText() {
-    return QStringLiteral("版本: %1")
+    return tr("版本: %1")
         .arg(QStringLiteral("%1.%2").arg(ProductInfo::VersionMajor).arg(ProductInfo::VersionMinor));
 }
 
 TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("关于 %1").arg(applicationTitle));
+    setWindowTitle(tr("关于 %1").arg(applicationTitle));
     setObjectName(QStringLiteral("AboutForm"));
 
     FIcon = new QLabel(this);
@@ -51,7 +51,7 @@ TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDial
     bold.setBold(true);
     product->setFont(bold);
     auto* version = new QLabel(VersionText(), this);
-    FCopyright = new QLabel(ProductInfo::Copyright, this);
+    FCopyright = new QLabel(ProductInfo::Copyright(), this);
     FCopyright->setWordWrap(true);
     FWeb = LinkLabel(QStringLiteral("web: ") + ProductInfo::WebAddress, this);
     FMail = LinkLabel(QStringLiteral("email: ") + ProductInfo::MailAddress, this);
@@ -65,7 +65,7 @@ TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDial
     text->addStretch();
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(tr("确定(&O)"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -83,7 +83,7 @@ TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDial
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && watched == FIcon) {
         FCreditShown = FCreditShown == 1 ? 2 : 1;
-        FCopyright->setText(FCreditShown == 1 ? ProductInfo::CreditText1 : ProductInfo::CreditText2);
+        FCopyright->setText(FCreditShown == 1 ? ProductInfo::CreditText1() : ProductInfo::CreditText2());
         return true;
     }
     const bool link = watched == FWeb || watched == FMail;

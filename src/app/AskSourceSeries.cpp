@@ -1,6 +1,7 @@
 #include "app/AskSourceSeries.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/InterfaceLanguage.h"
 #include "app/PasteTable.h"
 #include "base/MathError.h"
 #include "statistics/MathLib.h"
@@ -27,8 +29,13 @@ TdlgAskSourceSeries::TShowModalHook& ShowModalHook() {
     return hook;
 }
 
-const char* const GridHeadings[TdlgAskSourceSeries::rcCount] = {"序号",        "年份", "系列",
-                                                                "经验频率(%)", "权重", "组"};
+const char* const GridHeadings[TdlgAskSourceSeries::rcCount] = {
+    QT_TRANSLATE_NOOP("tarn::TdlgAskSourceSeries", "序号"),
+    QT_TRANSLATE_NOOP("tarn::TdlgAskSourceSeries", "年份"),
+    QT_TRANSLATE_NOOP("tarn::TdlgAskSourceSeries", "系列"),
+    QT_TRANSLATE_NOOP("tarn::TdlgAskSourceSeries", "经验频率(%)"),
+    QT_TRANSLATE_NOOP("tarn::TdlgAskSourceSeries", "权重"),
+    QT_TRANSLATE_NOOP("tarn::TdlgAskSourceSeries", "组")};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -54,23 +61,28 @@ template <typename T> bool CellToNumber(const QString& cell, T& v) {
 QString SurveyReason(const ESheetError& e) {
     switch (e.Problem) {
     case TSheetProblem::NoValues:
-        return QStringLiteral("有考证期但没有系列值");
+        return QCoreApplication::translate("tarn::AskSourceSeries", "有考证期但没有系列值");
     case TSheetProblem::FirstPeriodBelow2:
-        return QStringLiteral("第一组的考证期至少为2年");
+        return QCoreApplication::translate("tarn::AskSourceSeries", "第一组的考证期至少为2年");
     case TSheetProblem::PeriodBelow1:
-        return QStringLiteral("考证期至少为1年");
+        return QCoreApplication::translate("tarn::AskSourceSeries", "考证期至少为1年");
     case TSheetProblem::CountBelow1:
-        return QStringLiteral("考证系列点子数目至少为1");
+        return QCoreApplication::translate("tarn::AskSourceSeries", "考证系列点子数目至少为1");
     case TSheetProblem::CountAbovePeriod:
-        return QStringLiteral("考证系列点子数目大于考证期年数");
+        return QCoreApplication::translate("tarn::AskSourceSeries", "考证系列点子数目大于考证期年数");
     case TSheetProblem::PeriodShorterThanRecord:
-        return QStringLiteral("考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值")
+        return QCoreApplication::translate(
+                   "tarn::AskSourceSeries",
+                   "考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值")
             .arg(e.Given)
             .arg(e.Values);
     case TSheetProblem::CountsAboveValues:
-        return QStringLiteral("各组考证系列点子数目之和大于系列值的个数");
+        return QCoreApplication::translate("tarn::AskSourceSeries",
+                                           "各组考证系列点子数目之和大于系列值的个数");
     case TSheetProblem::NoOrdinaryValues:
-        return QStringLiteral("考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数")
+        return QCoreApplication::translate(
+                   "tarn::AskSourceSeries",
+                   "考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数")
             .arg(e.Values);
     default:
         return Q(e.what());
@@ -87,16 +99,16 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
 
     // ---- top strip: title, compute, OK, Cancel
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("原始系列标题："), this));
+    top->addWidget(new QLabel(tr("原始系列标题："), this));
     edTitle = new QLineEdit(this);
     edTitle->setFixedWidth(257);
     top->addWidget(edTitle);
     top->addStretch(1);
-    btnCalc = new QPushButton(QStringLiteral("经验频率计算(&P)"), this);
+    btnCalc = new QPushButton(tr("经验频率计算(&P)"), this);
     btnCalc->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK = new QPushButton(tr("确定(&O)"), this);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel = new QPushButton(tr("取消(&C)"), this);
     btnCancel->setAutoDefault(false);
     top->addWidget(btnCalc);
     top->addWidget(btnOK);
@@ -115,7 +127,7 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     const int widths[SheetColumns] = {60, 80, 84, 108};
     for (int c = 0; c < SheetColumns; ++c) {
         FSheet->setColumnWidth(c, widths[c]);
-        auto* heading = new QTableWidgetItem(QString::fromUtf8(SheetColumnCaption(c)));
+        auto* heading = new QTableWidgetItem(SheetColumnText(c));
         heading->setFlags(Qt::ItemIsEnabled);
         heading->setBackground(palette().button());
         heading->setTextAlignment(Qt::AlignCenter);
@@ -136,7 +148,7 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     FGrid = new QTableWidget(0, rcCount, this);
     FGrid->setObjectName(QStringLiteral("grid"));
     for (int c = 0; c < rcCount; ++c)
-        FGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(GridHeadings[c])));
+        FGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(tr(GridHeadings[c])));
     FGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     FGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FGrid->horizontalHeader()->setSectionsMovable(false);
@@ -157,18 +169,18 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
 
     // ---- bottom strip: curve type and statistics
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("频率曲线线型:"), this));
+    bottom->addWidget(new QLabel(tr("频率曲线线型:"), this));
     cbbMatchLineType = new QComboBox(this);
     // The box lists the types in their order, so an index is a type; any other index gives P-III.
     for (int t = 0; t < MatchLineTypeCount; ++t)
-        cbbMatchLineType->addItem(Q(MatchLineTypeDisplayText(TMatchLineType(t))));
+        cbbMatchLineType->addItem(CurveTypeText(TMatchLineType(t)));
     cbbMatchLineType->setCurrentIndex(0);
     bottom->addWidget(cbbMatchLineType);
     connect(cbbMatchLineType, &QComboBox::currentIndexChanged, this, [this](int index) {
         // Only the type changes; the statistics already shown stay until the next computation.
         FMatchLineType = index >= 0 && index < MatchLineTypeCount ? TMatchLineType(index) : mltP3;
     });
-    bottom->addWidget(new QLabel(QStringLiteral("经验频率公式:"), this));
+    bottom->addWidget(new QLabel(tr("经验频率公式:"), this));
     cbbPlottingPosition = new QComboBox(this);
     cbbPlottingPosition->setObjectName(QStringLiteral("cbbPlottingPosition"));
     for (TPlottingPosition p : AllPlottingPositions) {
@@ -241,10 +253,9 @@ bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
     series = {};
     const int last = FSheet->LastUsedRow();
     const auto refuse = [this](int row, int column, const QString& text) {
-        ShowError(QStringLiteral("第%1行“%2”列的“%3”不是有效的%4。")
+        ShowError(tr("第%1行“%2”列的“%3”不是有效的%4。")
                       .arg(row)
-                      .arg(QString::fromUtf8(SheetColumnCaption(column)), text,
-                           column == scValue ? QStringLiteral("数值") : QStringLiteral("整数")),
+                      .arg(SheetColumnText(column), text, column == scValue ? tr("数值") : tr("整数")),
                   row, column, FSheet);
         return false;
     };
@@ -297,37 +308,35 @@ bool TdlgAskSourceSeries::Calculate() {
     try {
         CalcEmpiricalFrequency(series, FMatchLineType, result, FPlottingPosition);
     } catch (const ESheetError& e) {
-        const QString column = QString::fromUtf8(SheetColumnCaption(e.Column));
-        ShowError(QStringLiteral("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e)), e.Row,
-                  e.Column, FSheet);
+        const QString column = SheetColumnText(e.Column);
+        ShowError(tr("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e)), e.Row, e.Column, FSheet);
         return false;
     } catch (const EStatisticsError& e) {
         switch (e.Problem) {
         case TStatisticsProblem::TooFewValues:
-            ShowError(series.Values.empty() ? QStringLiteral("没有系列值：请在“系列*”列从第1行起输入数据。")
-                                            : QStringLiteral("系列值太少：计算统计参数至少需要2个值。"),
+            ShowError(series.Values.empty() ? tr("没有系列值：请在“系列*”列从第1行起输入数据。")
+                                            : tr("系列值太少：计算统计参数至少需要2个值。"),
                       1, scValue, FSheet);
             break;
         case TStatisticsProblem::AllEqual:
-            ShowError(QStringLiteral(
-                "各系列值全部相等（或差别小到舍入误差以内），离差系数为0，无法计算统计参数和频率曲线。"));
+            ShowError(
+                tr("各系列值全部相等（或差别小到舍入误差以内），离差系数为0，无法计算统计参数和频率曲线。"));
             break;
         case TStatisticsProblem::TooLarge:
-            ShowError(QStringLiteral("系列值过大，统计参数的计算溢出：请换用较大的单位。"));
+            ShowError(tr("系列值过大，统计参数的计算溢出：请换用较大的单位。"));
             break;
         case TStatisticsProblem::LogsUnavailable:
             if (e.Row > 0)
-                ShowError(QStringLiteral("第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。")
-                              .arg(e.Row),
+                ShowError(tr("第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。").arg(e.Row),
                           e.Row, scValue, FSheet);
             else
-                ShowError(QStringLiteral(
-                    "各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。"));
+                ShowError(
+                    tr("各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。"));
             break;
         }
         return false;
     } catch (const EMathError& e) {
-        ShowError(QStringLiteral("系列的统计量无法计算：%1").arg(Q(e.what())));
+        ShowError(tr("系列的统计量无法计算：%1").arg(Q(e.what())));
         return false;
     }
 
@@ -380,8 +389,7 @@ bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights) {
         const double w = QLocale::c().toDouble(text, &ok);
         // A weight scales a point's deviation in the fit: it has to be a finite number, not below 0.
         if (!ok || !std::isfinite(w) || w < 0) {
-            ShowError(QStringLiteral("第%1行的权重“%2”不是大于或等于0的数值。").arg(i + 1).arg(text), i,
-                      rcWeight, FGrid);
+            ShowError(tr("第%1行的权重“%2”不是大于或等于0的数值。").arg(i + 1).arg(text), i, rcWeight, FGrid);
             return false;
         }
         weights.push_back(w);

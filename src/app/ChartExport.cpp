@@ -4,6 +4,7 @@
 #include "document/JsonZipFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -107,7 +108,7 @@ bool RenderSvg(QCustomPlot* plot, int w, int h, QByteArray& bytes) {
     svg.setResolution(plot->logicalDpiX() > 0 ? plot->logicalDpiX() : 96);
     svg.setSize(QSize(w, h));
     svg.setViewBox(QRect(0, 0, w, h));
-    svg.setTitle(QStringLiteral("水文频率分析曲线图"));
+    svg.setTitle(QCoreApplication::translate("tarn::ChartExport", "水文频率分析曲线图"));
     return PaintVectors(plot, &svg, w, h) && !bytes.isEmpty();
 }
 
@@ -159,8 +160,10 @@ QString ResolvePictureFileName(const QString& fileName, const QString& selectedF
 }
 
 QString ChartPictureFilter() {
-    return QStringLiteral("位图 (*.bmp);;PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg);;PDF 矢量文档 (*.pdf);;"
-                          "SVG 矢量图 (*.svg)");
+    return QCoreApplication::translate(
+        "tarn::ChartExport",
+        "位图 (*.bmp);;PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg);;PDF 矢量文档 (*.pdf);;"
+        "SVG 矢量图 (*.svg)");
 }
 
 TPictureFormat PictureFormatOf(const QString& fileName) {
@@ -186,13 +189,14 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
         return false;
     };
     if (!plot || fileName.isEmpty())
-        return fail(QStringLiteral("没有可保存的图表"));
+        return fail(QCoreApplication::translate("tarn::ChartExport", "没有可保存的图表"));
     const int w = plot->width(), h = plot->height();
     if (w <= 0 || h <= 0)
-        return fail(QStringLiteral("图表没有可见的大小"));
+        return fail(QCoreApplication::translate("tarn::ChartExport", "图表没有可见的大小"));
     const TPictureFormat format = PictureFormatOf(fileName);
     if (format == TPictureFormat::Unsupported)
-        return fail(QStringLiteral("不支持的图片类型: .%1").arg(QFileInfo(fileName).suffix()));
+        return fail(QCoreApplication::translate("tarn::ChartExport", "不支持的图片类型: .%1")
+                        .arg(QFileInfo(fileName).suffix()));
     QByteArray bytes;
     bool rendered = false;
     {
@@ -218,7 +222,7 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
         }
     }
     if (!rendered || bytes.isEmpty())
-        return fail(QStringLiteral("无法生成图片"));
+        return fail(QCoreApplication::translate("tarn::ChartExport", "无法生成图片"));
     try {
         WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
                             std::string_view(bytes.constData(), bytes.size()));
@@ -254,11 +258,11 @@ QPrintPreviewDialog* CreateChartPrintPreview(QCustomPlot* plot, QWidget* parent)
     auto* printer = new QPrinter(QPrinter::ScreenResolution);
     printer->setPageOrientation(plot && plot->width() > plot->height() ? QPageLayout::Landscape
                                                                        : QPageLayout::Portrait);
-    printer->setDocName(QStringLiteral("水文频率分析曲线图"));
+    printer->setDocName(QCoreApplication::translate("tarn::ChartExport", "水文频率分析曲线图"));
     auto* dialog = new QPrintPreviewDialog(printer, parent);
-    dialog->setWindowTitle(QStringLiteral("打印预览"));
+    dialog->setWindowTitle(QCoreApplication::translate("tarn::ChartExport", "打印预览"));
     // Paper gets the print style; the link annotation is the user's choice on the preview's toolbar.
-    auto* showLink = new QAction(QStringLiteral("显示链接文字"), dialog);
+    auto* showLink = new QAction(QCoreApplication::translate("tarn::ChartExport", "显示链接文字"), dialog);
     showLink->setObjectName(QStringLiteral("actShowLink"));
     showLink->setCheckable(true);
     if (auto* toolbar = dialog->findChild<QToolBar*>()) {

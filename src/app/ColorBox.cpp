@@ -27,24 +27,23 @@ TColorBox::TColorBox(QWidget* parent) : QToolButton(parent) {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     auto* menu = new QMenu(this);
-    menu->addAction(Swatch(QColor()), QStringLiteral("自动"), this, [this] { Pick(QColor()); });
+    menu->addAction(Swatch(QColor()), tr("自动"), this, [this] { Pick(QColor()); });
     menu->addSeparator();
-    const std::pair<QColor, QString> common[] = {{Qt::black, QStringLiteral("黑色")},
-                                                 {QColor(0xC0, 0, 0), QStringLiteral("红色")},
-                                                 {QColor(0, 0x80, 0), QStringLiteral("绿色")},
-                                                 {QColor(0, 0, 0xC0), QStringLiteral("蓝色")},
-                                                 {QColor(0xC0, 0x80, 0), QStringLiteral("橙色")},
-                                                 {QColor(0x80, 0, 0x80), QStringLiteral("紫色")},
-                                                 {QColor(0, 0x80, 0x80), QStringLiteral("青色")},
-                                                 {Qt::gray, QStringLiteral("灰色")}};
+    const std::pair<QColor, QString> common[] = {{Qt::black, tr("黑色")},
+                                                 {QColor(0xC0, 0, 0), tr("红色")},
+                                                 {QColor(0, 0x80, 0), tr("绿色")},
+                                                 {QColor(0, 0, 0xC0), tr("蓝色")},
+                                                 {QColor(0xC0, 0x80, 0), tr("橙色")},
+                                                 {QColor(0x80, 0, 0x80), tr("紫色")},
+                                                 {QColor(0, 0x80, 0x80), tr("青色")},
+                                                 {Qt::gray, tr("灰色")}};
     for (const auto& [color, name] : common) {
         const QColor c = color;
         menu->addAction(Swatch(c), name, this, [this, c] { Pick(c); });
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("其他颜色(&M)..."), this, [this] {
-        const QColor c =
-            QColorDialog::getColor(FColor.isValid() ? FColor : Qt::black, this, QStringLiteral("颜色"));
+    menu->addAction(tr("其他颜色(&M)..."), this, [this] {
+        const QColor c = QColorDialog::getColor(FColor.isValid() ? FColor : Qt::black, this, tr("颜色"));
         if (c.isValid())
             Pick(c);
     });

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/InterfaceLanguage.h"
 #include "app/SeriesSample.h"
 #include "app/TableCopy.h"
 #include "series/SourcePointSeries.h"
@@ -81,7 +82,7 @@ TdlgCompareCurves::TdlgCompareCurves(const TSourcePointSeries& points, const QSt
                                      QWidget* parent)
     : QDialog(parent), FPoints(points) {
     setObjectName(QStringLiteral("dlgCompareCurves"));
-    setWindowTitle(QStringLiteral("比较曲线 - %1").arg(seriesName));
+    setWindowTitle(tr("比较曲线 - %1").arg(seriesName));
     resize(1100, 640);
     auto* layout = new QVBoxLayout(this);
     FNote = new QLabel(this);
@@ -89,11 +90,11 @@ TdlgCompareCurves::TdlgCompareCurves(const TSourcePointSeries& points, const QSt
     layout->addWidget(FNote);
     FTable = new QTableWidget(0, ColumnCount, this);
     FTable->setObjectName(QStringLiteral("tblCompare"));
-    FTable->setHorizontalHeaderLabels(
-        {QStringLiteral("线型"), QStringLiteral("方法"), QStringLiteral("Ex"), QStringLiteral("Cv"),
-         QStringLiteral("Cs/Cv"), QStringLiteral("1%"), QStringLiteral("0.1%"), QStringLiteral("0.01%"),
-         QStringLiteral("PPCC"), QStringLiteral("KS"), QStringLiteral("AD"), QStringLiteral("AIC"),
-         QStringLiteral("BIC"), QStringLiteral("OLS"), QStringLiteral("说明")});
+    FTable->setHorizontalHeaderLabels({tr("线型"), tr("方法"), QStringLiteral("Ex"), QStringLiteral("Cv"),
+                                       QStringLiteral("Cs/Cv"), QStringLiteral("1%"), QStringLiteral("0.1%"),
+                                       QStringLiteral("0.01%"), QStringLiteral("PPCC"), QStringLiteral("KS"),
+                                       QStringLiteral("AD"), QStringLiteral("AIC"), QStringLiteral("BIC"),
+                                       QStringLiteral("OLS"), tr("说明")});
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FTable->verticalHeader()->setVisible(false);
@@ -102,10 +103,10 @@ TdlgCompareCurves::TdlgCompareCurves(const TSourcePointSeries& points, const QSt
     layout->addWidget(FTable, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    FAdd = buttons->addButton(QStringLiteral("添加曲线(&A)"), QDialogButtonBox::AcceptRole);
+    FAdd = buttons->addButton(tr("添加曲线(&A)"), QDialogButtonBox::AcceptRole);
     FAdd->setObjectName(QStringLiteral("btnAddCurve"));
-    FCopy = buttons->addButton(QStringLiteral("复制表格(&C)"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    FCopy = buttons->addButton(tr("复制表格(&C)"), QDialogButtonBox::ActionRole);
+    buttons->addButton(tr("关闭"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(FAdd, &QPushButton::clicked, this, [this] { ChooseCurrentRow(); });
     connect(FCopy, &QPushButton::clicked, this, [this] {
@@ -151,7 +152,7 @@ bool TdlgCompareCurves::Run(std::optional<std::uint64_t> seed) {
             }
             const int row = FTable->rowCount();
             FTable->insertRow(row);
-            auto* typeCell = TextCell(QString::fromStdString(MatchLineTypeDisplayText(type)));
+            auto* typeCell = TextCell(CurveTypeText(type));
             typeCell->setData(Qt::UserRole, static_cast<int>(FFits.size()));
             FTable->setItem(row, colType, typeCell);
             FTable->setItem(row, colMethod, TextCell(FitMethodText(method)));
@@ -177,7 +178,7 @@ bool TdlgCompareCurves::Run(std::optional<std::uint64_t> seed) {
             } else {
                 for (int c = colEx; c < colReason; ++c)
                     FTable->setItem(row, c, new TNumberCell(std::nullopt, 0, c == colPpcc));
-                FTable->setItem(row, colReason, TextCell(QStringLiteral("无法拟合：%1").arg(reason)));
+                FTable->setItem(row, colReason, TextCell(tr("无法拟合：%1").arg(reason)));
             }
             FFits.push_back(std::move(fit));
         }
@@ -186,12 +187,11 @@ bool TdlgCompareCurves::Run(std::optional<std::uint64_t> seed) {
     FTable->setSortingEnabled(true);
     FTable->sortByColumn(colPpcc, Qt::DescendingOrder);
     FTable->resizeColumnsToContents();
-    FNote->setText(
-        QStringLiteral("%1种线型 × %2种方法，%3个组合得到曲线。点击列标题排序；选中一行后“添加曲线”把它"
-                       "加到图中，与本系列关联。")
-            .arg(MatchLineTypeCount)
-            .arg(std::size(AllFitMethods))
-            .arg(fitted));
+    FNote->setText(tr("%1种线型 × %2种方法，%3个组合得到曲线。点击列标题排序；选中一行后“添加曲线”把它"
+                      "加到图中，与本系列关联。")
+                       .arg(MatchLineTypeCount)
+                       .arg(std::size(AllFitMethods))
+                       .arg(fitted));
     if (FTable->rowCount() > 0)
         FTable->selectRow(0);
     UpdateButtons();

@@ -36,7 +36,7 @@ QWidget* LabelledRow(const QString& caption, QWidget* box, QWidget* parent) {
 TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FitSettingsPanel"));
     auto* form = new QFormLayout(this);
-    form->addRow(Separator(QStringLiteral("待优化参数范围"), this));
+    form->addRow(Separator(tr("待优化参数范围"), this));
     FMinEx = new TNumberBox(0, 1000000000, 10, this);
     FMaxEx = new TNumberBox(0, 1000000000, 10, this);
     FMinCv = new TNumberBox(0.001, 10, 0.1, this);
@@ -57,15 +57,15 @@ TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
         form->addRow(QString::fromLatin1(r.Caption), r.Box);
     }
 
-    form->addRow(Separator(QStringLiteral("目标优化准则"), this));
+    form->addRow(Separator(tr("目标优化准则"), this));
     auto* criteria = new QActionGroup(this);
     criteria->setExclusive(true);
-    FCriterionK1 = MakeAction(criteria, QStringLiteral("离差绝对值和最小准则(&1)"), {},
-                              QStringLiteral("离差绝对值和最小准则ABS\n又称最小一乘法"));
-    FCriterionK2 = MakeAction(criteria, QStringLiteral("离差平方和最小准则(&2)"), {},
-                              QStringLiteral("离差平方和最小准则OLS\n又称最小二乘法"));
-    FCriterionK2_ = MakeAction(criteria, QStringLiteral("相对离差平方和最小准则(&3)"), {},
-                               QStringLiteral("相对离差平方和最小准则WLS"));
+    FCriterionK1 = MakeAction(criteria, tr("离差绝对值和最小准则(&1)"), {},
+                              tr("离差绝对值和最小准则ABS\n又称最小一乘法"));
+    FCriterionK2 =
+        MakeAction(criteria, tr("离差平方和最小准则(&2)"), {}, tr("离差平方和最小准则OLS\n又称最小二乘法"));
+    FCriterionK2_ =
+        MakeAction(criteria, tr("相对离差平方和最小准则(&3)"), {}, tr("相对离差平方和最小准则WLS"));
     FCriterionK1->setObjectName(QStringLiteral("actCriterionK1"));
     FCriterionK2->setObjectName(QStringLiteral("actCriterionK2"));
     FCriterionK2_->setObjectName(QStringLiteral("actCriterionK2_"));
@@ -79,21 +79,21 @@ TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
     }
     FCriterionK2->setChecked(true);
 
-    form->addRow(Separator(QStringLiteral("智能算法参数"), this));
+    form->addRow(Separator(tr("智能算法参数"), this));
     FSolver = new QComboBox(this);
     FSolver->setObjectName(QStringLiteral("cbbAlgorithm"));
-    FSolverRow = LabelledRow(QStringLiteral("采用算法"), FSolver, this);
+    FSolverRow = LabelledRow(tr("采用算法"), FSolver, this);
     FSolverRow->setObjectName(QStringLiteral("rowAlgorithm"));
     form->addRow(FSolverRow);
     FGenerations = IntBox(1, 100000, 100, this);
     FGenerations->setObjectName(QStringLiteral("spGenerations"));
     FPopulation = IntBox(4, 100000, 30, this);
     FPopulation->setObjectName(QStringLiteral("spPopulation"));
-    form->addRow(QStringLiteral("进化代数"), FGenerations);
-    form->addRow(QStringLiteral("群体规模"), FPopulation);
+    form->addRow(tr("进化代数"), FGenerations);
+    form->addRow(tr("群体规模"), FPopulation);
     FElite = IntBox(0, 100000, 10, this);
     FElite->setObjectName(QStringLiteral("spElite"));
-    FEliteRow = LabelledRow(QStringLiteral("精英数目"), FElite, this);
+    FEliteRow = LabelledRow(tr("精英数目"), FElite, this);
     FEliteRow->setObjectName(QStringLiteral("rowElite"));
     form->addRow(FEliteRow);
 
@@ -101,9 +101,8 @@ TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
     FMethod->setObjectName(QStringLiteral("cbbFitMethod"));
     for (const TFitMethod method : AllFitMethods)
         FMethod->addItem(FitMethodText(method), static_cast<int>(method));
-    FMethod->setToolTip(
-        QStringLiteral("曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法、线性矩法、"
-                       "极大似然法的估计值"));
+    FMethod->setToolTip(tr("曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法、线性矩法、"
+                           "极大似然法的估计值"));
 
     // A value typed beyond a box's range is brought to the nearest end of the range when it is
     // committed, rather than silently falling back to whatever the box held before.
@@ -152,7 +151,7 @@ TFitMethod TFitSettingsPanel::Method() const {
 }
 
 void TFitSettingsPanel::AddMethodChoiceTo(TRibbonGroup& group) {
-    group.AddControl(QStringLiteral("方法"), FMethod);
+    group.AddControl(tr("方法"), FMethod);
 }
 
 void TFitSettingsPanel::ApplyTo(TFitDescription& fit) {

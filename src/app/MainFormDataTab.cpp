@@ -1,10 +1,12 @@
 // The data tab: one read-only table per observed series, rebuilt each time the tab is shown so
 // that it always reflects the chart.
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "app/InterfaceLanguage.h"
 #include "app/TARNMainForm.h"
 #include "app/TableCopy.h"
 
@@ -22,8 +24,10 @@ QTableWidgetItem* Cell(const QVariant& value) {
 
 QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent) {
     auto* table = new QTableWidget(int(series.Count()), 4, parent);
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("序号"), QStringLiteral("年份"), QStringLiteral("流量"), QStringLiteral("频率(%)")});
+    table->setHorizontalHeaderLabels({QCoreApplication::translate("tarn::MainFormDataTab", "序号"),
+                                      SheetColumnText(scLabel),
+                                      QCoreApplication::translate("tarn::MainFormDataTab", "流量"),
+                                      QCoreApplication::translate("tarn::MainFormDataTab", "频率(%)")});
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(22);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

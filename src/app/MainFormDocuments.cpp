@@ -1,11 +1,13 @@
 // "新建(&N)", "打开(&O)", "保存(&S)" and "另存为(&A)": result documents of the chart content, the
 // window title naming the document, and the question before unsaved changes would be lost.
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
 #include "app/DocumentHistory.h"
+#include "app/InterfaceLanguage.h"
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
 #include "base/QuoteText.h"
@@ -15,7 +17,6 @@
 namespace tarn {
 
 namespace {
-const QString DocumentFilter = QStringLiteral("水文频率分析成果文件(*.hfrq)");
 
 std::filesystem::path ToPath(const QString& fileName) {
     return std::filesystem::path(QFile::encodeName(fileName).toStdString());
@@ -33,9 +34,9 @@ class TBusyCursor {
 } // namespace
 
 void TTARNMainForm::UpdateWindowTitle() {
-    const QString name = FFileName.isEmpty() ? QStringLiteral("未命名") : QFileInfo(FFileName).fileName();
+    const QString name = FFileName.isEmpty() ? tr("未命名") : QFileInfo(FFileName).fileName();
     // "[*]" is where Qt puts the mark of unsaved changes.
-    setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, ApplicationTitle));
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, ApplicationTitle()));
 }
 
 void TTARNMainForm::SetDocumentModified(bool modified) {
@@ -45,9 +46,9 @@ void TTARNMainForm::SetDocumentModified(bool modified) {
 bool TTARNMainForm::MaybeSave() {
     if (!isWindowModified())
         return true;
-    const QString name = FFileName.isEmpty() ? QStringLiteral("未命名") : QFileInfo(FFileName).fileName();
+    const QString name = FFileName.isEmpty() ? tr("未命名") : QFileInfo(FFileName).fileName();
     const auto answer =
-        Prompter().Message(this, QMessageBox::Warning, QStringLiteral("“%1”已修改，是否保存修改？").arg(name),
+        Prompter().Message(this, QMessageBox::Warning, tr("“%1”已修改，是否保存修改？").arg(name),
                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard)
         return true;
@@ -67,14 +68,14 @@ bool TTARNMainForm::OpenFile(const QString& fileName) {
     }
     if (result.Status == TOpenStatus::Failed) {
         // The reader's reason tells a damaged file from one of another program or a newer version.
-        ShowWarning(this, QStringLiteral("%1\n原因：%2")
-                              .arg(QString::fromStdString(result.Message),
+        ShowWarning(this, tr("%1\n原因：%2")
+                              .arg(OpenFailureText(fileName),
                                    QString::fromStdString(QuoteForMessage(result.Reason, 500))));
         return false;
     }
     if (result.Status == TOpenStatus::VersionIgnored) {
-        ShowWarning(this, QStringLiteral("无法打开文件\"%1\"：文件的版本不是本程序能读取的版本(1、2、3)，"
-                                         "可能由更新版本的程序保存。图表未作改动。")
+        ShowWarning(this, tr("无法打开文件\"%1\"：文件的版本不是本程序能读取的版本(1、2、3)，"
+                             "可能由更新版本的程序保存。图表未作改动。")
                               .arg(fileName));
         SetDocumentModified(wasModified);
         return false;
@@ -88,16 +89,14 @@ bool TTARNMainForm::OpenFile(const QString& fileName) {
         // file itself is untouched until the user saves.
         QStringList lines;
         for (const TSkippedCurve& skipped : result.Skipped)
-            lines << QStringLiteral("第%1项曲线“%2”（%3）：%4")
+            lines << tr("第%1项曲线“%2”（%3）：%4")
                          .arg(skipped.Entry + 1)
-                         .arg(QString::fromStdString(skipped.Title),
-                              QString::fromStdString(MatchLineTypeDisplayText(skipped.Type)),
+                         .arg(QString::fromStdString(skipped.Title), CurveTypeText(skipped.Type),
                               QString::fromStdString(skipped.Reason));
-        ShowWarning(this,
-                    QStringLiteral("文件\"%1\"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：\n%3")
-                        .arg(fileName)
-                        .arg(result.Skipped.size())
-                        .arg(lines.join(QLatin1Char('\n'))));
+        ShowWarning(this, tr("文件\"%1\"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：\n%3")
+                              .arg(fileName)
+                              .arg(result.Skipped.size())
+                              .arg(lines.join(QLatin1Char('\n'))));
     }
     chart->UndoZoom();
     if (tabs->currentWidget() == pageData)
@@ -111,7 +110,7 @@ bool TTARNMainForm::SaveFile(const QString& fileName) {
         tarn::SaveFile(chart->Content(), ToPath(fileName));
     } catch (const std::exception& error) {
         // A save that did not happen must never look like one that did; the previous file is intact.
-        ShowError(this, QStringLiteral("无法保存文件\"%1\"，原有文件未作改动。\n%2")
+        ShowError(this, tr("无法保存文件\"%1\"，原有文件未作改动。\n%2")
                             .arg(fileName, QString::fromLocal8Bit(error.what())));
         return false;
     }
@@ -125,9 +124,8 @@ bool TTARNMainForm::SaveFile(const QString& fileName) {
 bool TTARNMainForm::SaveDocument(bool askForName) {
     if (!askForName && !FFileName.isEmpty())
         return SaveFile(FFileName);
-    QString fileName =
-        Prompter().SaveFileName(this, askForName ? QStringLiteral("另存为") : QStringLiteral("保存"),
-                                DocumentFilter, QStringLiteral("hfrq"), FFileName);
+    QString fileName = Prompter().SaveFileName(this, askForName ? tr("另存为") : tr("保存"),
+                                               DocumentFilterText(), QStringLiteral("hfrq"), FFileName);
     if (fileName.isEmpty())
         return false;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -139,7 +137,9 @@ void TTARNMainForm::actNewExecute() {
     if (!MaybeSave())
         return;
     chart->ClearSelection();
+    // A new chart is titled in the interface language; the title is the document's from then on.
     TTarnChartContent fresh;
+    fresh.SetTitle(DefaultChartTitleText().toStdString());
     chart->Content().SwapContent(fresh);
     chart->UndoZoom();
     History().Forget();
@@ -157,7 +157,7 @@ void TTARNMainForm::actSaveAsExecute() {
 void TTARNMainForm::actOpenExecute() {
     if (!MaybeSave())
         return;
-    const QString fileName = Prompter().OpenFileName(this, QStringLiteral("打开"), DocumentFilter);
+    const QString fileName = Prompter().OpenFileName(this, tr("打开"), DocumentFilterText());
     if (!fileName.isEmpty())
         OpenFile(fileName);
 }

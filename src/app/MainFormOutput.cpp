@@ -70,8 +70,8 @@ class TMainFormAddInHost : public QObject, public IAddInInfoHost {
 
 void TTARNMainForm::actSavePictureExecute() {
     QString filter;
-    QString fileName = Prompter().SaveFileNameWithFilter(this, QStringLiteral("保存为图片"),
-                                                         ChartPictureFilter(), {}, &filter);
+    QString fileName =
+        Prompter().SaveFileNameWithFilter(this, tr("保存为图片"), ChartPictureFilter(), {}, &filter);
     if (fileName.isEmpty())
         return;
     // The type chosen in the dialog decides what a bare name becomes.
@@ -88,7 +88,7 @@ void TTARNMainForm::actSavePictureExecute() {
         saved = SaveChartPicture(chart, fileName, &error, options);
     }
     if (!saved)
-        ShowError(this, QStringLiteral("图片未能保存到 %1\n%2").arg(fileName, error));
+        ShowError(this, tr("图片未能保存到 %1\n%2").arg(fileName, error));
 }
 
 void TTARNMainForm::actPrintExecute() {
@@ -98,8 +98,8 @@ void TTARNMainForm::actPrintExecute() {
 }
 
 void TTARNMainForm::actReportExecute() {
-    const QString fileName = Prompter().SaveFileName(this, QStringLiteral("报表"), CurveReportFilter(),
-                                                     CurveReportDefaultSuffix(), {});
+    const QString fileName =
+        Prompter().SaveFileName(this, tr("报表"), CurveReportFilter(), CurveReportDefaultSuffix(), {});
     if (fileName.isEmpty())
         return;
     chart->EnsureBuilt();
@@ -112,7 +112,7 @@ void TTARNMainForm::actReportExecute() {
             &error);
     }
     if (!saved)
-        ShowError(this, QStringLiteral("报表未能保存到 %1\n%2").arg(fileName, error));
+        ShowError(this, tr("报表未能保存到 %1\n%2").arg(fileName, error));
 }
 
 // ------------------------------------------------------------------------------------ help
@@ -130,7 +130,7 @@ void TTARNMainForm::actSendMailExecute() {
     SendMail();
 }
 void TTARNMainForm::actAboutExecute() {
-    ShowAboutBox(ApplicationTitle, this);
+    ShowAboutBox(ApplicationTitle(), this);
 }
 
 // ------------------------------------------------------------------------------------ tips
@@ -158,7 +158,7 @@ void TTARNMainForm::btnPrevTipClick() {
 // ------------------------------------------------------------------------------------ desktop services
 
 void TTARNMainForm::RegisterDocumentType() {
-    RegisterDocumentFileType(ApplicationTitle);
+    RegisterDocumentFileType(ApplicationTitle());
 }
 
 void TTARNMainForm::RequestAddInInfo() {

@@ -24,7 +24,7 @@ namespace tarn {
 namespace {
 
 const char* const AskSourceSeriesTemplate =
-    R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"添加原始系列数据","MatchLineType":"mltP3"})";
+    R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"","MatchLineType":"mltP3"})";
 
 // The caption of a series in the lists: its title without surrounding blanks, else its name.
 QString ListCaption(const TChartSeries& series) {
@@ -54,6 +54,7 @@ class TKeepMenuOpen : public QObject {
 
 void TTARNMainForm::actAddSourceSeriesExecute() {
     nlohmann::ordered_json so = nlohmann::ordered_json::parse(AskSourceSeriesTemplate);
+    so["FormTitle"] = tr("添加原始系列数据").toStdString();
     so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
     if (TdlgAskSourceSeries::Execute(so, this) != 1)
         return;
@@ -97,14 +98,14 @@ void TTARNMainForm::mnuAddFromSourcePopup() {
     for (TSourcePointSeries* points : chart->Content().SourceSeries()) {
         QAction* item = mnuAddFromSource->addAction(ListCaption(*points));
         connect(item, &QAction::triggered, this, [this, points] {
-            RunRecorded(QStringLiteral("从原始系列添加曲线"), [this, points] {
+            RunRecorded(tr("从原始系列添加曲线"), [this, points] {
                 // The menu was filled when it opened; the series may have gone since.
                 if (chart->Content().IndexOf(points) < 0)
                     return;
                 const std::optional<TCurveParams> params = CurveParamsFromSeries(*points, FMatchLineType);
                 if (!params) {
                     statusBar()->showMessage(
-                        QStringLiteral("“%1”少于两个值、均值为0或各值相同，无法计算统计参数，未添加曲线。")
+                        tr("“%1”少于两个值、均值为0或各值相同，无法计算统计参数，未添加曲线。")
                             .arg(ListCaption(*points)),
                         10000);
                     return;
@@ -131,9 +132,7 @@ void TTARNMainForm::actCompareCurvesExecute() {
     if (!points && !selected && chart->Content().SourceSeries().size() == 1)
         points = chart->Content().SourceSeries().front();
     if (!points) {
-        ShowWarning(
-            this,
-            QStringLiteral("图中有多个或没有原始系列：请先选择一个原始系列，或与原始系列关联的频率曲线。"));
+        ShowWarning(this, tr("图中有多个或没有原始系列：请先选择一个原始系列，或与原始系列关联的频率曲线。"));
         return;
     }
     TdlgCompareCurves dialog(*points, ListCaption(*points), this);
@@ -147,13 +146,13 @@ void TTARNMainForm::actCompareCurvesExecute() {
     curve->SetRefSourcePointSeries(points);
     curve->SetColor(color);
     statusBar()->showMessage(
-        QStringLiteral("已添加%1的曲线（%2）：%3")
+        tr("已添加%1的曲线（%2）：%3")
             .arg(ListCaption(*points), FitMethodText(fit.Method), CurveLegendText(*curve)),
         30000);
 }
 
 void TTARNMainForm::actDeleteExecute() {
-    if (!AskYesNo(this, QStringLiteral("是否删除当前选择系列?")))
+    if (!AskYesNo(this, tr("是否删除当前选择系列?")))
         return;
     TChartSeries* series = chart->SelectedSeries();
     chart->ClearSelection();
@@ -167,7 +166,7 @@ void TTARNMainForm::actDeleteExecute() {
 }
 
 void TTARNMainForm::actHideExecute() {
-    if (!AskYesNo(this, QStringLiteral("是否隐藏当前选择系列?")))
+    if (!AskYesNo(this, tr("是否隐藏当前选择系列?")))
         return;
     TChartSeries* series = chart->SelectedSeries();
     chart->ClearSelection();
@@ -188,7 +187,7 @@ void TTARNMainForm::mnuShowHidePopup() {
         item->setCheckable(true);
         item->setChecked(series->Visible());
         connect(item, &QAction::toggled, this, [this, series](bool checked) {
-            RunRecorded(checked ? QStringLiteral("显示") : QStringLiteral("隐藏"), [this, series, checked] {
+            RunRecorded(checked ? tr("显示") : tr("隐藏"), [this, series, checked] {
                 if (chart->Content().IndexOf(series) > 0)
                     series->SetVisible(checked);
             });

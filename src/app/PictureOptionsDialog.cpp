@@ -19,14 +19,14 @@ namespace tarn {
 TPictureOptionsDialog::TPictureOptionsDialog(const TPictureOptions& options, bool raster, const QSize& screen,
                                              QWidget* parent)
     : QDialog(parent), FRaster(raster), FScreen(screen) {
-    setWindowTitle(QStringLiteral("图片选项"));
+    setWindowTitle(tr("图片选项"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* sizeBox = new QGroupBox(QStringLiteral("图片大小"), this);
+    auto* sizeBox = new QGroupBox(tr("图片大小"), this);
     auto* grid = new QGridLayout(sizeBox);
-    rbScreenSize = new QRadioButton(
-        QStringLiteral("屏幕大小 (%1 × %2 像素)").arg(screen.width()).arg(screen.height()), sizeBox);
-    rbWidth = new QRadioButton(QStringLiteral("宽度"), sizeBox);
+    rbScreenSize =
+        new QRadioButton(tr("屏幕大小 (%1 × %2 像素)").arg(screen.width()).arg(screen.height()), sizeBox);
+    rbWidth = new QRadioButton(tr("宽度"), sizeBox);
     spWidthMm = new QDoubleSpinBox(sizeBox);
     spWidthMm->setRange(20, 1000);
     spWidthMm->setDecimals(0);
@@ -57,16 +57,16 @@ TPictureOptionsDialog::TPictureOptionsDialog(const TPictureOptions& options, boo
     sizeBox->setVisible(raster);
     layout->addWidget(sizeBox);
 
-    chkPrintStyle = new QCheckBox(QStringLiteral("打印样式(白色背景，无渐变)"), this);
+    chkPrintStyle = new QCheckBox(tr("打印样式(白色背景，无渐变)"), this);
     chkPrintStyle->setChecked(options.PrintStyle);
-    chkShowLink = new QCheckBox(QStringLiteral("显示链接文字"), this);
+    chkShowLink = new QCheckBox(tr("显示链接文字"), this);
     chkShowLink->setChecked(options.ShowLink);
     layout->addWidget(chkPrintStyle);
     layout->addWidget(chkShowLink);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -79,7 +79,7 @@ TPictureOptionsDialog::TPictureOptionsDialog(const TPictureOptions& options, boo
 
 void TPictureOptionsDialog::UpdatePixels() {
     const QSize size = PictureSize(FScreen, Options());
-    lblPixels->setText(QStringLiteral("%1 × %2 像素").arg(size.width()).arg(size.height()));
+    lblPixels->setText(tr("%1 × %2 像素").arg(size.width()).arg(size.height()));
     spWidthMm->setEnabled(rbWidth->isChecked());
     cbbDpi->setEnabled(rbWidth->isChecked());
 }

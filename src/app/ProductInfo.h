@@ -1,6 +1,7 @@
 #pragma once
 // Who we are and where users reach us: every address, identifier and credit text the application
 // shows or calls lives here, so changing the maker's web site or mail box is a one-file edit.
+#include <QCoreApplication>
 #include <QString>
 
 namespace tarn::ProductInfo {
@@ -12,11 +13,17 @@ inline constexpr int VersionMinor = 0;
 inline const QString WebAddress = QStringLiteral("https://tarn.example.org/");
 inline const QString HelpAddress = QStringLiteral("https://tarn.example.org/help/");
 inline const QString MailAddress = QStringLiteral("support@tarn.example.org");
-inline const QString Copyright = QStringLiteral("Copyright © 2026 Tarn 水文频率分析开发组");
+inline QString Copyright() {
+    return QCoreApplication::translate("tarn::ProductInfo", "Copyright © 2026 Tarn 水文频率分析开发组");
+}
 
 // Shown in turn when the user double-clicks the icon of the About box.
-inline const QString CreditText1 = QStringLiteral("设计与开发: Tarn 水文频率分析开发组");
-inline const QString CreditText2 = QStringLiteral("感谢所有提供实测洪水资料与反馈意见的工程师");
+inline QString CreditText1() {
+    return QCoreApplication::translate("tarn::ProductInfo", "设计与开发: Tarn 水文频率分析开发组");
+}
+inline QString CreditText2() {
+    return QCoreApplication::translate("tarn::ProductInfo", "感谢所有提供实测洪水资料与反馈意见的工程师");
+}
 
 // The add-in information service: identifier and version we announce to it.
 inline const QString AddInIdentifier = QStringLiteral("Tarn.Calder.Core");

@@ -1,5 +1,6 @@
 #include "app/Prompter.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -13,22 +14,22 @@ std::unique_ptr<IPrompter>& Current() {
     return prompter;
 }
 
-// Qt's own button texts are English unless a translation is installed; the whole interface
-// speaks Chinese, so the few standard buttons we use are named here.
+// Qt's own button texts follow Qt's translation, which may be missing from the machine; the few
+// standard buttons we use are named here, in the interface language.
 QString ButtonText(QMessageBox::StandardButton button) {
     switch (button) {
     case QMessageBox::Ok:
-        return QStringLiteral("确定");
+        return QCoreApplication::translate("tarn::Prompter", "确定");
     case QMessageBox::Cancel:
-        return QStringLiteral("取消");
+        return QCoreApplication::translate("tarn::Prompter", "取消");
     case QMessageBox::Yes:
-        return QStringLiteral("是(&Y)");
+        return QCoreApplication::translate("tarn::Prompter", "是(&Y)");
     case QMessageBox::No:
-        return QStringLiteral("否(&N)");
+        return QCoreApplication::translate("tarn::Prompter", "否(&N)");
     case QMessageBox::Save:
-        return QStringLiteral("保存(&S)");
+        return QCoreApplication::translate("tarn::Prompter", "保存(&S)");
     case QMessageBox::Discard:
-        return QStringLiteral("不保存(&D)");
+        return QCoreApplication::translate("tarn::Prompter", "不保存(&D)");
     default:
         return {};
     }
@@ -39,7 +40,7 @@ QMessageBox::StandardButton TDialogPrompter::Message(QWidget* parent, QMessageBo
                                                      const QString& text,
                                                      QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, ApplicationTitle, text, buttons, parent);
+    QMessageBox box(icon, ApplicationTitle(), text, buttons, parent);
     box.setDefaultButton(defaultButton);
     for (QAbstractButton* b : box.buttons()) {
         const QString caption = ButtonText(box.standardButton(b));
@@ -107,6 +108,10 @@ bool TDialogPrompter::PictureOptions(QWidget* parent, TPictureOptions& options, 
         return false;
     options = dialog.Options();
     return true;
+}
+
+QString ApplicationTitle() {
+    return QCoreApplication::translate("tarn::Prompter", "Tarn 水文频率分析");
 }
 
 IPrompter& Prompter() {

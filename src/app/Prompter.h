@@ -12,8 +12,8 @@ class QWidget;
 
 namespace tarn {
 
-// The product name: window caption and the caption of every message box.
-inline const QString ApplicationTitle = QStringLiteral("Tarn 水文频率分析");
+// The product name in the interface language: window caption and the caption of every message box.
+QString ApplicationTitle();
 
 class IPrompter {
   public:

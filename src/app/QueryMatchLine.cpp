@@ -29,8 +29,11 @@ TdlgQueryMatchLine::TShowModalHook& ShowModalHook() {
 }
 
 // The sheet's default content: headings, then the frequencies most asked for, in per cent.
-const char* const Headings[TdlgQueryMatchLine::SheetColumns] = {"频率(%)*", "->设计值", "设计值*",
-                                                                "->频率(%)"};
+const char* const Headings[TdlgQueryMatchLine::SheetColumns] = {
+    QT_TRANSLATE_NOOP("tarn::TdlgQueryMatchLine", "频率(%)*"),
+    QT_TRANSLATE_NOOP("tarn::TdlgQueryMatchLine", "->设计值"),
+    QT_TRANSLATE_NOOP("tarn::TdlgQueryMatchLine", "设计值*"),
+    QT_TRANSLATE_NOOP("tarn::TdlgQueryMatchLine", "->频率(%)")};
 const char* const DefaultFrequencies[] = {"1",  "2",  "5",  "10", "20", "25", "50",
                                           "75", "80", "90", "95", "98", "99"};
 
@@ -70,7 +73,7 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent) : QDialog(parent) {
     edCv = readOnlyBox(QStringLiteral("Cv:"));
     edCs_Cv = readOnlyBox(QStringLiteral("Cs/Cv:"));
     top->addStretch(1);
-    btnCalc = new QPushButton(QStringLiteral("进行计算(&P)"), this);
+    btnCalc = new QPushButton(tr("进行计算(&P)"), this);
     btnCalc->setAutoDefault(false);
     top->addWidget(btnCalc);
 
@@ -88,9 +91,9 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent) : QDialog(parent) {
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK = new QPushButton(tr("确定(&O)"), this);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel = new QPushButton(tr("取消(&C)"), this);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
 
@@ -121,7 +124,7 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent) : QDialog(parent) {
 void TdlgQueryMatchLine::LoadDefaultSheet() {
     FSheet->clearContents();
     for (int c = 0; c < SheetColumns; ++c) {
-        SetCellText(0, c, QString::fromUtf8(Headings[c]));
+        SetCellText(0, c, tr(Headings[c]));
         QFont bold = FSheet->font();
         bold.setBold(true);
         FSheet->item(0, c)->setFont(bold);
@@ -178,9 +181,9 @@ void TdlgQueryMatchLine::Calculate() {
     // the other rows are calculated all the same.
     QStringList unread;
     auto refuse = [&](int row, int column, int output) {
-        unread << QStringLiteral("第%1行“%2”列的“%3”")
+        unread << tr("第%1行“%2”列的“%3”")
                       .arg(row)
-                      .arg(QString::fromUtf8(Headings[column]).remove(QLatin1Char('*')),
+                      .arg(tr(Headings[column]).remove(QLatin1Char('*')),
                            CellText(row, column).trimmed().left(30));
         SetCellText(row, output, QString());
     };
@@ -212,10 +215,8 @@ void TdlgQueryMatchLine::Calculate() {
             SetCellText(i, 3, QString());
         }
     }
-    lblReport->setText(
-        unread.isEmpty()
-            ? QString()
-            : QStringLiteral("以下单元格不是数字，未计算：%1").arg(unread.join(QStringLiteral("；"))));
+    lblReport->setText(unread.isEmpty() ? QString()
+                                        : tr("以下单元格不是数字，未计算：%1").arg(unread.join(tr("；"))));
     lblReport->setVisible(!unread.isEmpty());
     FModified = false;
 }

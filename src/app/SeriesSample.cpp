@@ -1,5 +1,7 @@
 #include "app/SeriesSample.h"
 
+#include <QCoreApplication>
+
 #include "series/SourcePointSeries.h"
 #include "statistics/PlottedSeries.h"
 
@@ -21,13 +23,13 @@ TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatc
 QString FitMethodText(TFitMethod method) {
     switch (method) {
     case TFitMethod::Optimise:
-        return QStringLiteral("优化适线");
+        return QCoreApplication::translate("tarn::SeriesSample", "优化适线");
     case TFitMethod::Moments:
-        return QStringLiteral("矩法");
+        return QCoreApplication::translate("tarn::SeriesSample", "矩法");
     case TFitMethod::LMoments:
-        return QStringLiteral("线性矩法");
+        return QCoreApplication::translate("tarn::SeriesSample", "线性矩法");
     case TFitMethod::MaximumLikelihood:
-        return QStringLiteral("极大似然法");
+        return QCoreApplication::translate("tarn::SeriesSample", "极大似然法");
     }
     return {};
 }

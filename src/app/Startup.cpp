@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <QString>
@@ -11,19 +10,6 @@
 #include "document/Settings.h"
 
 namespace tarn {
-
-QTranslator* InstallQtTranslations(QApplication& app) {
-    auto* translator = new QTranslator(&app);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    // "qt_zh_CN" loads the catalogue of every Qt module present (qtbase among them).
-    if (!translator->load(QStringLiteral("qt_zh_CN"), folder) &&
-        !translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
-        delete translator;
-        return nullptr;
-    }
-    QApplication::installTranslator(translator);
-    return translator;
-}
 
 TTarnApplication::TTarnApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -50,29 +36,32 @@ bool CheckSettingsAtStart(const std::filesystem::path& userFile, const std::file
     if (firstStart) {
         if (defaultsFile.empty() || !std::filesystem::exists(defaultsFile, error)) {
             ShowError(nullptr,
-                      QStringLiteral("缺少必要的运行文件\"%1\"。\n请到开发网站下载最新版本的程序文件。")
+                      QCoreApplication::translate(
+                          "tarn::Startup", "缺少必要的运行文件\"%1\"。\n请到开发网站下载最新版本的程序文件。")
                           .arg(QString::fromUtf8(SettingsFileName)));
             return false;
         }
         // Damaged defaults are not copied: the user's copy would be as broken and outlive a repair.
         TTarnSettings defaults;
         if (!defaults.Load(defaultsFile)) {
-            ShowWarning(nullptr,
-                        QStringLiteral("必要的运行文件已损坏：\"%1\"。\n请到开发网站下载最新版本的程序文件。")
-                            .arg(PathText(defaultsFile)));
+            ShowWarning(nullptr, QCoreApplication::translate(
+                                     "tarn::Startup",
+                                     "必要的运行文件已损坏：\"%1\"。\n请到开发网站下载最新版本的程序文件。")
+                                     .arg(PathText(defaultsFile)));
             return false;
         }
         try {
             CreateUserSettings(userFile, defaultsFile);
         } catch (const std::exception& e) {
-            ShowError(nullptr, QStringLiteral("无法创建用户设置文件\"%1\"：%2")
+            ShowError(nullptr, QCoreApplication::translate("tarn::Startup", "无法创建用户设置文件\"%1\"：%2")
                                    .arg(PathText(userFile), QString::fromLocal8Bit(e.what())));
             return false;
         }
     }
     if (!Settings().Load(userFile)) {
-        ShowWarning(nullptr, QStringLiteral("必要的运行文件已损坏：\"%1\"。\n删除该文件后重新启动程序，"
-                                            "将从默认设置重新创建。")
+        ShowWarning(nullptr, QCoreApplication::translate(
+                                 "tarn::Startup", "必要的运行文件已损坏：\"%1\"。\n删除该文件后重新启动程序，"
+                                                  "将从默认设置重新创建。")
                                  .arg(PathText(userFile)));
         return false;
     }
@@ -90,7 +79,7 @@ bool SaveSettingsReportingFailure(QWidget* parent) {
         Settings().Save();
         return true;
     } catch (const std::exception& e) {
-        ShowError(parent, QStringLiteral("无法保存设置文件\"%1\"：%2")
+        ShowError(parent, QCoreApplication::translate("tarn::Startup", "无法保存设置文件\"%1\"：%2")
                               .arg(PathText(Settings().FileName()), QString::fromLocal8Bit(e.what())));
         return false;
     }

@@ -13,11 +13,6 @@ class TTarnApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Loads Qt's own translations (file, print and message dialogs) for the interface language,
-// simplified Chinese. Returns the installed translator (owned by the application), or null when the
-// translations are not on the machine: Qt's dialogs then speak English.
-class QTranslator* InstallQtTranslations(QApplication& app);
-
 // The settings at start: when the user has no copy yet (`userFile`), it is made from the packaged
 // defaults (`defaultsFile`, empty when none was found); then the user's copy must exist and load, and
 // becomes the process settings. Otherwise the user is told (defaults missing or the copy impossible

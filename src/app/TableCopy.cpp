@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMap>
@@ -74,7 +75,7 @@ void EnableBlockCopy(QAbstractItemView* view) {
     if (!view)
         return;
     view->installEventFilter(new TBlockCopyFilter(view));
-    auto* copy = new QAction(QStringLiteral("复制(&C)"), view);
+    auto* copy = new QAction(QCoreApplication::translate("tarn::TableCopy", "复制(&C)"), view);
     copy->setObjectName(QStringLiteral("actCopyCells"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);

@@ -70,7 +70,7 @@ void TTipPanel::ShowTip(int index) {
     palette.setColor(QPalette::WindowText,
                      TipFontColor(TipColorValue(tip), FDefaultPalette.color(QPalette::WindowText)));
     FLabel->setPalette(palette);
-    FLabel->setText(QStringLiteral("提示:") + TipText(tip, "title"));
+    FLabel->setText(tr("提示:") + TipText(tip, "title"));
     emit TipShown(index);
 }
 

@@ -1,5 +1,6 @@
 #include "chart/CurveLegend.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace tarn {
@@ -7,15 +8,15 @@ namespace tarn {
 QString CurveTypeNotation(TMatchLineType type) {
     switch (type) {
     case mltNormal:
-        return QStringLiteral("正态");
+        return QCoreApplication::translate("tarn::CurveLegend", "正态");
     case mltLogNormal:
-        return QStringLiteral("对数正态");
+        return QCoreApplication::translate("tarn::CurveLegend", "对数正态");
     case mltP3:
-        return QStringLiteral("P-Ⅲ");
+        return QCoreApplication::translate("tarn::CurveLegend", "P-Ⅲ");
     case mltLogP3:
-        return QStringLiteral("对数P-Ⅲ");
+        return QCoreApplication::translate("tarn::CurveLegend", "对数P-Ⅲ");
     case mltGumbel:
-        return QStringLiteral("耿贝尔");
+        return QCoreApplication::translate("tarn::CurveLegend", "耿贝尔");
     case mltGEV:
         return QStringLiteral("GEV");
     case mltGLO:

@@ -8,7 +8,8 @@
 
 namespace tarn {
 
-// The type in the legend's notation ("P-Ⅲ", "对数P-Ⅲ", "正态", "对数正态", "耿贝尔").
+// The type in the legend's notation, in the interface language ("P-Ⅲ", "对数P-Ⅲ", "正态", "对数正态",
+// "耿贝尔"; in English "P-III", "Log-P-III", "Normal", "Log-normal", "Gumbel").
 QString CurveTypeNotation(TMatchLineType type);
 // "P-Ⅲ: x̄=…, Cv=…, Cs=…Cv" for the parameters.
 QString CurveParamsLegendText(TMatchLineType type, double Ex, double Cv, double Cs_Cv);

@@ -41,7 +41,7 @@ TEST_F(AboutFormTest, ShowsProductVersionAndAddresses) {
     EXPECT_EQ(TAboutForm::VersionText(), "版本: 2.0");
     const QStringList texts = LabelTexts(form);
     for (const QString& expected :
-         {QString("Tarn 水文频率分析"), QString("版本: 2.0"), ProductInfo::Copyright,
+         {QString("Tarn 水文频率分析"), QString("版本: 2.0"), ProductInfo::Copyright(),
           "web: " + ProductInfo::WebAddress, "email: " + ProductInfo::MailAddress})
         EXPECT_TRUE(texts.contains(expected)) << "missing " << expected.toStdString();
     EXPECT_EQ(form.IconLabel()->pixmap().size(), QSize(32, 32));
@@ -73,8 +73,9 @@ TEST_F(AboutFormTest, DoubleClickOnTheIconAlternatesTheCredits) {
     TAboutForm form("Tarn");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.CopyrightLabel()->text(), ProductInfo::Copyright);
-    const QString expected[] = {ProductInfo::CreditText1, ProductInfo::CreditText2, ProductInfo::CreditText1};
+    EXPECT_EQ(form.CopyrightLabel()->text(), ProductInfo::Copyright());
+    const QString expected[] = {ProductInfo::CreditText1(), ProductInfo::CreditText2(),
+                                ProductInfo::CreditText1()};
     for (const QString& text : expected) {
         QTest::mouseDClick(form.IconLabel(), Qt::LeftButton);
         EXPECT_EQ(form.CopyrightLabel()->text(), text);

@@ -205,13 +205,5 @@ TEST_F(WindowToolsTest, NewCurvesTakeTheirOwnColourAndTheWindowKeepsAUsableSize)
     EXPECT_GE(form->height(), 480);
 }
 
-TEST(QtTranslations, QtsOwnDialogsSpeakChinese) {
-    QTranslator* translator = InstallQtTranslations(*qApp);
-    ASSERT_NE(translator, nullptr) << "Qt's translations are installed by the set-up script";
-    EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Save"), QStringLiteral("&Save"));
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-}
-
 } // namespace
 } // namespace tarn::test

@@ -1,0 +1,861 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>tarn::AskSourceSeries</name>
+    <message>
+        <source>有考证期但没有系列值</source>
+        <translation>a survey period is given but no values</translation>
+    </message>
+    <message>
+        <source>第一组的考证期至少为2年</source>
+        <translation>the survey period of the first group must be at least 2 years</translation>
+    </message>
+    <message>
+        <source>考证期至少为1年</source>
+        <translation>the survey period must be at least 1 year</translation>
+    </message>
+    <message>
+        <source>考证系列点子数目至少为1</source>
+        <translation>the number of surveyed floods must be at least 1</translation>
+    </message>
+    <message>
+        <source>考证系列点子数目大于考证期年数</source>
+        <translation>more surveyed floods than years in the survey period</translation>
+    </message>
+    <message>
+        <source>考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值</source>
+        <translation>the survey period (%1 years) is shorter than the observed record it contains; it must cover all %2 values of this group and the groups below</translation>
+    </message>
+    <message>
+        <source>各组考证系列点子数目之和大于系列值的个数</source>
+        <translation>the surveyed floods of all groups together outnumber the values of the series</translation>
+    </message>
+    <message>
+        <source>考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数</source>
+        <translation>the surveyed floods take all %1 values of the series and leave no systematic record; the statistics cannot be computed</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::ChartExport</name>
+    <message>
+        <source>水文频率分析曲线图</source>
+        <translation>Hydrological frequency curve</translation>
+    </message>
+    <message>
+        <source>位图 (*.bmp);;PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg);;PDF 矢量文档 (*.pdf);;SVG 矢量图 (*.svg)</source>
+        <translation>Bitmap (*.bmp);;PNG image (*.png);;JPEG image (*.jpg *.jpeg);;PDF vector document (*.pdf);;SVG vector graphics (*.svg)</translation>
+    </message>
+    <message>
+        <source>没有可保存的图表</source>
+        <translation>There is no chart to save</translation>
+    </message>
+    <message>
+        <source>图表没有可见的大小</source>
+        <translation>The chart has no visible size</translation>
+    </message>
+    <message>
+        <source>不支持的图片类型: .%1</source>
+        <translation>Unsupported picture type: .%1</translation>
+    </message>
+    <message>
+        <source>无法生成图片</source>
+        <translation>The picture could not be made</translation>
+    </message>
+    <message>
+        <source>打印预览</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>显示链接文字</source>
+        <translation>Show link text</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::CoreText</name>
+    <message>
+        <source>正态分布</source>
+        <translation>Normal distribution</translation>
+    </message>
+    <message>
+        <source>对数正态分布</source>
+        <translation>Log-normal distribution</translation>
+    </message>
+    <message>
+        <source>P-Ⅲ型分布</source>
+        <translation>P-III distribution</translation>
+    </message>
+    <message>
+        <source>对数P-Ⅲ型分布</source>
+        <translation>Log-P-III distribution</translation>
+    </message>
+    <message>
+        <source>耿贝尔型分布(极值-Ⅰ型)</source>
+        <translation>Gumbel (EV-I) distribution</translation>
+    </message>
+    <message>
+        <source>广义极值分布(GEV)</source>
+        <translation>Generalised extreme value (GEV)</translation>
+    </message>
+    <message>
+        <source>广义逻辑分布(GLO)</source>
+        <translation>Generalised logistic (GLO)</translation>
+    </message>
+    <message>
+        <source>三参数对数正态分布</source>
+        <translation>Three-parameter log-normal (LN3)</translation>
+    </message>
+    <message>
+        <source>年份</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>系列*</source>
+        <translation>Value*</translation>
+    </message>
+    <message>
+        <source>考证期(年)</source>
+        <translation>Survey period (years)</translation>
+    </message>
+    <message>
+        <source>考证系列点子数目</source>
+        <translation>Surveyed floods</translation>
+    </message>
+    <message>
+        <source>水文频率分析曲线图</source>
+        <translation>Hydrological frequency curve</translation>
+    </message>
+    <message>
+        <source>无法打开文件"%1"，可能文件已损坏或者文件版本不兼容。</source>
+        <translation>Cannot open the file "%1": it may be damaged or of an incompatible version.</translation>
+    </message>
+    <message>
+        <source>水文频率分析成果文件(*.hfrq)</source>
+        <translation>Hydrological frequency results (*.hfrq)</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::CurveLegend</name>
+    <message>
+        <source>正态</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>对数正态</source>
+        <translation>Log-normal</translation>
+    </message>
+    <message>
+        <source>P-Ⅲ</source>
+        <translation>P-III</translation>
+    </message>
+    <message>
+        <source>对数P-Ⅲ</source>
+        <translation>Log-P-III</translation>
+    </message>
+    <message>
+        <source>耿贝尔</source>
+        <translation>Gumbel</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::CurveReport</name>
+    <message>
+        <source>%1 % 置信区间（解析法）</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 % 置信区间（自助法）</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>下限</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>上限</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>tarn::InterfaceLanguage</name>
+    <message>
+        <source>无法保存界面语言的选择。</source>
+        <translation>The choice of the interface language could not be saved.</translation>
+    </message>
+    <message>
+        <source>界面语言将在重新启动程序后改为%1。</source>
+        <translation>The interface language changes to %1 when the program is started again.</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::MainFormDataTab</name>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>流量</source>
+        <translation>Discharge</translation>
+    </message>
+    <message>
+        <source>频率(%)</source>
+        <translation>Exceedance probability (%)</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::ProductInfo</name>
+    <message>
+        <source>Copyright © 2026 Tarn 水文频率分析开发组</source>
+        <translation>Copyright © 2026 the Tarn hydrological frequency analysis team</translation>
+    </message>
+    <message>
+        <source>设计与开发: Tarn 水文频率分析开发组</source>
+        <translation>Design and development: the Tarn hydrological frequency analysis team</translation>
+    </message>
+    <message>
+        <source>感谢所有提供实测洪水资料与反馈意见的工程师</source>
+        <translation>With thanks to every engineer who contributed observed flood records and comments</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::Prompter</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>是(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>否(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>不保存(&amp;D)</source>
+        <translation>&amp;Don't Save</translation>
+    </message>
+    <message>
+        <source>Tarn 水文频率分析</source>
+        <translation>Tarn Hydrological Frequency Analysis</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::SeriesSample</name>
+    <message>
+        <source>优化适线</source>
+        <translation>Optimised curve fitting</translation>
+    </message>
+    <message>
+        <source>矩法</source>
+        <translation>Method of moments</translation>
+    </message>
+    <message>
+        <source>线性矩法</source>
+        <translation>L-moments</translation>
+    </message>
+    <message>
+        <source>极大似然法</source>
+        <translation>Maximum likelihood</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::Startup</name>
+    <message>
+        <source>缺少必要的运行文件"%1"。
+请到开发网站下载最新版本的程序文件。</source>
+        <translation>A file the program needs is missing: "%1".
+Please download the latest version of the program from the developers' web site.</translation>
+    </message>
+    <message>
+        <source>必要的运行文件已损坏："%1"。
+请到开发网站下载最新版本的程序文件。</source>
+        <translation>A file the program needs is damaged: "%1".
+Please download the latest version of the program from the developers' web site.</translation>
+    </message>
+    <message>
+        <source>无法创建用户设置文件"%1"：%2</source>
+        <translation>Cannot create the user settings file "%1": %2</translation>
+    </message>
+    <message>
+        <source>必要的运行文件已损坏："%1"。
+删除该文件后重新启动程序，将从默认设置重新创建。</source>
+        <translation>A file the program needs is damaged: "%1".
+Delete the file and start the program again; it will be made afresh from the default settings.</translation>
+    </message>
+    <message>
+        <source>无法保存设置文件"%1"：%2</source>
+        <translation>Cannot save the settings file "%1": %2</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TAboutForm</name>
+    <message>
+        <source>版本: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>确定(&amp;O)</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TBandPanel</name>
+    <message>
+        <source>置信区间</source>
+        <translation>Confidence band</translation>
+    </message>
+    <message>
+        <source>在曲线两侧画出设计值的置信区间（虚线）</source>
+        <translation>Draw the confidence band of the design values on both sides of the curve (dashed lines)</translation>
+    </message>
+    <message>
+        <source>计算置信区间</source>
+        <translation>Compute the confidence band</translation>
+    </message>
+    <message>
+        <source>用自助法重新计算置信区间</source>
+        <translation>Recompute the confidence band by bootstrap</translation>
+    </message>
+    <message>
+        <source>解析法</source>
+        <translation>Analytic</translation>
+    </message>
+    <message>
+        <source>自助法</source>
+        <translation>Bootstrap</translation>
+    </message>
+    <message>
+        <source>解析法：矩法估计的标准误差公式；自助法：按“方法”框的方法重新估计抽样系列</source>
+        <translation>Analytic: the standard-error formulas of the moment estimates; bootstrap: resampled series estimated again by the method in the "Method" box</translation>
+    </message>
+    <message>
+        <source>置信水平</source>
+        <translation>Confidence level</translation>
+    </message>
+    <message>
+        <source>计算方法</source>
+        <translation>Band method</translation>
+    </message>
+    <message>
+        <source>抽样次数</source>
+        <translation>Resamples</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TColorBox</name>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>红色</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>橙色</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>紫色</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>青色</source>
+        <translation>Teal</translation>
+    </message>
+    <message>
+        <source>灰色</source>
+        <translation>Grey</translation>
+    </message>
+    <message>
+        <source>其他颜色(&amp;M)...</source>
+        <translation>&amp;More colours...</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TFitSettingsPanel</name>
+    <message>
+        <source>待优化参数范围</source>
+        <translation>Ranges of the parameters to optimise</translation>
+    </message>
+    <message>
+        <source>目标优化准则</source>
+        <translation>Objective criterion</translation>
+    </message>
+    <message>
+        <source>离差绝对值和最小准则(&amp;1)</source>
+        <translation>Least absolute deviations (&amp;1)</translation>
+    </message>
+    <message>
+        <source>离差绝对值和最小准则ABS
+又称最小一乘法</source>
+        <translation>Least sum of absolute deviations, ABS
+also called least absolute deviations</translation>
+    </message>
+    <message>
+        <source>离差平方和最小准则(&amp;2)</source>
+        <translation>Least squares (&amp;2)</translation>
+    </message>
+    <message>
+        <source>离差平方和最小准则OLS
+又称最小二乘法</source>
+        <translation>Least sum of squared deviations, OLS
+also called ordinary least squares</translation>
+    </message>
+    <message>
+        <source>相对离差平方和最小准则(&amp;3)</source>
+        <translation>Least squared relative deviations (&amp;3)</translation>
+    </message>
+    <message>
+        <source>相对离差平方和最小准则WLS</source>
+        <translation>Least sum of squared relative deviations, WLS</translation>
+    </message>
+    <message>
+        <source>智能算法参数</source>
+        <translation>Optimiser settings</translation>
+    </message>
+    <message>
+        <source>采用算法</source>
+        <translation>Algorithm</translation>
+    </message>
+    <message>
+        <source>进化代数</source>
+        <translation>Generations</translation>
+    </message>
+    <message>
+        <source>群体规模</source>
+        <translation>Population size</translation>
+    </message>
+    <message>
+        <source>精英数目</source>
+        <translation>Elite count</translation>
+    </message>
+    <message>
+        <source>曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法、线性矩法、极大似然法的估计值</source>
+        <translation>How the curve parameters are found: optimised curve fitting (with the ranges, criterion and algorithm below), or the estimates of the method of moments, L-moments or maximum likelihood</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Method</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TOptimiseController</name>
+    <message>
+        <source>置信区间计算进度</source>
+        <translation>Confidence band progress</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TPictureOptionsDialog</name>
+    <message>
+        <source>图片选项</source>
+        <translation>Picture options</translation>
+    </message>
+    <message>
+        <source>图片大小</source>
+        <translation>Picture size</translation>
+    </message>
+    <message>
+        <source>屏幕大小 (%1 × %2 像素)</source>
+        <translation>Screen size (%1 × %2 pixels)</translation>
+    </message>
+    <message>
+        <source>宽度</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>打印样式(白色背景，无渐变)</source>
+        <translation>Print style (white background, no gradients)</translation>
+    </message>
+    <message>
+        <source>显示链接文字</source>
+        <translation>Show link text</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 × %2 像素</source>
+        <translation>%1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TTARNMainForm</name>
+    <message>
+        <source>未命名</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>“%1”已修改，是否保存修改？</source>
+        <translation>"%1" has been modified. Save the changes?</translation>
+    </message>
+    <message>
+        <source>%1
+原因：%2</source>
+        <translation>%1
+Reason: %2</translation>
+    </message>
+    <message>
+        <source>无法打开文件"%1"：文件的版本不是本程序能读取的版本(1、2、3)，可能由更新版本的程序保存。图表未作改动。</source>
+        <translation>Cannot open the file "%1": its version is not one this program reads (1, 2, 3); it may have been saved by a newer version of the program. The chart is unchanged.</translation>
+    </message>
+    <message>
+        <source>第%1项曲线“%2”（%3）：%4</source>
+        <translation>Curve %1 "%2" (%3): %4</translation>
+    </message>
+    <message>
+        <source>文件"%1"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：
+%3</source>
+        <translation>The parameters of %2 curve(s) in the file "%1" cannot be computed; those curves were left out and the rest was opened:
+%3</translation>
+    </message>
+    <message>
+        <source>无法保存文件"%1"，原有文件未作改动。
+%2</source>
+        <translation>Cannot save the file "%1"; the existing file is unchanged.
+%2</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存为图片</source>
+        <translation>Save as Picture</translation>
+    </message>
+    <message>
+        <source>图片未能保存到 %1
+%2</source>
+        <translation>The picture could not be saved to %1
+%2</translation>
+    </message>
+    <message>
+        <source>报表</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>报表未能保存到 %1
+%2</source>
+        <translation>The report could not be saved to %1
+%2</translation>
+    </message>
+    <message>
+        <source>添加原始系列数据</source>
+        <translation>Add Observed Series</translation>
+    </message>
+    <message>
+        <source>从原始系列添加曲线</source>
+        <translation>Curve from Observed Series</translation>
+    </message>
+    <message>
+        <source>“%1”少于两个值、均值为0或各值相同，无法计算统计参数，未添加曲线。</source>
+        <translation>"%1" has fewer than two values, a mean of 0 or all values equal: its statistics cannot be computed and no curve was added.</translation>
+    </message>
+    <message>
+        <source>图中有多个或没有原始系列：请先选择一个原始系列，或与原始系列关联的频率曲线。</source>
+        <translation>The chart has several observed series or none: select an observed series, or a frequency curve linked to one, first.</translation>
+    </message>
+    <message>
+        <source>已添加%1的曲线（%2）：%3</source>
+        <translation>Added a curve for %1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>是否删除当前选择系列?</source>
+        <translation>Delete the selected series?</translation>
+    </message>
+    <message>
+        <source>是否隐藏当前选择系列?</source>
+        <translation>Hide the selected series?</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>置信区间</source>
+        <translation>Confidence band</translation>
+    </message>
+    <message>
+        <source>优化进度</source>
+        <translation>Optimisation progress</translation>
+    </message>
+    <message>
+        <source>%1 % 置信区间，解析法 (n = %2)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 % 置信区间，自助法 (%2 次抽样，%3 次失败)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>置信区间需要曲线所属的实测系列：这条曲线没有关联系列</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>置信区间的计算已停止，未画出置信区间</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1自助法置信区间：%2 次抽样，%3 次估计失败</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>无法计算置信区间：%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>修改置信区间</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>曲线已改变：点击“计算置信区间”重新用自助法计算置信区间</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>
+标准误差: %1 (%2 %)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>tarn::TTipPanel</name>
+    <message>
+        <source>提示:</source>
+        <translation>Tip: </translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TableCopy</name>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TdlgAskSourceSeries</name>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>年份</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>系列</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>经验频率(%)</source>
+        <translation>Empirical frequency (%)</translation>
+    </message>
+    <message>
+        <source>权重</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>组</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>原始系列标题：</source>
+        <translation>Title of the observed series:</translation>
+    </message>
+    <message>
+        <source>经验频率计算(&amp;P)</source>
+        <translation>Com&amp;pute frequencies</translation>
+    </message>
+    <message>
+        <source>确定(&amp;O)</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>取消(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>频率曲线线型:</source>
+        <translation>Curve type:</translation>
+    </message>
+    <message>
+        <source>经验频率公式:</source>
+        <translation>Plotting position:</translation>
+    </message>
+    <message>
+        <source>第%1行“%2”列的“%3”不是有效的%4。</source>
+        <translation>"%3" in row %1 of the column "%2" is not a valid %4.</translation>
+    </message>
+    <message>
+        <source>数值</source>
+        <translation>number</translation>
+    </message>
+    <message>
+        <source>整数</source>
+        <translation>whole number</translation>
+    </message>
+    <message>
+        <source>第%1行“%2”列：%3。</source>
+        <translation>Row %1, column "%2": %3.</translation>
+    </message>
+    <message>
+        <source>没有系列值：请在“系列*”列从第1行起输入数据。</source>
+        <translation>There are no values: enter the series in the column "Value*" from row 1 on.</translation>
+    </message>
+    <message>
+        <source>系列值太少：计算统计参数至少需要2个值。</source>
+        <translation>Too few values: the statistics need at least 2 values.</translation>
+    </message>
+    <message>
+        <source>各系列值全部相等（或差别小到舍入误差以内），离差系数为0，无法计算统计参数和频率曲线。</source>
+        <translation>All values are equal (or differ by no more than rounding): the coefficient of variation is 0 and neither the statistics nor a frequency curve can be computed.</translation>
+    </message>
+    <message>
+        <source>系列值过大，统计参数的计算溢出：请换用较大的单位。</source>
+        <translation>The values are too large and the statistics overflow: use a larger unit.</translation>
+    </message>
+    <message>
+        <source>第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。</source>
+        <translation>The value in row %1 of the column "Value*" must be greater than 0 (the log-P-III distribution uses the statistics of the logarithms).</translation>
+    </message>
+    <message>
+        <source>各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。</source>
+        <translation>The mean of the logarithms is 0, so their coefficient of variation does not exist and the log-P-III distribution cannot be used: use another unit.</translation>
+    </message>
+    <message>
+        <source>系列的统计量无法计算：%1</source>
+        <translation>The statistics of the series cannot be computed: %1</translation>
+    </message>
+    <message>
+        <source>第%1行的权重“%2”不是大于或等于0的数值。</source>
+        <translation>The weight "%2" in row %1 is not a number greater than or equal to 0.</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TdlgCompareCurves</name>
+    <message>
+        <source>比较曲线 - %1</source>
+        <translation>Compare Curves - %1</translation>
+    </message>
+    <message>
+        <source>线型</source>
+        <translation>Curve type</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Remarks</translation>
+    </message>
+    <message>
+        <source>添加曲线(&amp;A)</source>
+        <translation>&amp;Add Curve</translation>
+    </message>
+    <message>
+        <source>复制表格(&amp;C)</source>
+        <translation>&amp;Copy Table</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>无法拟合：%1</source>
+        <translation>No fit: %1</translation>
+    </message>
+    <message>
+        <source>%1种线型 × %2种方法，%3个组合得到曲线。点击列标题排序；选中一行后“添加曲线”把它加到图中，与本系列关联。</source>
+        <translation>%1 curve types × %2 methods: %3 combinations gave a curve. Click a column heading to sort; select a row and "Add Curve" puts it on the chart, linked to this series.</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TdlgQueryMatchLine</name>
+    <message>
+        <source>频率(%)*</source>
+        <translation>Exceedance probability (%)*</translation>
+    </message>
+    <message>
+        <source>-&gt;设计值</source>
+        <translation>-&gt; Design value</translation>
+    </message>
+    <message>
+        <source>设计值*</source>
+        <translation>Design value*</translation>
+    </message>
+    <message>
+        <source>-&gt;频率(%)</source>
+        <translation>-&gt; Exceedance probability (%)</translation>
+    </message>
+    <message>
+        <source>进行计算(&amp;P)</source>
+        <translation>Com&amp;pute</translation>
+    </message>
+    <message>
+        <source>确定(&amp;O)</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>取消(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>第%1行“%2”列的“%3”</source>
+        <translation>"%3" in row %1 of the column "%2"</translation>
+    </message>
+    <message>
+        <source>以下单元格不是数字，未计算：%1</source>
+        <translation>These cells are not numbers and were not computed: %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+</context>
+</TS>
