@@ -160,19 +160,19 @@
     <name>tarn::CurveReport</name>
     <message>
         <source>%1 % 置信区间（解析法）</source>
-        <translation type="unfinished" />
+        <translation>%1 % confidence band (analytic)</translation>
     </message>
     <message>
         <source>%1 % 置信区间（自助法）</source>
-        <translation type="unfinished" />
+        <translation>%1 % confidence band (bootstrap)</translation>
     </message>
     <message>
         <source>下限</source>
-        <translation type="unfinished" />
+        <translation>Lower</translation>
     </message>
     <message>
         <source>上限</source>
-        <translation type="unfinished" />
+        <translation>Upper</translation>
     </message>
 </context>
 <context>
@@ -627,40 +627,41 @@ Reason: %2</translation>
     </message>
     <message>
         <source>%1 % 置信区间，解析法 (n = %2)</source>
-        <translation type="unfinished" />
+        <translation>%1 % confidence band, analytic (n = %2)</translation>
     </message>
     <message>
         <source>%1 % 置信区间，自助法 (%2 次抽样，%3 次失败)</source>
-        <translation type="unfinished" />
+        <translation>%1 % confidence band, bootstrap (%2 resamples, %3 failed)</translation>
     </message>
     <message>
         <source>置信区间需要曲线所属的实测系列：这条曲线没有关联系列</source>
-        <translation type="unfinished" />
+        <translation>A confidence band needs the observed series of the curve: this curve is linked to none</translation>
     </message>
     <message>
         <source>置信区间的计算已停止，未画出置信区间</source>
-        <translation type="unfinished" />
+        <translation>The confidence band computation was stopped; no band is drawn</translation>
     </message>
     <message>
         <source>%1自助法置信区间：%2 次抽样，%3 次估计失败</source>
-        <translation type="unfinished" />
+        <translation>%1 bootstrap confidence band: %2 resamples, %3 failed estimates</translation>
     </message>
     <message>
         <source>无法计算置信区间：%1</source>
-        <translation type="unfinished" />
+        <translation>Cannot compute the confidence band: %1</translation>
     </message>
     <message>
         <source>修改置信区间</source>
-        <translation type="unfinished" />
+        <translation>Change confidence band</translation>
     </message>
     <message>
         <source>曲线已改变：点击“计算置信区间”重新用自助法计算置信区间</source>
-        <translation type="unfinished" />
+        <translation>The curve has changed: click "Compute the confidence band" to compute the bootstrap band again</translation>
     </message>
     <message>
         <source>
 标准误差: %1 (%2 %)</source>
-        <translation type="unfinished" />
+        <translation>
+Standard error: %1 (%2 %)</translation>
     </message>
 </context>
 <context>

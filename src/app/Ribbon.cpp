@@ -207,8 +207,8 @@ bool TRibbon::IsTabVisible(int index) const {
     return FTabBar->isTabVisible(index);
 }
 
-void TRibbon::AddContext(const QString& name, const QColor& color) {
-    FContexts.append({name, color, false});
+void TRibbon::AddContext(const QString& name, const QColor& color, const QString& caption) {
+    FContexts.append({name, color, false, caption.isEmpty() ? name : caption});
 }
 
 void TRibbon::AttachTabToContext(int tabIndex, const QString& context) {
@@ -250,7 +250,7 @@ void TRibbon::UpdateTabBar() {
             if (c.Name == context) {
                 visible[i] = c.Visible;
                 FTabBar->setTabTextColor(i, c.Color);
-                FTabBar->setTabToolTip(i, c.Name);
+                FTabBar->setTabToolTip(i, c.Caption);
             }
     }
     // A current tab about to be hidden falls back to the first visible one (the main tab). This must

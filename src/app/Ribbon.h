@@ -95,8 +95,9 @@ class TRibbon : public QWidget {
     // Whether the tab's caption is on the tab bar (false for tabs of a hidden context).
     bool IsTabVisible(int index) const;
 
-    // Contexts: a named, coloured set of tabs shown and hidden together.
-    void AddContext(const QString& name, const QColor& color);
+    // Contexts: a named, coloured set of tabs shown and hidden together. The name identifies the
+    // context; the caption (the name when empty) is what the tab bar shows of it.
+    void AddContext(const QString& name, const QColor& color, const QString& caption = {});
     void AttachTabToContext(int tabIndex, const QString& context);
     bool IsContextVisible(const QString& name) const;
     void SetContextVisible(const QString& name, bool visible);
@@ -116,6 +117,7 @@ class TRibbon : public QWidget {
         QString Name;
         QColor Color;
         bool Visible = false;
+        QString Caption;
     };
     QList<TContext> FContexts;
 };

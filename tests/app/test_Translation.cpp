@@ -286,15 +286,15 @@ TEST_F(EnglishInterfaceTest, WindowSpeaksEnglishAndANewChartGetsAnEnglishTitle) 
     auto form = MakeForm({ExampleDocument()});
     // A loaded document shows what it stores.
     const std::string stored = form->chart->Content().Title();
-    EXPECT_EQ(form->windowTitle(),
-              QStringLiteral("shimen-annual-peaks.hfrq[*] - Tarn Hydrological Frequency Analysis"));
+    EXPECT_EQ(form->windowTitle().toStdString(),
+              "shimen-annual-peaks.hfrq[*] - Tarn Hydrological Frequency Analysis");
     form->actNew->trigger();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Untitled[*] - Tarn Hydrological Frequency Analysis"));
+    EXPECT_EQ(form->windowTitle().toStdString(), "Untitled[*] - Tarn Hydrological Frequency Analysis");
     EXPECT_EQ(form->chart->Content().Title(), "Hydrological frequency curve");
     EXPECT_NE(stored, form->chart->Content().Title());
     form->chart->EnsureBuilt();
-    EXPECT_EQ(form->chart->xAxis->label(), QStringLiteral("Exceedance probability (%)"));
-    EXPECT_EQ(form->chart->xAxis2->label(), QStringLiteral("Return period (years)"));
+    EXPECT_EQ(form->chart->xAxis->label().toStdString(), "Exceedance probability (%)");
+    EXPECT_EQ(form->chart->xAxis2->label().toStdString(), "Return period (years)");
 }
 
 TEST_F(EnglishInterfaceTest, CoreTextsAreShownAsTarnCliNamesThem) {
@@ -306,9 +306,9 @@ TEST_F(EnglishInterfaceTest, CoreTextsAreShownAsTarnCliNamesThem) {
         const QString text = SheetColumnText(column);
         EXPECT_FALSE(text.isEmpty() || HasCjk(text)) << column << ": " << text.toStdString();
     }
-    EXPECT_EQ(DefaultChartTitleText(), QStringLiteral("Hydrological frequency curve"));
+    EXPECT_EQ(DefaultChartTitleText().toStdString(), "Hydrological frequency curve");
     EXPECT_FALSE(HasCjk(OpenFailureText(QStringLiteral("x.hfrq"))));
-    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Tarn Hydrological Frequency Analysis"));
+    EXPECT_EQ(ApplicationTitle().toStdString(), "Tarn Hydrological Frequency Analysis");
     // Qt's own dialogs follow: the English catalogue of Qt is installed when the machine has it.
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), QStringLiteral("&Save"));
 }
@@ -363,8 +363,9 @@ TEST(InterfaceLanguage, TheLanguageOfARun) {
                                QStringLiteral("interface"));
             settings.clear();
         }
-        if (*c.Stored)
+        if (*c.Stored) {
             ASSERT_TRUE(StoreLanguage(*LanguageOfCode(QString::fromLatin1(c.Stored))));
+        }
         QStringList arguments = c.Arguments;
         QString error;
         const std::optional<TLanguage> language = LanguageOfRun(arguments, &error);
