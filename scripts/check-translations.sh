@@ -24,7 +24,7 @@ entries() {
   tr '\n' '\r' <"$1" | sed 's#<context>#\n<context>#g' | while IFS= read -r context; do
     name=$(printf '%s' "$context" | sed -n 's#.*<name>\([^<]*\)</name>.*#\1#p')
     printf '%s' "$context" | grep -o '<source>[^<]*</source>' | sed "s#^#$name | #" || true
-  done | sort
+  done | sed "s/&quot;/\"/g; s/&apos;/'/g" | sort
 }
 
 [ -f "$ts" ] || { echo "translations: $ts is missing" >&2; exit 1; }

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>tarn::AskSourceSeries</name>
@@ -125,8 +126,8 @@
         <translation>Hydrological frequency curve</translation>
     </message>
     <message>
-        <source>无法打开文件"%1"，可能文件已损坏或者文件版本不兼容。</source>
-        <translation>Cannot open the file "%1": it may be damaged or of an incompatible version.</translation>
+        <source>无法打开文件&quot;%1&quot;，可能文件已损坏或者文件版本不兼容。</source>
+        <translation>Cannot open the file &quot;%1&quot;: it may be damaged or of an incompatible version.</translation>
     </message>
     <message>
         <source>水文频率分析成果文件(*.hfrq)</source>
@@ -240,7 +241,7 @@
     </message>
     <message>
         <source>不保存(&amp;D)</source>
-        <translation>&amp;Don't Save</translation>
+        <translation>&amp;Don&apos;t Save</translation>
     </message>
     <message>
         <source>Tarn 水文频率分析</source>
@@ -269,30 +270,30 @@
 <context>
     <name>tarn::Startup</name>
     <message>
-        <source>缺少必要的运行文件"%1"。
+        <source>缺少必要的运行文件&quot;%1&quot;。
 请到开发网站下载最新版本的程序文件。</source>
-        <translation>A file the program needs is missing: "%1".
-Please download the latest version of the program from the developers' web site.</translation>
+        <translation>A file the program needs is missing: &quot;%1&quot;.
+Please download the latest version of the program from the developers&apos; web site.</translation>
     </message>
     <message>
-        <source>必要的运行文件已损坏："%1"。
+        <source>必要的运行文件已损坏：&quot;%1&quot;。
 请到开发网站下载最新版本的程序文件。</source>
-        <translation>A file the program needs is damaged: "%1".
-Please download the latest version of the program from the developers' web site.</translation>
+        <translation>A file the program needs is damaged: &quot;%1&quot;.
+Please download the latest version of the program from the developers&apos; web site.</translation>
     </message>
     <message>
-        <source>无法创建用户设置文件"%1"：%2</source>
-        <translation>Cannot create the user settings file "%1": %2</translation>
+        <source>无法创建用户设置文件&quot;%1&quot;：%2</source>
+        <translation>Cannot create the user settings file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>必要的运行文件已损坏："%1"。
+        <source>必要的运行文件已损坏：&quot;%1&quot;。
 删除该文件后重新启动程序，将从默认设置重新创建。</source>
-        <translation>A file the program needs is damaged: "%1".
+        <translation>A file the program needs is damaged: &quot;%1&quot;.
 Delete the file and start the program again; it will be made afresh from the default settings.</translation>
     </message>
     <message>
-        <source>无法保存设置文件"%1"：%2</source>
-        <translation>Cannot save the settings file "%1": %2</translation>
+        <source>无法保存设置文件&quot;%1&quot;：%2</source>
+        <translation>Cannot save the settings file &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>
@@ -321,10 +322,6 @@ Delete the file and start the program again; it will be made afresh from the def
         <translation>Draw the confidence band of the design values on both sides of the curve (dashed lines)</translation>
     </message>
     <message>
-        <source>计算置信区间</source>
-        <translation>Compute the confidence band</translation>
-    </message>
-    <message>
         <source>用自助法重新计算置信区间</source>
         <translation>Recompute the confidence band by bootstrap</translation>
     </message>
@@ -338,7 +335,7 @@ Delete the file and start the program again; it will be made afresh from the def
     </message>
     <message>
         <source>解析法：矩法估计的标准误差公式；自助法：按“方法”框的方法重新估计抽样系列</source>
-        <translation>Analytic: the standard-error formulas of the moment estimates; bootstrap: resampled series estimated again by the method in the "Method" box</translation>
+        <translation>Analytic: the standard-error formulas of the moment estimates; bootstrap: resampled series estimated again by the method in the &quot;Method&quot; box</translation>
     </message>
     <message>
         <source>置信水平</source>
@@ -351,6 +348,10 @@ Delete the file and start the program again; it will be made afresh from the def
     <message>
         <source>抽样次数</source>
         <translation>Resamples</translation>
+    </message>
+    <message>
+        <source>重新计算</source>
+        <translation>Recompute</translation>
     </message>
 </context>
 <context>
@@ -521,7 +522,7 @@ also called ordinary least squares</translation>
     </message>
     <message>
         <source>“%1”已修改，是否保存修改？</source>
-        <translation>"%1" has been modified. Save the changes?</translation>
+        <translation>&quot;%1&quot; has been modified. Save the changes?</translation>
     </message>
     <message>
         <source>%1
@@ -530,23 +531,23 @@ also called ordinary least squares</translation>
 Reason: %2</translation>
     </message>
     <message>
-        <source>无法打开文件"%1"：文件的版本不是本程序能读取的版本(1、2、3)，可能由更新版本的程序保存。图表未作改动。</source>
-        <translation>Cannot open the file "%1": its version is not one this program reads (1, 2, 3); it may have been saved by a newer version of the program. The chart is unchanged.</translation>
+        <source>无法打开文件&quot;%1&quot;：文件的版本不是本程序能读取的版本(1、2、3)，可能由更新版本的程序保存。图表未作改动。</source>
+        <translation>Cannot open the file &quot;%1&quot;: its version is not one this program reads (1, 2, 3); it may have been saved by a newer version of the program. The chart is unchanged.</translation>
     </message>
     <message>
         <source>第%1项曲线“%2”（%3）：%4</source>
-        <translation>Curve %1 "%2" (%3): %4</translation>
+        <translation>Curve %1 &quot;%2&quot; (%3): %4</translation>
     </message>
     <message>
-        <source>文件"%1"中有%2条曲线的参数无法计算，未能打开，其余内容已打开：
+        <source>文件&quot;%1&quot;中有%2条曲线的参数无法计算，未能打开，其余内容已打开：
 %3</source>
-        <translation>The parameters of %2 curve(s) in the file "%1" cannot be computed; those curves were left out and the rest was opened:
+        <translation>The parameters of %2 curve(s) in the file &quot;%1&quot; cannot be computed; those curves were left out and the rest was opened:
 %3</translation>
     </message>
     <message>
-        <source>无法保存文件"%1"，原有文件未作改动。
+        <source>无法保存文件&quot;%1&quot;，原有文件未作改动。
 %2</source>
-        <translation>Cannot save the file "%1"; the existing file is unchanged.
+        <translation>Cannot save the file &quot;%1&quot;; the existing file is unchanged.
 %2</translation>
     </message>
     <message>
@@ -591,7 +592,7 @@ Reason: %2</translation>
     </message>
     <message>
         <source>“%1”少于两个值、均值为0或各值相同，无法计算统计参数，未添加曲线。</source>
-        <translation>"%1" has fewer than two values, a mean of 0 or all values equal: its statistics cannot be computed and no curve was added.</translation>
+        <translation>&quot;%1&quot; has fewer than two values, a mean of 0 or all values equal: its statistics cannot be computed and no curve was added.</translation>
     </message>
     <message>
         <source>图中有多个或没有原始系列：请先选择一个原始系列，或与原始系列关联的频率曲线。</source>
@@ -654,14 +655,14 @@ Reason: %2</translation>
         <translation>Change confidence band</translation>
     </message>
     <message>
-        <source>曲线已改变：点击“计算置信区间”重新用自助法计算置信区间</source>
-        <translation>The curve has changed: click "Compute the confidence band" to compute the bootstrap band again</translation>
-    </message>
-    <message>
         <source>
 标准误差: %1 (%2 %)</source>
         <translation>
 Standard error: %1 (%2 %)</translation>
+    </message>
+    <message>
+        <source>曲线已改变：点击“重新计算”再用自助法计算置信区间</source>
+        <translation>The curve has changed: click &quot;Recompute&quot; to compute the bootstrap band again</translation>
     </message>
 </context>
 <context>
@@ -730,7 +731,7 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>第%1行“%2”列的“%3”不是有效的%4。</source>
-        <translation>"%3" in row %1 of the column "%2" is not a valid %4.</translation>
+        <translation>&quot;%3&quot; in row %1 of the column &quot;%2&quot; is not a valid %4.</translation>
     </message>
     <message>
         <source>数值</source>
@@ -742,11 +743,11 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>第%1行“%2”列：%3。</source>
-        <translation>Row %1, column "%2": %3.</translation>
+        <translation>Row %1, column &quot;%2&quot;: %3.</translation>
     </message>
     <message>
         <source>没有系列值：请在“系列*”列从第1行起输入数据。</source>
-        <translation>There are no values: enter the series in the column "Value*" from row 1 on.</translation>
+        <translation>There are no values: enter the series in the column &quot;Value*&quot; from row 1 on.</translation>
     </message>
     <message>
         <source>系列值太少：计算统计参数至少需要2个值。</source>
@@ -762,7 +763,7 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>第%1行“系列*”列的值必须大于0（对数P-Ⅲ型分布要用对数的统计量）。</source>
-        <translation>The value in row %1 of the column "Value*" must be greater than 0 (the log-P-III distribution uses the statistics of the logarithms).</translation>
+        <translation>The value in row %1 of the column &quot;Value*&quot; must be greater than 0 (the log-P-III distribution uses the statistics of the logarithms).</translation>
     </message>
     <message>
         <source>各值对数的均值为0，对数的离差系数不存在，无法用对数P-Ⅲ型分布：请换用其他单位。</source>
@@ -774,7 +775,7 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>第%1行的权重“%2”不是大于或等于0的数值。</source>
-        <translation>The weight "%2" in row %1 is not a number greater than or equal to 0.</translation>
+        <translation>The weight &quot;%2&quot; in row %1 is not a number greater than or equal to 0.</translation>
     </message>
 </context>
 <context>
@@ -813,7 +814,7 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>%1种线型 × %2种方法，%3个组合得到曲线。点击列标题排序；选中一行后“添加曲线”把它加到图中，与本系列关联。</source>
-        <translation>%1 curve types × %2 methods: %3 combinations gave a curve. Click a column heading to sort; select a row and "Add Curve" puts it on the chart, linked to this series.</translation>
+        <translation>%1 curve types × %2 methods: %3 combinations gave a curve. Click a column heading to sort; select a row and &quot;Add Curve&quot; puts it on the chart, linked to this series.</translation>
     </message>
 </context>
 <context>
@@ -848,7 +849,7 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>第%1行“%2”列的“%3”</source>
-        <translation>"%3" in row %1 of the column "%2"</translation>
+        <translation>&quot;%3&quot; in row %1 of the column &quot;%2&quot;</translation>
     </message>
     <message>
         <source>以下单元格不是数字，未计算：%1</source>
