@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,11 @@ TEST_F(CliBatch, EachStationIsTheFitOfItsSeriesWithItsSurveys) {
         const CliResult fit = RunCli(args);
         ASSERT_EQ(fit.Status, 0) << fit.Err;
         const auto single = nlohmann::json::parse(fit.Out);
-        for (const auto& [key, value] : single.items())
-            if (key != "elapsed_ms")
+        for (const auto& [key, value] : single.items()) {
+            if (key != "elapsed_ms") {
                 EXPECT_EQ(batch.at(key), value) << key;
+            }
+        }
         EXPECT_FALSE(batch.contains("elapsed_ms"));
     }
     // Without the survey file the surveyed station's fit is another.
@@ -175,9 +178,11 @@ TEST_F(CliBatch, EstimationMethodsAndPlottingPositions) {
         RunCli({"fit", dir + "/folder/Ahe.csv", "--json", "--method", "lmoments", "--plotting", "hazen"});
     ASSERT_EQ(fit.Status, 0) << fit.Err;
     const auto single = nlohmann::json::parse(fit.Out);
-    for (const auto& [key, value] : single.items())
-        if (key != "elapsed_ms")
+    for (const auto& [key, value] : single.items()) {
+        if (key != "elapsed_ms") {
             EXPECT_EQ(first.at(key), value) << key;
+        }
+    }
 }
 
 TEST_F(CliBatch, AFailingStationIsReportedAndTheOthersGoOn) {
@@ -239,12 +244,45 @@ TEST_F(CliBatch, IntervalsAreTheFitsAndDoNotDependOnThreadsOrShards) {
     ASSERT_EQ(fit.Status, 0) << fit.Err;
     const auto single = nlohmann::json::parse(fit.Out);
     ASSERT_TRUE(single.contains("ci"));
-    for (const auto& [key, value] : single.items())
-        if (key != "elapsed_ms")
+    for (const auto& [key, value] : single.items()) {
+        if (key != "elapsed_ms") {
             EXPECT_EQ(batch.at(key), value) << key;
+        }
+    }
     EXPECT_EQ(batch.at("ci").at("replicates"), 100);
     for (const auto& row : batch.at("design"))
         EXPECT_LT(row.at("lower").get<double>(), row.at("upper").get<double>()) << row;
+}
+
+// What tarn-cli writes to a terminal on stderr (standard output discarded), run under a pseudo-terminal
+// by script(1); nullopt when script is missing.
+std::optional<std::string> TerminalStderr(const std::vector<std::string>& args) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    std::string inner = "'" TARN_BIN_DIR "/tarn-cli'";
+    for (const std::string& a : args)
+        inner += " '" + a + "'"; // the arguments below hold no quote
+    inner += " >/dev/null";
+    const std::string captured = ProcessTempPath("tty.txt");
+    const std::string cmd = "script -qec \"" + inner + "\" /dev/null >'" + captured + "' 2>&1 </dev/null";
+    if (std::system(cmd.c_str()) == -1)
+        return std::nullopt;
+    return ReadFile(captured);
+}
+
+// On a terminal fit --ci shows the bootstrap's progress; the batch shows only its own, per station.
+TEST_F(CliBatch, OnATerminalOnlyTheBatchProgressShows) {
+    const std::vector<std::string> ci = {"--ci", "0.9", "--replicates", "100", "--gens", "5", "--seed", "1"};
+    std::vector<std::string> fit = {"fit", dir + "/folder/Ahe.csv"},
+                             batch = {"batch", dir + "/long.csv", "--progress"};
+    fit.insert(fit.end(), ci.begin(), ci.end());
+    batch.insert(batch.end(), ci.begin(), ci.end());
+    const std::optional<std::string> single = TerminalStderr(fit), many = TerminalStderr(batch);
+    if (!single || !many)
+        GTEST_SKIP() << "script(1) is not installed";
+    EXPECT_NE(single->find("bootstrap: 100 of 100 replicates"), std::string::npos) << *single;
+    EXPECT_EQ(many->find("bootstrap:"), std::string::npos) << *many;
+    EXPECT_NE(many->find("8/8 stations"), std::string::npos) << *many;
 }
 
 // The CSV gains a lower and an upper column per standard frequency, around Xp; an error row keeps the
