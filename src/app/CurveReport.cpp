@@ -4,6 +4,7 @@
 #include "document/JsonZipFile.h"
 #include "series/ChartContent.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,14 @@ namespace tarn {
 namespace {
 
 constexpr int BlockStride = 3;
+constexpr int BandBlockStride = 5;
+
+QString BandCaption(const TConfidenceBand& band) {
+    const QString level = QString::number(band.Level() * 100, 'g', 4);
+    return band.Method() == TBandMethod::Analytic
+               ? QCoreApplication::translate("tarn::CurveReport", "%1 % 置信区间（解析法）").arg(level)
+               : QCoreApplication::translate("tarn::CurveReport", "%1 % 置信区间（自助法）").arg(level);
+}
 constexpr int FirstPointRow = 6;
 
 void Put(std::vector<TReportCell>& cells, int row, int col, const QString& text) {
@@ -139,11 +148,27 @@ std::vector<TReportCell> CurveReportCells(const TTarnChartContent& content, cons
         Put(cells, 5, left + 1, leftAxisTitle);
         const std::vector<double>& p = curve->PValues();
         const std::vector<double>& xp = curve->YValues();
+        // A curve that shows its confidence band has two more columns: the limits at each point, the
+        // band named above them. A limit the band has no value for stays empty.
+        const TConfidenceBand* band = curve->CurrentBand();
+        if (band) {
+            Put(cells, 4, left + 2, BandCaption(*band));
+            Put(cells, 5, left + 2, QCoreApplication::translate("tarn::CurveReport", "下限"));
+            Put(cells, 5, left + 3, QCoreApplication::translate("tarn::CurveReport", "上限"));
+        }
         for (std::size_t k = 0; k < std::min(p.size(), xp.size()); ++k) {
             PutNumber(cells, FirstPointRow + int(k), left, p[k] * 100.0);
             PutNumber(cells, FirstPointRow + int(k), left + 1, xp[k]);
+            if (!band)
+                continue;
+            try {
+                const TDesignInterval d = band->At(p[k]);
+                PutNumber(cells, FirstPointRow + int(k), left + 2, d.Lower);
+                PutNumber(cells, FirstPointRow + int(k), left + 3, d.Upper);
+            } catch (const EMathError&) {
+            }
         }
-        left += BlockStride;
+        left += band ? BandBlockStride : BlockStride;
     }
     return cells;
 }

@@ -7,6 +7,10 @@
 //   row 3  "Cs/Cv" | Cs/Cv
 //   row 5  bottom axis title | left axis title
 //   row 6… frequency × 100   | design value, one row per tabulated point
+// A curve that shows its confidence band has two more columns, and its block is five columns wide:
+//   row 4  the band's level and method
+//   row 5  "下限" | "上限"
+//   row 6… lower and upper limit at each tabulated point
 // Written as .xlsx (numbers as numbers) or .csv (UTF-8, numbers in 15 significant digits).
 #include <QString>
 #include <vector>

@@ -45,16 +45,33 @@ void TTARNMainForm::spTChange() {
     if (!_currentMatchLine)
         return;
     const int T = spT->value();
+    edT2Range->clear();
+    edT2Range->setToolTip(QString());
     if (T < 2) {
         edT2Xp->setText(QString::number(0.0, 'f', 2));
         return;
     }
+    TCurveParams p;
     try {
-        const TCurveParams p = ParamBoxes().Params();
+        p = ParamBoxes().Params();
         const double Xp = _currentMatchLine->P2Xp(1.0 / T, p.Ex, p.Cv, p.Cs_Cv);
         edT2Xp->setText(QString::number(RoundHalfEven(Xp, 2), 'f', 2));
     } catch (const std::exception&) {
         edT2Xp->clear();
+        return;
+    }
+    // The interval beside the design value, when the curve shows a band computed for these parameters.
+    const TConfidenceBand* band = _currentMatchLine->CurrentBand();
+    if (!band || !band->Fits(_currentMatchLine->GetMatchLineType(), p))
+        return;
+    try {
+        const TDesignInterval d = band->At(1.0 / T);
+        edT2Range->setText(IntervalText(d));
+        edT2Range->setToolTip(BandDescription(*band) + tr("\n标准误差: %1 (%2 %)")
+                                                           .arg(QString::number(d.SE, 'f', 2))
+                                                           .arg(QString::number(d.RelativeSE(), 'f', 1)));
+    } catch (const std::exception& e) {
+        edT2Range->setToolTip(QString::fromUtf8(e.what()));
     }
 }
 
@@ -81,6 +98,9 @@ void TTARNMainForm::actBatchLookupExecute() {
 
     TdlgQueryMatchLine dialog(this);
     dialog.SetRefProperties(so);
+    if (const TConfidenceBand* band = _currentMatchLine->CurrentBand();
+        band && band->Fits(_currentMatchLine->GetMatchLineType(), p))
+        dialog.SetBand(*band);
     dialog.setWindowTitle(QString::fromStdString(so["FormTitle"].get<std::string>()));
     if (dialog.ShowModal() == QDialog::Accepted)
         LogDebug(WriteJsonText(so));

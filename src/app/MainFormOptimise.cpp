@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/BandPanel.h"
 #include "app/CurveParamBoxes.h"
 #include "app/FitSettingsPanel.h"
 #include "app/Prompter.h"
@@ -86,6 +88,8 @@ class TGenerationCounter : public IEvolutionObserver {
     int& FCount;
 };
 
+} // namespace
+
 QString ReasonOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -95,8 +99,6 @@ QString ReasonOf(const std::exception_ptr& error) {
         return QStringLiteral("未知错误");
     }
 }
-
-} // namespace
 
 class TOptimiseController::TRunLock {
   public:
@@ -118,6 +120,10 @@ class TOptimiseController::TRunLock {
                     Disable(button);
         }
         for (QWidget* box : f.ParamBoxes().Widgets())
+            Disable(box);
+        Disable(f.BandPanel().ShowAction());
+        Disable(f.BandPanel().ComputeAction());
+        for (QWidget* box : f.BandPanel().Widgets())
             Disable(box);
         // The selection itself: clicks and keys on the chart are held back until the run ends.
         if (f.chart)
@@ -318,6 +324,52 @@ void TOptimiseController::Execute() {
         FCloseAfterRun = false;
         QTimer::singleShot(0, &f, &QWidget::close);
     }
+}
+
+std::optional<TBootstrapResult> TOptimiseController::RunBootstrap(const TBootstrapInput& input,
+                                                                  const TBootstrapSettings& settings) {
+    TTARNMainForm& f = FForm;
+    if (FRunning)
+        return std::nullopt;
+    std::optional<TBootstrapResult> result;
+    std::exception_ptr failure;
+    {
+        TRunLock lock(*this);
+        FStopRequested = false;
+        // The replicates run on every core, and the optimiser's loop calls the message hook after each
+        // generation on whichever thread runs it: the window's events are handled here instead, on this
+        // thread, between replicates.
+        SetProcessMessagesHook({});
+        TProgressBarItem bar(f.progressBar, f.pnlProgress);
+        const QString caption = f.lblProgress ? f.lblProgress->text() : QString();
+        if (f.lblProgress)
+            f.lblProgress->setText(tr("置信区间计算进度"));
+        bar.SetRange(0, settings.Replicates);
+        bar.SetPosition(0);
+        bar.SetVisible(true);
+        TBootstrapHooks hooks;
+        hooks.Progress = [&bar](int done, int) {
+            bar.SetPosition(done);
+            QCoreApplication::processEvents();
+        };
+        hooks.StopRequested = [this] { return FStopRequested; };
+        try {
+            result = Bootstrap(input, settings, hooks);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bar.SetVisible(false);
+        if (f.lblProgress)
+            f.lblProgress->setText(caption);
+        SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
+    }
+    if (FCloseAfterRun) {
+        FCloseAfterRun = false;
+        QTimer::singleShot(0, &f, &QWidget::close);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
 }
 
 void TOptimiseController::Estimate(TFitMethod method) {

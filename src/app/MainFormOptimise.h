@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "fitting/Bootstrap.h"
 #include "fitting/FitDescription.h"
 #include "fitting/MethodFit.h"
 #include "fitting/Observers.h"
@@ -23,6 +26,9 @@ class QWidget;
 namespace tarn {
 
 class TTARNMainForm;
+
+// The message of a failure, for the user.
+QString ReasonOf(const std::exception_ptr& error);
 
 // The status-bar progress bar as the progress observer drives it; showing and hiding it shows and
 // hides its whole panel (caption, bar and stop button).
@@ -58,6 +64,12 @@ class TOptimiseController : public QObject {
     // the curve as it stands. Raises EInvalidArgument when log-Pearson III cannot be fitted to the
     // series (a mean of the logarithms of 0).
     TFitDescription CurrentFit() const;
+
+    // Runs a bootstrap on every core with the progress bar and the stop button, holding back what a fit
+    // holds back. Nothing when the user stopped it or a run is already going on; raises what
+    // Bootstrap raises.
+    std::optional<TBootstrapResult> RunBootstrap(const TBootstrapInput& input,
+                                                 const TBootstrapSettings& settings);
 
     bool Running() const { return FRunning; }
     // Ends the run after the generation in progress; the curve keeps the best parameters so far.

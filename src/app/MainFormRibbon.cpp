@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/BandPanel.h"
 #include "app/ColorBox.h"
 #include "app/CurveParamBoxes.h"
 #include "app/FitSettingsPanel.h"
@@ -202,6 +203,11 @@ void TTARNMainForm::BuildRibbon() {
     grpCrossLookup->NewColumn();
     grpCrossLookup->AddControl(QStringLiteral("重现期"), spT);
     grpCrossLookup->AddControl(QStringLiteral("->设计值"), edT2Xp);
+    edT2Range = ResultBox(nullptr);
+    edT2Range->setObjectName(QStringLiteral("edT2Range"));
+    edT2Range->setMinimumWidth(150);
+    grpCrossLookup->NewColumn();
+    grpCrossLookup->AddControl(tr("置信区间"), edT2Range);
     connect(spXp, &QDoubleSpinBox::valueChanged, this, [this] { RunCommand([this] { spXpChange(); }); });
     connect(spT, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { spTChange(); }); });
     actBatchLookup = MakeAction(this, QStringLiteral("多值批量互查"), s->standardIcon(QStyle::SP_ArrowDown),
@@ -218,6 +224,12 @@ void TTARNMainForm::BuildRibbon() {
     optimise->AddSplitButton(actOptimize, FFitSettings);
     optimise->NewColumn();
     FFitSettings->AddMethodChoiceTo(*optimise);
+
+    TRibbonGroup* band = curveTab->AddGroup(tr("置信区间"));
+    FBandPanel = new TBandPanel(this);
+    FBandPanel->AddTo(*band);
+    connect(FBandPanel, &TBandPanel::Edited, this, [this] { BandSettingsEdited(); });
+    connect(FBandPanel, &TBandPanel::ComputeRequested, this, [this] { actComputeBandExecute(); });
 
     // ---------------------------------------------------------------- tab 3 "编辑" (contextual)
     TRibbonTab* editTab = ribbon->AddTab(QStringLiteral("编辑"));
@@ -288,7 +300,9 @@ void TTARNMainForm::BuildStatusBar() {
     pnlProgress = new QWidget(bar);
     auto* progressLayout = new QHBoxLayout(pnlProgress);
     progressLayout->setContentsMargins(2, 0, 2, 0);
-    progressLayout->addWidget(new QLabel(QStringLiteral("优化进度"), pnlProgress));
+    lblProgress = new QLabel(tr("优化进度"), pnlProgress);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    progressLayout->addWidget(lblProgress);
     progressBar = new QProgressBar(pnlProgress);
     progressBar->setFixedWidth(185);
     progressLayout->addWidget(progressBar);

@@ -77,7 +77,9 @@ TdlgQueryMatchLine::TdlgQueryMatchLine(QWidget* parent) : QDialog(parent) {
     btnCalc->setAutoDefault(false);
     top->addWidget(btnCalc);
 
-    FSheet = new QTableWidget(SheetRows, SheetColumns, this);
+    FSheet = new QTableWidget(SheetRows, SheetColumns + LimitColumns, this);
+    for (int c = SheetColumns; c < SheetColumns + LimitColumns; ++c)
+        FSheet->setColumnHidden(c, true);
     FSheet->setObjectName(QStringLiteral("sheet"));
     FSheet->horizontalHeader()->setVisible(false);
     FSheet->verticalHeader()->setVisible(false);
@@ -169,6 +171,19 @@ void TdlgQueryMatchLine::SetRefProperties(nlohmann::ordered_json& _prop) {
     edCs_Cv->setText(ShortestText(FCs_Cv));
 }
 
+void TdlgQueryMatchLine::SetBand(const TConfidenceBand& band) {
+    FBand = band;
+    const QString level = QString::number(band.Level() * 100, 'g', 4);
+    SetCellText(0, SheetColumns, tr("->下限(%1 %)").arg(level));
+    SetCellText(0, SheetColumns + 1, tr("->上限(%1 %)").arg(level));
+    for (int c = SheetColumns; c < SheetColumns + LimitColumns; ++c) {
+        QFont bold = FSheet->font();
+        bold.setBold(true);
+        FSheet->item(0, c)->setFont(bold);
+        FSheet->setColumnHidden(c, false);
+    }
+}
+
 int TdlgQueryMatchLine::FilledRows(int column) const {
     int n = 0;
     while (n + 1 < FSheet->rowCount() && !CellText(n + 1, column).trimmed().isEmpty())
@@ -199,6 +214,16 @@ void TdlgQueryMatchLine::Calculate() {
             SetCellText(i, 1, ShortestText(RoundHalfEven(Xp, 2)));
         } catch (const std::exception&) {
             SetCellText(i, 1, QString());
+        }
+        if (!FBand)
+            continue;
+        try {
+            const TDesignInterval d = FBand->At(F / 100.0);
+            SetCellText(i, SheetColumns, ShortestText(RoundHalfEven(d.Lower, 2)));
+            SetCellText(i, SheetColumns + 1, ShortestText(RoundHalfEven(d.Upper, 2)));
+        } catch (const std::exception&) {
+            SetCellText(i, SheetColumns, QString());
+            SetCellText(i, SheetColumns + 1, QString());
         }
     }
     const int m = FilledRows(2);

@@ -4,12 +4,15 @@
 // parameters the dialog was opened with.
 //
 // Sheet layout: row 0 holds the headings; columns 0 ("频率(%)*") and 2 ("设计值*") are inputs, columns
-// 1 ("->设计值") and 3 ("->频率(%)") their results.
+// 1 ("->设计值") and 3 ("->频率(%)") their results, and with a confidence band columns 4 and 5 the limits
+// of the design values of column 1.
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "statistics/ConfidenceBand.h"
 #include "statistics/MathLib.h"
 
 class QLineEdit;
@@ -23,6 +26,9 @@ class TdlgQueryMatchLine : public QDialog {
     Q_OBJECT
   public:
     static constexpr int SheetColumns = 4;
+    // Columns 4 and 5 ("->下限", "->上限"): the confidence limits of the design values of column 1, shown
+    // when the dialog is given the curve's band.
+    static constexpr int LimitColumns = 2;
     static constexpr int SheetRows = 200;
 
     explicit TdlgQueryMatchLine(QWidget* parent = nullptr);
@@ -30,6 +36,10 @@ class TdlgQueryMatchLine : public QDialog {
     // Keeps the object and reads `Ex`, `Cv`, `Cs_Cv` and `MatchLineType` from it; the three numbers are
     // shown in the read-only boxes. An unknown curve-type name gives the Pearson type III curve.
     void SetRefProperties(nlohmann::ordered_json& _prop);
+
+    // The confidence band of the curve (computed for the same parameters): the limit columns appear and
+    // the calculation fills them.
+    void SetBand(const TConfidenceBand& band);
 
     // "进行计算(&P)": fills the result columns. A cell of an input column that is not a number stops
     // the calculation there (a bad frequency also skips the design-value column); a curve function
@@ -73,6 +83,7 @@ class TdlgQueryMatchLine : public QDialog {
     bool FModified = false;
     double FEx = 0, FCv = 0, FCs_Cv = 0;
     TMatchLineType FMatchLineType = mltP3;
+    std::optional<TConfidenceBand> FBand;
     QTableWidget* FSheet = nullptr;
     QLabel* lblReport = nullptr;
 };

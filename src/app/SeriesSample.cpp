@@ -7,7 +7,7 @@
 
 namespace tarn {
 
-TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type) {
+TObservedSeries ObservedOfPoints(const TSourcePointSeries& points) {
     std::vector<TPlottedPoint> plotted;
     const auto& P = points.PValues();
     const auto& X = points.YValues();
@@ -16,8 +16,11 @@ TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatc
     for (std::size_t i = 0; i < P.size() && i < X.size(); ++i)
         plotted.push_back({P[i], X[i], i < groups.size() ? static_cast<int>(groups[i] + 0.5) : 0,
                            i < labels.size() ? labels[i] : std::string()});
-    const TPlottingPosition position = points.PlottingPosition();
-    return CalcEmpiricalFrequency(ObservedSeriesFromPlot(plotted, position), type, position);
+    return ObservedSeriesFromPlot(plotted, points.PlottingPosition());
+}
+
+TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type) {
+    return CalcEmpiricalFrequency(ObservedOfPoints(points), type, points.PlottingPosition());
 }
 
 QString FitMethodText(TFitMethod method) {

@@ -10,6 +10,10 @@ namespace tarn {
 
 class TSourcePointSeries;
 
+// The observed series the points are the plot of: values, surveyed groups and their periods. Raises
+// EInvalidArgument when the points are not the plot of one series.
+TObservedSeries ObservedOfPoints(const TSourcePointSeries& points);
+
 // The empirical frequencies and statistics of the series for a curve type. Raises EInvalidArgument
 // when the points are not the plot of one series, and what CalcEmpiricalFrequency raises.
 TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type);

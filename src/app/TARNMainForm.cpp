@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/BandPanel.h"
 #include "app/ColorBox.h"
 #include "app/CurveParamBoxes.h"
 #include "app/DocumentHistory.h"
@@ -131,6 +132,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     FParamBoxes->Show({100, 0.5, 3.0});
 
     // 5.
+    FBandPanel->SetEnabled(false);
     actOptimize->setEnabled(false);
     actDelete->setEnabled(false);
     actHide->setEnabled(false);
@@ -142,8 +144,14 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     connect(chart, &TTarnChart::CursorMoved, this,
             [this](const TCursorReadout& readout) { lblReadout->setText(ReadoutText(readout)); });
     // Every change of the content is a change of the document.
-    FContentListener =
-        chart->Content().AddListener([this](const TChartChange&) { SetDocumentModified(true); });
+    // A computed confidence band is not part of the document; a change of a curve may leave its band
+    // behind, to be computed again.
+    FContentListener = chart->Content().AddListener([this](const TChartChange& change) {
+        if (change.Kind == TChartChangeKind::BandChanged)
+            return;
+        SetDocumentModified(true);
+        QueueBandRefresh();
+    });
 
     // 7. contextual tabs
     ribbon->AddContext(ContextCurve, QColor(0xC0, 0x60, 0x00));
@@ -240,6 +248,7 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
 
     if (!curve) {
         FParamBoxes->SetEnabled(false);
+        FBandPanel->SetEnabled(false);
         actOptimize->setEnabled(false);
         return;
     }
@@ -247,6 +256,9 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
     FParamBoxes->SetEnabled(true);
     ShowCurveParams(*curve);
     actOptimize->setEnabled(curve->RefSourcePointSeries() != nullptr);
+    // A band needs the series the curve belongs to.
+    FBandPanel->Show(curve->BandSettings());
+    FBandPanel->SetEnabled(curve->RefSourcePointSeries() != nullptr);
     RefreshCrossLookup();
 }
 

@@ -36,6 +36,9 @@ class TRibbonGroup;
 class TColorBox;
 class TCurveParamBoxes;
 class TDocumentHistory;
+class TBandPanel;
+struct TDesignInterval;
+class TConfidenceBand;
 class TFitSettingsPanel;
 
 class TTARNMainForm : public QMainWindow {
@@ -130,6 +133,7 @@ class TTARNMainForm : public QMainWindow {
     QLineEdit* edT2Xp = nullptr;       // "->设计值"
     QAction* actBatchLookup = nullptr; // caption button "多值批量互查"
     QAction* actOptimize = nullptr;    // "开始优化(&G)"
+    QLineEdit* edT2Range = nullptr;    // "->置信区间" of the design value, when the curve shows a band
     // tab "编辑"
     QAction* actHide = nullptr;
     TColorBox* cbSeriesColor = nullptr; // "颜色"
@@ -138,6 +142,20 @@ class TTARNMainForm : public QMainWindow {
     // The parameter boxes of the current curve, and the settings of the optimise command.
     TCurveParamBoxes& ParamBoxes() { return *FParamBoxes; }
     TFitSettingsPanel& FitSettings() { return *FFitSettings; }
+    // Group "置信区间": the band settings of the current curve.
+    TBandPanel& BandPanel() { return *FBandPanel; }
+
+    // ---- confidence bands
+    // Gives the curve the band its settings ask for, from the points of the series it refers to: the
+    // analytic band at once, a bootstrap band only when `runBootstrap` (it runs with the progress bar and
+    // can be stopped; a stopped run leaves no band). A curve whose band is off loses its band. When the
+    // band cannot be computed the curve has none, and the reason goes to a message box, or with `quiet`
+    // to the status bar. True when the curve has the band it asks for.
+    bool ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap, bool quiet);
+    // The interval text of a design value, "下限 ~ 上限", with the level and method for a tooltip.
+    static QString IntervalText(const TDesignInterval& d);
+    // "90 % 置信区间，解析法 (n = 40)" or "... 自助法 (1000 次抽样，2 次失败)".
+    static QString BandDescription(const TConfidenceBand& band);
 
     // ---- docking area and status bar
     QTabWidget* tabs = nullptr;
@@ -146,6 +164,7 @@ class TTARNMainForm : public QMainWindow {
     QTabWidget* dataLevels = nullptr;   // one tab per point series
     QWidget* pageBatchLookup = nullptr; // never shown
     QWidget* pnlProgress = nullptr;     // "优化进度"
+    QLabel* lblProgress = nullptr;      // the caption of the run in progress
     QProgressBar* progressBar = nullptr;
     QLabel* lblVersion = nullptr;
     QToolButton* btnPrevTip = nullptr;
@@ -202,6 +221,9 @@ class TTARNMainForm : public QMainWindow {
     void spXpChange();
     void spTChange();
     void actBatchLookupExecute();
+    // confidence bands
+    void BandSettingsEdited();
+    void actComputeBandExecute();
     // output, tips, help
     void actSavePictureExecute();
     void actPrintExecute();
@@ -252,6 +274,12 @@ class TTARNMainForm : public QMainWindow {
     enum TMergeKind { MergeParams = 1, MergeTitle = 2 };
     int MergeKeyOfCurrent(TMergeKind kind) const;
     TFitSettingsPanel* FFitSettings = nullptr;
+    TBandPanel* FBandPanel = nullptr;
+    // After changes of the content: analytic bands that no longer belong to their curve are computed
+    // again, once for a burst of changes.
+    void QueueBandRefresh();
+    void RefreshStaleBands();
+    bool FBandRefreshQueued = false;
 };
 
 } // namespace tarn

@@ -300,6 +300,8 @@ void TTarnChart::Rebuild() {
             }
             line->setData(xs, ys, true);
             graphs = {line};
+            if (series.Visible())
+                AddConfidenceBand(curve, color);
         }
         if (graphs.isEmpty())
             continue;
@@ -340,6 +342,27 @@ void TTarnChart::Rebuild() {
         emit SelectionChanged(FSelection);
 }
 
+void TTarnChart::AddConfidenceBand(const TCustomMatchLineSeries& curve, const QColor& color) {
+    const std::vector<TDesignInterval>& band = curve.BandPoints();
+    if (band.empty())
+        return;
+    QVector<double> xs, lower, upper;
+    for (const TDesignInterval& d : band) {
+        xs.append(StdNormalInv(d.P));
+        lower.append(d.Lower);
+        upper.append(d.Upper);
+    }
+    // Two dashed lines in the curve's colour, beneath the curves' selection and outside the legend.
+    for (const QVector<double>* ys : {&lower, &upper}) {
+        QCPGraph* g = addGraph(xAxis, yAxis);
+        g->setPen(QPen(color, 1.5, Qt::DashLine));
+        g->setSelectable(QCP::stNone);
+        g->setData(xs, *ys, true);
+        g->removeFromLegend();
+        g->setProperty("confidenceBand", true);
+    }
+}
+
 void TTarnChart::FitAxes() {
     // The probability axis covers at least 0.01 % to 99.99 % (and every label), the value axis 0.
     double xMin = StdNormalInv(DrawingMinFrequency), xMax = StdNormalInv(DrawingMaxFrequency), yMin = 0,
@@ -352,7 +375,9 @@ void TTarnChart::FitAxes() {
     bool foundRange = false;
     for (int i = 0; i < graphCount(); ++i) {
         QCPGraph* g = graph(i);
-        if (!g->visible() || g->dataCount() == 0)
+        // A confidence band does not rescale the chart when it is turned on: the axes are those of the
+        // points and curves, and the band's extreme limits may run beyond them.
+        if (!g->visible() || g->dataCount() == 0 || g->property("confidenceBand").toBool())
             continue;
         const QCPRange keys = g->getKeyRange(foundRange);
         const QCPRange values = g->getValueRange(foundRange);

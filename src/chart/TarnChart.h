@@ -141,6 +141,8 @@ class TTarnChart : public QCustomPlot {
     void updateLayout() override;
 
   private:
+    // The dashed lower and upper limits of the curve's confidence band, when it has one to show.
+    void AddConfidenceBand(const TCustomMatchLineSeries& curve, const QColor& color);
     void SetUpAppearance();
     void SetUpLegend();
     void SetUpReturnPeriodAxis();

@@ -183,6 +183,30 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
     return s;
 }
 
+// The confidence band asked for beside a curve: present only when it is shown. Settings this version
+// cannot take (a later version's method, a level outside (0, 1), too few replicates) leave the band off,
+// so that the curve itself still opens.
+TBandSettings ReadBandSettings(const json& e, const std::string& where) {
+    TBandSettings band;
+    const json* level = Find(e, "ConfidenceLevel");
+    if (!level)
+        return band;
+    const double l = ToReal(*level, where + " confidence level");
+    TBandMethod method = TBandMethod::Analytic;
+    if (!BandMethodFromName(StringOrEmpty(e, "ConfidenceMethod", where), method) || !(l > 0 && l < 1))
+        return band;
+    band.Level = l;
+    band.Method = method;
+    if (method == TBandMethod::Bootstrap) {
+        const std::int64_t r = IntegerOr0(e, "ConfidenceReplicates", where);
+        if (r < 100 || r > 1000000)
+            return TBandSettings{};
+        band.Replicates = int(r);
+    }
+    band.Shown = true;
+    return band;
+}
+
 TCustomMatchLineSeries* ReadCurve(const json& e, int version, std::size_t k, TTarnChartContent& c,
                                   std::vector<TSkippedCurve>* skipped) {
     const std::string where = Where(k);
@@ -211,6 +235,7 @@ TCustomMatchLineSeries* ReadCurve(const json& e, int version, std::size_t k, TTa
     }
     curve->SetTitle(title);
     curve->SetColor(color);
+    curve->SetBandSettings(ReadBandSettings(e, where));
     return curve;
 }
 
@@ -239,6 +264,14 @@ json BuildDocument(const TTarnChartContent& AContent) {
             entry["Cv"] = curve.Cv();
             entry["Cs_Cv"] = curve.Cs_Cv();
             entry["PValues"] = curve.PValues();
+            // Optional keys that earlier versions ignore, written only for a band that is shown.
+            const TBandSettings& band = curve.BandSettings();
+            if (band.Shown) {
+                entry["ConfidenceLevel"] = band.Level;
+                entry["ConfidenceMethod"] = BandMethodName(band.Method);
+                if (band.Method == TBandMethod::Bootstrap)
+                    entry["ConfidenceReplicates"] = band.Replicates;
+            }
             const int ref = AContent.IndexOf(curve.RefSourcePointSeries());
             if (ref > 0)
                 entry["RefSourcePointSeries"] = ref;

@@ -269,6 +269,10 @@ void TTarnChartContent::NotifySeriesChanged(TChartSeries* ASeries) {
     Notify({TChartChangeKind::SeriesChanged, ASeries});
 }
 
+void TTarnChartContent::NotifyBandChanged(TChartSeries* ASeries) {
+    Notify({TChartChangeKind::BandChanged, ASeries});
+}
+
 void TTarnChartContent::Notify(const TChartChange& AChange) {
     // A copy, so that a listener may add or remove listeners while being called.
     auto listeners = FListeners;

@@ -29,6 +29,7 @@ enum class TChartChangeKind {
     SeriesChanged, // points, title, colour, visibility, parameters or reference of Series changed
     TitleChanged,  // chart title text or font colour
     ContentReset,  // the whole content was replaced (a document was opened): redraw everything
+    BandChanged,   // the confidence band computed for the curve Series changed: a redraw, not an edit
 };
 
 struct TChartChange {
@@ -94,6 +95,7 @@ class TTarnChartContent {
     int AddListener(TChartListener AListener);
     void RemoveListener(int AId);
     void NotifySeriesChanged(TChartSeries* ASeries);
+    void NotifyBandChanged(TChartSeries* ASeries);
 
   private:
     void Notify(const TChartChange& AChange);

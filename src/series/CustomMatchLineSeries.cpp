@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "series/ChartContent.h"
+#include "series/CurveDrawing.h"
 #include "series/SourcePointSeries.h"
 
 namespace tarn {
@@ -39,6 +41,40 @@ void TCustomMatchLineSeries::SetMatchLineType(TMatchLineType AType) {
 void TCustomMatchLineSeries::SetRefSourcePointSeries(TSourcePointSeries* ASeries) {
     FRefSourcePointSeries = ASeries;
     Changed();
+}
+
+void TCustomMatchLineSeries::SetBandSettings(const TBandSettings& ASettings) {
+    FBandSettings = ASettings;
+    Changed();
+}
+
+void TCustomMatchLineSeries::SetBand(std::shared_ptr<const TConfidenceBand> ABand) {
+    std::vector<TDesignInterval> points;
+    if (ABand)
+        for (const TCurvePoint& c : DenseCurvePoints(*this)) {
+            try {
+                points.push_back(ABand->At(c.P));
+            } catch (const EMathError&) { // no limit at this frequency: the band leaves it out
+            }
+        }
+    FBand = std::move(ABand);
+    FBandPoints = std::move(points);
+    if (Owner())
+        Owner()->NotifyBandChanged(this);
+}
+
+const TConfidenceBand* TCustomMatchLineSeries::CurrentBand() const {
+    if (!FBand || !FBandSettings.Shown || FBand->Level() != FBandSettings.Level ||
+        FBand->Method() != FBandSettings.Method ||
+        (FBand->Method() == TBandMethod::Bootstrap && FBand->Replicates() != FBandSettings.Replicates) ||
+        !FBand->Fits(FMatchLineType, {FEx, FCv, FCs_Cv}))
+        return nullptr;
+    return FBand.get();
+}
+
+const std::vector<TDesignInterval>& TCustomMatchLineSeries::BandPoints() const {
+    static const std::vector<TDesignInterval> none;
+    return CurrentBand() ? FBandPoints : none;
 }
 
 double TCustomMatchLineSeries::CalcP2Xp(double P, double AEx, double ACv, double ACs_Cv) const {

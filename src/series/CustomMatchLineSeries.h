@@ -1,15 +1,26 @@
 #pragma once
 // A theoretical frequency curve of one curve type with parameters Ex, Cv and Cs/Cv, tabulated at the
 // 23 chart frequencies and optionally linked to the observed series it was made from or fitted to.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "series/ChartSeries.h"
+#include "statistics/ConfidenceBand.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
 
 class TSourcePointSeries;
+
+// The confidence band the user asked for beside a curve: documents keep these settings with the curve.
+struct TBandSettings {
+    bool Shown = false;
+    double Level = 0.9;
+    TBandMethod Method = TBandMethod::Analytic;
+    int Replicates = 1000; // of a bootstrap band
+    bool operator==(const TBandSettings&) const = default;
+};
 
 class TCustomMatchLineSeries : public TChartSeries {
   public:
@@ -52,6 +63,20 @@ class TCustomMatchLineSeries : public TChartSeries {
     TSourcePointSeries* RefSourcePointSeries() const { return FRefSourcePointSeries; }
     void SetRefSourcePointSeries(TSourcePointSeries* ASeries);
 
+    // The band settings; changing them does not compute a band.
+    const TBandSettings& BandSettings() const { return FBandSettings; }
+    void SetBandSettings(const TBandSettings& ASettings);
+
+    // The band computed for the curve (never stored in documents), with its limits on the drawing grid
+    // of the curve (DenseCurvePoints; frequencies where a limit has no value are left out). Setting a
+    // band computes those limits; null clears it.
+    void SetBand(std::shared_ptr<const TConfidenceBand> ABand);
+    // The band while it belongs to the curve's type and parameters and is asked for; else null, so a
+    // band is never shown beside a curve that has moved since it was computed.
+    const TConfidenceBand* CurrentBand() const;
+    // The limits to draw: those of CurrentBand, else none.
+    const std::vector<TDesignInterval>& BandPoints() const;
+
     // The legend text SetParams gives a curve.
     static std::string ParamsTitle(double AEx, double ACv, double ACs_Cv);
 
@@ -65,6 +90,9 @@ class TCustomMatchLineSeries : public TChartSeries {
     std::vector<double> FQ_StdValues;
     TSourcePointSeries* FRefSourcePointSeries = nullptr;
     TMatchLineType FMatchLineType = mltP3;
+    TBandSettings FBandSettings;
+    std::shared_ptr<const TConfidenceBand> FBand;
+    std::vector<TDesignInterval> FBandPoints;
 };
 
 } // namespace tarn

@@ -60,7 +60,10 @@ TEST(QueryMatchLine, DefaultSheetHoldsTheHeadingsAndThirteenFrequencies) {
             EXPECT_TRUE(dialog.CellText(r, c).isEmpty()) << "row " << r << " column " << c;
     EXPECT_EQ(dialog.Sheet()->currentRow(), 1);
     EXPECT_EQ(dialog.Sheet()->currentColumn(), 1);
-    EXPECT_EQ(dialog.Sheet()->columnCount(), 4);
+    // Two more columns for the confidence limits, hidden until the dialog is given a band.
+    EXPECT_EQ(dialog.Sheet()->columnCount(), 6);
+    EXPECT_TRUE(dialog.Sheet()->isColumnHidden(4));
+    EXPECT_TRUE(dialog.Sheet()->isColumnHidden(5));
     EXPECT_FALSE(dialog.Modified());
     EXPECT_EQ(dialog.btnCalc->text(), QStringLiteral("进行计算(&P)"));
     EXPECT_TRUE(dialog.btnOK->isDefault());

@@ -174,6 +174,42 @@ TEST(ResultDocument, PlottingPositionIsKeptOnlyWhenNotTheDefault) {
     EXPECT_EQ(o->PValues(), s->PValues());
 }
 
+// A curve's confidence band is kept as settings under optional keys, written only for a band that is
+// shown; settings this version cannot take leave the band off and the curve opens.
+TEST(ResultDocument, ConfidenceBandSettingsAreKeptOnlyWhenShown) {
+    TTarnChartContent c;
+    TCustomMatchLineSeries* curve = c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    EXPECT_EQ(Payload(c).find("Confidence"), std::string::npos);
+    curve->SetBandSettings({true, 0.95, TBandMethod::Bootstrap, 500});
+    const json doc = BuildDocument(c);
+    EXPECT_EQ(doc["series"][0]["ConfidenceLevel"], 0.95);
+    EXPECT_EQ(doc["series"][0]["ConfidenceMethod"], "bootstrap");
+    EXPECT_EQ(doc["series"][0]["ConfidenceReplicates"], 500);
+
+    TTarnChartContent read;
+    ASSERT_TRUE(ReadDocument(doc, read));
+    const auto* back = dynamic_cast<const TCustomMatchLineSeries*>(read.Series(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->BandSettings(), (TBandSettings{true, 0.95, TBandMethod::Bootstrap, 500}));
+    EXPECT_EQ(Payload(read), Payload(c));
+
+    struct {
+        const char* Key;
+        json Value;
+    } const cases[] = {
+        {"ConfidenceMethod", "jackknife"}, {"ConfidenceLevel", 1.5}, {"ConfidenceReplicates", 10}};
+    for (const auto& k : cases) {
+        json odd = doc;
+        odd["series"][0][k.Key] = k.Value;
+        TTarnChartContent other;
+        ASSERT_TRUE(ReadDocument(odd, other)) << k.Key;
+        const auto* o = dynamic_cast<const TCustomMatchLineSeries*>(other.Series(1));
+        ASSERT_NE(o, nullptr) << k.Key;
+        EXPECT_FALSE(o->BandSettings().Shown) << k.Key;
+        EXPECT_EQ(o->Ex(), 1000) << k.Key;
+    }
+}
+
 TEST(ResultDocument, VersionOneDocumentsHaveNoGroupsNorStatistics) {
     TempFolder dir;
     const auto file =

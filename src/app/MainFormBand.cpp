@@ -1,0 +1,150 @@
+// Confidence bands of the curves: group "置信区间" of the curve tab, the computation of a curve's band
+// (analytic, or a bootstrap of the window's estimation method), and keeping analytic bands with their
+// curves as these change.
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <memory>
+
+#include "app/BandPanel.h"
+#include "app/FitSettingsPanel.h"
+#include "app/MainFormOptimise.h"
+#include "app/Prompter.h"
+#include "app/SeriesSample.h"
+#include "app/TARNMainForm.h"
+#include "series/SourcePointSeries.h"
+
+namespace tarn {
+
+QString TTARNMainForm::IntervalText(const TDesignInterval& d) {
+    return QStringLiteral("%1 ~ %2").arg(QString::number(RoundHalfEven(d.Lower, 2), 'f', 2),
+                                         QString::number(RoundHalfEven(d.Upper, 2), 'f', 2));
+}
+
+QString TTARNMainForm::BandDescription(const TConfidenceBand& band) {
+    const QString level = QString::number(band.Level() * 100, 'g', 4);
+    if (band.Method() == TBandMethod::Analytic)
+        return tr("%1 % 置信区间，解析法 (n = %2)").arg(level).arg(band.SampleSize());
+    return tr("%1 % 置信区间，自助法 (%2 次抽样，%3 次失败)")
+        .arg(level)
+        .arg(band.Replicates())
+        .arg(band.Failed());
+}
+
+bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap, bool quiet) {
+    const TBandSettings settings = curve.BandSettings();
+    if (!settings.Shown) {
+        curve.SetBand(nullptr);
+        return true;
+    }
+    if (settings.Method == TBandMethod::Bootstrap && !runBootstrap)
+        return curve.CurrentBand() != nullptr;
+    const TCurveParams params{curve.Ex(), curve.Cv(), curve.Cs_Cv()};
+    const TMatchLineType type = curve.GetMatchLineType();
+    QString failure;
+    try {
+        const TSourcePointSeries* points = curve.RefSourcePointSeries();
+        if (!points)
+            throw EInputError(tr("置信区间需要曲线所属的实测系列：这条曲线没有关联系列").toStdString());
+        if (settings.Method == TBandMethod::Analytic) {
+            const TEmpiricalFrequencyResult sample = SampleOfPoints(*points, type);
+            curve.SetBand(std::make_shared<TConfidenceBand>(TConfidenceBand::Analytic(
+                type, params, StandardErrorSampleSize(sample.Points), settings.Level)));
+            return true;
+        }
+        TBootstrapInput input;
+        input.Series = ObservedOfPoints(*points);
+        input.Position = points->PlottingPosition();
+        input.Type = type;
+        input.Curve = params;
+        const TFitMethod method = FFitSettings->Method();
+        input.Estimator.Method = EstimationMethodOf(method);
+        if (!input.Estimator.Method) {
+            // The optimiser's fit as the command would run it on this curve.
+            TCustomMatchLineSeries* const current = _currentMatchLine;
+            _currentMatchLine = &curve;
+            try {
+                input.Estimator.Fit = TOptimiseController::Of(*this).CurrentFit();
+            } catch (...) {
+                _currentMatchLine = current;
+                throw;
+            }
+            _currentMatchLine = current;
+        }
+        input.Frequencies.assign(StdFrequencies.begin(), StdFrequencies.end());
+        TBootstrapSettings run;
+        run.Level = settings.Level;
+        run.Replicates = settings.Replicates;
+        // A fixed seed: the same curve, series and settings give the same band every time.
+        run.Seed = 1;
+        const std::optional<TBootstrapResult> result =
+            TOptimiseController::Of(*this).RunBootstrap(input, run);
+        if (!result) {
+            curve.SetBand(nullptr);
+            statusBar()->showMessage(tr("置信区间的计算已停止，未画出置信区间"), 15000);
+            return false;
+        }
+        curve.SetBand(std::make_shared<TConfidenceBand>(TConfidenceBand::FromReplicates(
+            type, params, result->Curves, settings.Level, result->Replicates, result->Failed)));
+        statusBar()->showMessage(tr("%1自助法置信区间：%2 次抽样，%3 次估计失败")
+                                     .arg(FitMethodText(method))
+                                     .arg(result->Replicates)
+                                     .arg(result->Failed),
+                                 15000);
+        return true;
+    } catch (...) {
+        failure = ReasonOf(std::current_exception());
+    }
+    curve.SetBand(nullptr);
+    const QString message = tr("无法计算置信区间：%1").arg(failure);
+    if (quiet)
+        statusBar()->showMessage(message, 15000);
+    else
+        ShowError(this, message);
+    return false;
+}
+
+void TTARNMainForm::BandSettingsEdited() {
+    TCustomMatchLineSeries* curve = _currentMatchLine;
+    if (!curve)
+        return;
+    const TBandSettings settings = FBandPanel->Settings();
+    RunRecorded(tr("修改置信区间"), [&] { curve->SetBandSettings(settings); });
+    RunCommand([&] {
+        // Only a bootstrap band that must be computed anew runs a bootstrap (it may take a while).
+        ComputeBand(*curve, curve->CurrentBand() == nullptr, false);
+        RefreshCrossLookup();
+    });
+}
+
+void TTARNMainForm::actComputeBandExecute() {
+    if (TCustomMatchLineSeries* curve = _currentMatchLine)
+        RunCommand([&] {
+            ComputeBand(*curve, true, false);
+            RefreshCrossLookup();
+        });
+}
+
+void TTARNMainForm::QueueBandRefresh() {
+    if (FBandRefreshQueued)
+        return;
+    FBandRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] { RunCommand([this] { RefreshStaleBands(); }); });
+}
+
+void TTARNMainForm::RefreshStaleBands() {
+    FBandRefreshQueued = false;
+    TTarnChartContent& content = chart->Content();
+    for (std::size_t i = 1; i < content.SeriesCount(); ++i) {
+        auto* curve = dynamic_cast<TCustomMatchLineSeries*>(content.Series(i));
+        if (!curve || !curve->BandSettings().Shown || curve->CurrentBand())
+            continue;
+        if (curve->BandSettings().Method == TBandMethod::Analytic)
+            ComputeBand(*curve, false, true);
+        else if (curve == _currentMatchLine)
+            statusBar()->showMessage(tr("曲线已改变：点击“重新计算”再用自助法计算置信区间"), 15000);
+    }
+    RefreshCrossLookup();
+}
+
+} // namespace tarn
