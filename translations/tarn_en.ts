@@ -175,6 +175,30 @@
         <source>上限</source>
         <translation>Upper</translation>
     </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Cannot create a temporary file</translation>
+    </message>
+    <message>
+        <source>无法创建工作簿</source>
+        <translation>Cannot create the workbook</translation>
+    </message>
+    <message>
+        <source>频率曲线</source>
+        <translation>Frequency Curve</translation>
+    </message>
+    <message>
+        <source>Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)</source>
+        <translation>Excel workbook (*.xlsx);;CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>不支持的报表文件类型: .%1</source>
+        <translation>Unsupported report file type: .%1</translation>
+    </message>
 </context>
 <context>
     <name>tarn::InterfaceLanguage</name>
@@ -200,6 +224,13 @@
     <message>
         <source>频率(%)</source>
         <translation>Exceedance probability (%)</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::MainFormOptimise</name>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
     </message>
 </context>
 <context>
@@ -474,6 +505,30 @@ also called ordinary least squares</translation>
         <source>置信区间计算进度</source>
         <translation>Confidence band progress</translation>
     </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>在本代结束后停止优化，保留目前最好的参数</source>
+        <translation>Stop the fit after this generation and keep the best parameters so far</translation>
+    </message>
+    <message>
+        <source>无法建立优化问题：%1</source>
+        <translation>Cannot set up the fitting problem: %1</translation>
+    </message>
+    <message>
+        <source>无法创建优化算法 %1：%2</source>
+        <translation>Cannot create the optimiser %1: %2</translation>
+    </message>
+    <message>
+        <source>优化计算失败：%1</source>
+        <translation>The fit failed: %1</translation>
+    </message>
+    <message>
+        <source>%1无法给出%2的参数：%3</source>
+        <translation>%1 cannot give the parameters of the %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TPictureOptionsDialog</name>
@@ -663,6 +718,387 @@ Standard error: %1 (%2 %)</translation>
     <message>
         <source>曲线已改变：点击“重新计算”再用自助法计算置信区间</source>
         <translation>The curve has changed: click &quot;Recompute&quot; to compute the bootstrap band again</translation>
+    </message>
+    <message>
+        <source>频率(%):%1</source>
+        <translation>Exceedance probability (%): %1</translation>
+    </message>
+    <message>
+        <source>频率曲线多值批量互查</source>
+        <translation>Batch Lookup on the Frequency Curve</translation>
+    </message>
+    <message>
+        <source>设计值成果</source>
+        <translation>Design Values</translation>
+    </message>
+    <message>
+        <source>T(年)</source>
+        <translation>T (years)</translation>
+    </message>
+    <message>
+        <source>设计值</source>
+        <translation>Design value</translation>
+    </message>
+    <message>
+        <source>复制全部</source>
+        <translation>Copy All</translation>
+    </message>
+    <message>
+        <source>优化已停止</source>
+        <translation>Fit stopped</translation>
+    </message>
+    <message>
+        <source>优化完成</source>
+        <translation>Fit finished</translation>
+    </message>
+    <message>
+        <source>%1：目标函数 %2，计算 %3 次，用时 %4 秒。%5</source>
+        <translation>%1: objective %2, %3 evaluations, %4 s. %5</translation>
+    </message>
+    <message>
+        <source>%1估计完成：%2。%3</source>
+        <translation>%1 estimate done: %2. %3</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>P = %1%   T = %2年</source>
+        <translation>P = %1%   T = %2 years</translation>
+    </message>
+    <message>
+        <source>   设计值 = %1</source>
+        <translation>   Design value = %1</translation>
+    </message>
+    <message>
+        <source>   最近点 %1: %2 (P = %3%)</source>
+        <translation>   Nearest point %1: %2 (P = %3%)</translation>
+    </message>
+    <message>
+        <source>主菜单</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>系列</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>添加 原始系列(&amp;A)</source>
+        <translation>&amp;Add Observed Series</translation>
+    </message>
+    <message>
+        <source>添加原始系列</source>
+        <translation>Add an observed series</translation>
+    </message>
+    <message>
+        <source>线型</source>
+        <translation>Curve type</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>从参数添加频率曲线</source>
+        <translation>Curve from Parameters</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>删除当前选择系列</source>
+        <translation>Delete the selected series</translation>
+    </message>
+    <message>
+        <source>显示/隐藏</source>
+        <translation>Show/Hide</translation>
+    </message>
+    <message>
+        <source>比较曲线</source>
+        <translation>Compare Curves</translation>
+    </message>
+    <message>
+        <source>所选系列的各种线型、各种方法的曲线及拟合优度</source>
+        <translation>Curves of every type by every method for the selected series, with their goodness of fit</translation>
+    </message>
+    <message>
+        <source>撤销(&amp;Z)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>重做(&amp;Y)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>成果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>另存为(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>打印(&amp;P)</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>报表(&amp;R)</source>
+        <translation>&amp;Report</translation>
+    </message>
+    <message>
+        <source>报表(R)</source>
+        <translation>Report (R)</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>有新版本(&amp;U)</source>
+        <translation>New &amp;Version</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>帮助主题(&amp;I)</source>
+        <translation>Help &amp;Topics</translation>
+    </message>
+    <message>
+        <source>访问开发网站(&amp;W)</source>
+        <translation>Visit the &amp;Web Site</translation>
+    </message>
+    <message>
+        <source>发送邮件(&amp;M)</source>
+        <translation>Send &amp;Mail</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>频率曲线</source>
+        <translation>Frequency Curve</translation>
+    </message>
+    <message>
+        <source>曲线参数</source>
+        <translation>Curve Parameters</translation>
+    </message>
+    <message>
+        <source>修改曲线参数</source>
+        <translation>Change curve parameters</translation>
+    </message>
+    <message>
+        <source>互查(&amp;S)</source>
+        <translation>Loo&amp;kup</translation>
+    </message>
+    <message>
+        <source>互查</source>
+        <translation>Lookup</translation>
+    </message>
+    <message>
+        <source>-&gt;重现期</source>
+        <translation>-&gt; Return period</translation>
+    </message>
+    <message>
+        <source>重现期</source>
+        <translation>Return period</translation>
+    </message>
+    <message>
+        <source>-&gt;设计值</source>
+        <translation>-&gt; Design value</translation>
+    </message>
+    <message>
+        <source>多值批量互查</source>
+        <translation>Batch Lookup</translation>
+    </message>
+    <message>
+        <source>智能优化</source>
+        <translation>Optimisation</translation>
+    </message>
+    <message>
+        <source>开始优化(&amp;G)</source>
+        <translation>Start &amp;Fitting</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>隐藏(&amp;H)</source>
+        <translation>&amp;Hide</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>修改颜色</source>
+        <translation>Change colour</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>流量(m³/s)</source>
+        <translation>Discharge (m³/s)</translation>
+    </message>
+    <message>
+        <source>雨量(mm)</source>
+        <translation>Rainfall (mm)</translation>
+    </message>
+    <message>
+        <source>洪量(m³)</source>
+        <translation>Flood volume (m³)</translation>
+    </message>
+    <message>
+        <source>洪量(万m³)</source>
+        <translation>Flood volume (10⁴ m³)</translation>
+    </message>
+    <message>
+        <source>频率(%)</source>
+        <translation>Exceedance probability (%)</translation>
+    </message>
+    <message>
+        <source>站原始数据系列</source>
+        <translation>Observed series of the station</translation>
+    </message>
+    <message>
+        <source>水文频率分析曲线图</source>
+        <translation>Hydrological frequency curve</translation>
+    </message>
+    <message>
+        <source>修改标题</source>
+        <translation>Change title</translation>
+    </message>
+    <message>
+        <source>频率分析曲线图</source>
+        <translation>Frequency Chart</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>批量互查</source>
+        <translation>Batch Lookup</translation>
+    </message>
+    <message>
+        <source>版本: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;--前一条提示</source>
+        <translation>&lt;&lt;-- Previous tip</translation>
+    </message>
+    <message>
+        <source>--&gt;&gt;后一条提示</source>
+        <translation>--&gt;&gt; Next tip</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>撤销：%1</source>
+        <translation>Undo: %1</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>重做：%1</source>
+        <translation>Redo: %1</translation>
+    </message>
+    <message>
+        <source>图表系列</source>
+        <translation>Chart Series</translation>
+    </message>
+    <message>
+        <source>参数未被采用：%1</source>
+        <translation>Parameters not taken: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TTarnChart</name>
+    <message>
+        <source>Tarn 水文频率分析</source>
+        <translation>Tarn Hydrological Frequency Analysis</translation>
+    </message>
+    <message>
+        <source>水文频率分析曲线图</source>
+        <translation>Hydrological frequency curve</translation>
+    </message>
+    <message>
+        <source>频率(%)</source>
+        <translation>Exceedance probability (%)</translation>
+    </message>
+    <message>
+        <source>流量(m³/s)</source>
+        <translation>Discharge (m³/s)</translation>
+    </message>
+    <message>
+        <source>重现期 T(年)</source>
+        <translation>Return period T (years)</translation>
+    </message>
+    <message>
+        <source>放大(&amp;I)</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>缩小(&amp;O)</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>撤销缩放(&amp;U)</source>
+        <translation>&amp;Undo Zoom</translation>
+    </message>
+    <message>
+        <source>显示图例(&amp;L)</source>
+        <translation>Show &amp;Legend</translation>
+    </message>
+    <message>
+        <source>值: %1
+P: %2%
+T: %3年</source>
+        <translation>Value: %1
+P: %2%
+T: %3 years</translation>
+    </message>
+    <message>
+        <source>
+历史特大洪水(第%1组)</source>
+        <translation>
+Historical flood (group %1)</translation>
     </message>
 </context>
 <context>
@@ -858,6 +1294,14 @@ Standard error: %1 (%2 %)</translation>
     <message>
         <source>；</source>
         <translation>; </translation>
+    </message>
+    <message>
+        <source>-&gt;下限(%1 %)</source>
+        <translation>-&gt; Lower (%1 %)</translation>
+    </message>
+    <message>
+        <source>-&gt;上限(%1 %)</source>
+        <translation>-&gt; Upper (%1 %)</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "app/CurveReport.h"
 
+#include "app/InterfaceLanguage.h"
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
 #include "series/ChartContent.h"
@@ -83,17 +84,18 @@ bool XlsxBytes(const std::vector<TReportCell>& cells, QByteArray& bytes, QString
     // The library writes to a path; build the workbook in a private temporary file, then take its bytes.
     QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/tarn-report-XXXXXX.xlsx"));
     if (!temp.open()) {
-        error = QStringLiteral("无法创建临时文件");
+        error = QCoreApplication::translate("tarn::CurveReport", "无法创建临时文件");
         return false;
     }
     temp.close();
     const QByteArray path = QFile::encodeName(temp.fileName());
     lxw_workbook* workbook = workbook_new(path.constData());
     if (!workbook) {
-        error = QStringLiteral("无法创建工作簿");
+        error = QCoreApplication::translate("tarn::CurveReport", "无法创建工作簿");
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "频率曲线");
+    lxw_worksheet* sheet = workbook_add_worksheet(
+        workbook, QCoreApplication::translate("tarn::CurveReport", "频率曲线").toUtf8().constData());
     int cols = 0;
     for (const TReportCell& c : cells) {
         const QByteArray utf8 = c.Text.toUtf8();
@@ -137,7 +139,7 @@ std::vector<TReportCell> CurveReportCells(const TTarnChartContent& content, cons
         if (!curve)
             continue;
         Put(cells, 0, left, QString::fromStdString(curve->Title()));
-        Put(cells, 0, left + 1, QString::fromStdString(MatchLineTypeDisplayText(curve->GetMatchLineType())));
+        Put(cells, 0, left + 1, CurveTypeText(curve->GetMatchLineType()));
         Put(cells, 1, left, QStringLiteral("Ex"));
         PutNumber(cells, 1, left + 1, curve->Ex());
         Put(cells, 2, left, QStringLiteral("Cv"));
@@ -175,9 +177,9 @@ std::vector<TReportCell> CurveReportCells(const TTarnChartContent& content, cons
 
 QString CurveReportFilter() {
 #ifdef TARN_HAVE_XLSXWRITER
-    return QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)");
+    return QCoreApplication::translate("tarn::CurveReport", "Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)");
 #else
-    return QStringLiteral("CSV 文件 (*.csv)");
+    return QCoreApplication::translate("tarn::CurveReport", "CSV 文件 (*.csv)");
 #endif
 }
 
@@ -205,7 +207,8 @@ bool WriteCurveReport(const QString& fileName, const std::vector<TReportCell>& c
 #endif
     } else {
         if (error)
-            *error = QStringLiteral("不支持的报表文件类型: .%1").arg(QFileInfo(fileName).suffix());
+            *error = QCoreApplication::translate("tarn::CurveReport", "不支持的报表文件类型: .%1")
+                         .arg(QFileInfo(fileName).suffix());
         return false;
     }
     try {

@@ -38,7 +38,7 @@ void TTARNMainForm::spXpChange() {
         return;
     }
     edXp2T->setText(QString::number(RoundHalfEven(1.0 / P, 1), 'f', 1));
-    edXp2T->setToolTip(QString::asprintf("频率(%%):%7.2f", P * 100.0));
+    edXp2T->setToolTip(tr("频率(%):%1").arg(P * 100.0, 7, 'f', 2));
 }
 
 void TTARNMainForm::spTChange() {
@@ -86,7 +86,7 @@ void TTARNMainForm::actBatchLookupExecute() {
     nlohmann::ordered_json so = {{"Ex", 1000.0},
                                  {"Cv", 1.0},
                                  {"Cs_Cv", 2.0},
-                                 {"FormTitle", "频率曲线多值批量互查"},
+                                 {"FormTitle", tr("频率曲线多值批量互查").toStdString()},
                                  {"P0", nlohmann::ordered_json::array()},
                                  {"Q0", nlohmann::ordered_json::array()},
                                  {"MatchLineType", "mltP3"}};

@@ -96,7 +96,7 @@ QString ReasonOf(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("未知错误");
+        return QCoreApplication::translate("tarn::MainFormOptimise", "未知错误");
     }
 }
 
@@ -186,8 +186,8 @@ TOptimiseController::TOptimiseController(TTARNMainForm& form) : QObject(&form), 
     if (form.pnlProgress && form.pnlProgress->layout()) {
         FStopButton = new QToolButton(form.pnlProgress);
         FStopButton->setObjectName(QStringLiteral("btnStopOptimize"));
-        FStopButton->setText(QStringLiteral("停止"));
-        FStopButton->setToolTip(QStringLiteral("在本代结束后停止优化，保留目前最好的参数"));
+        FStopButton->setText(tr("停止"));
+        FStopButton->setToolTip(tr("在本代结束后停止优化，保留目前最好的参数"));
         FStopButton->setCursor(Qt::ArrowCursor);
         form.pnlProgress->layout()->addWidget(FStopButton);
         connect(FStopButton, &QToolButton::clicked, this, [this] { RequestStop(); });
@@ -272,7 +272,7 @@ void TOptimiseController::Execute() {
         try {
             fit = CurrentFit();
         } catch (...) {
-            failure = QStringLiteral("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
+            failure = tr("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
         }
         if (failure.isEmpty()) {
             LogDebugLazy([&] { return WriteJsonText(FitProblemJson(fit, false)); });
@@ -297,13 +297,13 @@ void TOptimiseController::Execute() {
                 result = FitCurve(fit, hooks);
                 curve->SetParams(result.Params.Ex, result.Params.Cv, result.Params.Cs_Cv);
             } catch (const EProblemDescriptionError&) {
-                failure = QStringLiteral("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
+                failure = tr("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
             } catch (const ERegistryError&) {
                 failure =
-                    QStringLiteral("无法创建优化算法 %1：%2")
+                    tr("无法创建优化算法 %1：%2")
                         .arg(QString::fromStdString(fit.SolverName), ReasonOf(std::current_exception()));
             } catch (...) {
-                failure = QStringLiteral("优化计算失败：%1").arg(ReasonOf(std::current_exception()));
+                failure = tr("优化计算失败：%1").arg(ReasonOf(std::current_exception()));
             }
             FLastRunMs = result.ElapsedMs;
             FLastRunStopped = FStopRequested;
@@ -386,7 +386,7 @@ void TOptimiseController::Estimate(TFitMethod method) {
         curve->SetParams(fit.Params.Ex, fit.Params.Cv, fit.Params.Cs_Cv);
     } catch (...) {
         // The curve keeps its parameters: a method that cannot fit the type is never replaced by another.
-        failure = QStringLiteral("%1无法给出%2的参数：%3")
+        failure = tr("%1无法给出%2的参数：%3")
                       .arg(FitMethodText(method),
                            QString::fromStdString(MatchLineTypeDisplayText(curve->GetMatchLineType())),
                            ReasonOf(std::current_exception()));

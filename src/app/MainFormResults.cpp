@@ -35,7 +35,7 @@ const QList<double>& TTARNMainForm::ResultFrequencies() {
 }
 
 void TTARNMainForm::BuildResultsPanel() {
-    dockResults = new QDockWidget(QStringLiteral("设计值成果"), this);
+    dockResults = new QDockWidget(tr("设计值成果"), this);
     dockResults->setObjectName(QStringLiteral("dockResults"));
     dockResults->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     auto* panel = new QWidget(dockResults);
@@ -46,8 +46,7 @@ void TTARNMainForm::BuildResultsPanel() {
     layout->addWidget(lblResultsCaption);
     tblResults = new QTableWidget(int(ResultFrequencies().size()), 3, panel);
     tblResults->setObjectName(QStringLiteral("tblResults"));
-    tblResults->setHorizontalHeaderLabels(
-        {QStringLiteral("P(%)"), QStringLiteral("T(年)"), QStringLiteral("设计值")});
+    tblResults->setHorizontalHeaderLabels({QStringLiteral("P(%)"), tr("T(年)"), tr("设计值")});
     tblResults->verticalHeader()->setVisible(false);
     tblResults->verticalHeader()->setDefaultSectionSize(20);
     tblResults->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -55,7 +54,7 @@ void TTARNMainForm::BuildResultsPanel() {
     tblResults->setSelectionMode(QAbstractItemView::ExtendedSelection);
     EnableBlockCopy(tblResults);
     layout->addWidget(tblResults, 1);
-    auto* copyAll = new QPushButton(QStringLiteral("复制全部"), panel);
+    auto* copyAll = new QPushButton(tr("复制全部"), panel);
     copyAll->setObjectName(QStringLiteral("btnCopyResults"));
     connect(copyAll, &QPushButton::clicked, this, [this] {
         tblResults->selectAll();
@@ -91,8 +90,8 @@ void TTARNMainForm::ShowDesignValues(const TCustomMatchLineSeries& curve) {
 
 void TTARNMainForm::ShowFitResult(const TCustomMatchLineSeries& curve, bool stopped, double objective,
                                   long long evaluations, double milliseconds) {
-    const QString how = stopped ? QStringLiteral("优化已停止") : QStringLiteral("优化完成");
-    statusBar()->showMessage(QStringLiteral("%1：目标函数 %2，计算 %3 次，用时 %4 秒。%5")
+    const QString how = stopped ? tr("优化已停止") : tr("优化完成");
+    statusBar()->showMessage(tr("%1：目标函数 %2，计算 %3 次，用时 %4 秒。%5")
                                  .arg(how, FormatSignificant(objective, 7))
                                  .arg(evaluations)
                                  .arg(FormatDecimals(milliseconds / 1000.0, 1, 2), CurveLegendText(curve)),
@@ -110,21 +109,20 @@ void TTARNMainForm::ShowEstimateResult(const TCustomMatchLineSeries& curve, cons
     add("PPCC", fit.Ppcc);
     add("OLS", fit.Ols);
     add("AIC", fit.AIC);
-    statusBar()->showMessage(QStringLiteral("%1估计完成：%2。%3")
-                                 .arg(method, measures.join(QStringLiteral("，")), CurveLegendText(curve)),
-                             60000);
+    statusBar()->showMessage(
+        tr("%1估计完成：%2。%3").arg(method, measures.join(tr("，")), CurveLegendText(curve)), 60000);
     ShowDesignValues(curve);
 }
 
 QString TTARNMainForm::ReadoutText(const TCursorReadout& readout) {
     if (!readout.Inside)
         return {};
-    QString text = QStringLiteral("P = %1%   T = %2年")
-                       .arg(FormatSignificant(readout.P * 100, 4), FormatSignificant(readout.T, 4));
+    QString text =
+        tr("P = %1%   T = %2年").arg(FormatSignificant(readout.P * 100, 4), FormatSignificant(readout.T, 4));
     if (readout.HasXp)
-        text += QStringLiteral("   设计值 = %1").arg(FormatSignificant(readout.Xp, 6));
+        text += tr("   设计值 = %1").arg(FormatSignificant(readout.Xp, 6));
     if (readout.HasPoint)
-        text += QStringLiteral("   最近点 %1: %2 (P = %3%)")
+        text += tr("   最近点 %1: %2 (P = %3%)")
                     .arg(readout.PointLabel, FormatSignificant(readout.PointValue, 6),
                          FormatDecimals(readout.PointP * 100, 2, 4));
     return text;

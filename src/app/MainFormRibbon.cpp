@@ -20,6 +20,7 @@
 #include "app/ColorBox.h"
 #include "app/CurveParamBoxes.h"
 #include "app/FitSettingsPanel.h"
+#include "app/InterfaceLanguage.h"
 #include "app/NumberBox.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
@@ -53,20 +54,19 @@ void TTARNMainForm::BuildRibbon() {
     };
 
     // ---------------------------------------------------------------- tab 0 "主菜单"
-    TRibbonTab* main = ribbon->AddTab(QStringLiteral("主菜单"));
-    TRibbonGroup* series = main->AddGroup(QStringLiteral("系列"));
-    actAddSourceSeries =
-        MakeAction(this, QStringLiteral("添加 原始系列(&A)"), s->standardIcon(QStyle::SP_FileDialogNewFolder),
-                   QStringLiteral("添加原始系列"));
+    TRibbonTab* main = ribbon->AddTab(tr("主菜单"));
+    TRibbonGroup* series = main->AddGroup(tr("系列"));
+    actAddSourceSeries = MakeAction(this, tr("添加 原始系列(&A)"),
+                                    s->standardIcon(QStyle::SP_FileDialogNewFolder), tr("添加原始系列"));
     wire(actAddSourceSeries, &TTARNMainForm::actAddSourceSeriesExecute);
     series->AddLargeButton(actAddSourceSeries);
 
     series->NewColumn();
     cbbMatchLineType = new QComboBox;
     for (int t = 0; t < MatchLineTypeCount; ++t)
-        cbbMatchLineType->addItem(QString::fromStdString(MatchLineTypeDisplayText(TMatchLineType(t))));
+        cbbMatchLineType->addItem(CurveTypeText(TMatchLineType(t)));
     connect(cbbMatchLineType, &QComboBox::currentIndexChanged, this, &TTARNMainForm::cbbMatchLineTypeChange);
-    series->AddControl(QStringLiteral("线型"), cbbMatchLineType);
+    series->AddControl(tr("线型"), cbbMatchLineType);
 
     auto* addPanel = new QWidget;
     auto* addForm = new QFormLayout(addPanel);
@@ -79,69 +79,67 @@ void TTARNMainForm::BuildRibbon() {
     addForm->addRow(QStringLiteral("Ex"), spAddEx);
     addForm->addRow(QStringLiteral("Cv"), spAddCv);
     addForm->addRow(QStringLiteral("Cs/Cv"), spAddCs_Cv);
-    actAddMatchLine = MakeAction(this, QStringLiteral("添加"));
+    actAddMatchLine = MakeAction(this, tr("添加"));
     wire(actAddMatchLine, &TTARNMainForm::actAddMatchLineExecute);
     auto* addButton = new QToolButton(addPanel);
     addButton->setDefaultAction(actAddMatchLine);
     addForm->addRow(QString(), addButton);
     actAddMatchLineFromParams =
-        MakeAction(this, QStringLiteral("从参数添加频率曲线"), s->standardIcon(QStyle::SP_FileIcon));
+        MakeAction(this, tr("从参数添加频率曲线"), s->standardIcon(QStyle::SP_FileIcon));
     wire(actAddMatchLineFromParams, &TTARNMainForm::actAddMatchLineFromParamsExecute);
     series->AddSplitButton(actAddMatchLineFromParams, addPanel, false);
 
     mnuAddFromSource = new QMenu(this);
     connect(mnuAddFromSource, &QMenu::aboutToShow, this,
             [this] { RunCommand([this] { mnuAddFromSourcePopup(); }); });
-    series->AddMenuButton(QStringLiteral("从原始系列添加曲线"), mnuAddFromSource)
+    series->AddMenuButton(tr("从原始系列添加曲线"), mnuAddFromSource)
         ->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
 
     series->NewColumn();
-    actDelete = MakeAction(this, QStringLiteral("删除(&D)"), s->standardIcon(QStyle::SP_TrashIcon),
-                           QStringLiteral("删除当前选择系列"));
+    actDelete =
+        MakeAction(this, tr("删除(&D)"), s->standardIcon(QStyle::SP_TrashIcon), tr("删除当前选择系列"));
     wire(actDelete, &TTARNMainForm::actDeleteExecute);
     series->AddSmallButton(actDelete);
     mnuShowHide = new QMenu(this);
     connect(mnuShowHide, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuShowHidePopup(); }); });
-    series->AddMenuButton(QStringLiteral("显示/隐藏"), mnuShowHide)
+    series->AddMenuButton(tr("显示/隐藏"), mnuShowHide)
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
 
-    actCompareCurves =
-        MakeAction(this, QStringLiteral("比较曲线"), s->standardIcon(QStyle::SP_FileDialogInfoView),
-                   QStringLiteral("所选系列的各种线型、各种方法的曲线及拟合优度"));
+    actCompareCurves = MakeAction(this, tr("比较曲线"), s->standardIcon(QStyle::SP_FileDialogInfoView),
+                                  tr("所选系列的各种线型、各种方法的曲线及拟合优度"));
     wire(actCompareCurves, &TTARNMainForm::actCompareCurvesExecute);
     series->AddSmallButton(actCompareCurves);
-    actUndo = MakeAction(this, QStringLiteral("撤销(&Z)"), s->standardIcon(QStyle::SP_ArrowBack));
+    actUndo = MakeAction(this, tr("撤销(&Z)"), s->standardIcon(QStyle::SP_ArrowBack));
     actUndo->setShortcut(QKeySequence::Undo);
-    actRedo = MakeAction(this, QStringLiteral("重做(&Y)"), s->standardIcon(QStyle::SP_ArrowForward));
+    actRedo = MakeAction(this, tr("重做(&Y)"), s->standardIcon(QStyle::SP_ArrowForward));
     actRedo->setShortcut(QKeySequence::Redo);
     series->AddSmallButton(actUndo);
     series->AddSmallButton(actRedo);
 
-    TRibbonGroup* results = main->AddGroup(QStringLiteral("成果"));
-    actNew = MakeAction(this, QStringLiteral("新建(&N)"), s->standardIcon(QStyle::SP_FileIcon));
+    TRibbonGroup* results = main->AddGroup(tr("成果"));
+    actNew = MakeAction(this, tr("新建(&N)"), s->standardIcon(QStyle::SP_FileIcon));
     actNew->setShortcut(QKeySequence::New);
     wire(actNew, &TTARNMainForm::actNewExecute);
     results->AddLargeButton(actNew);
-    actOpen = MakeAction(this, QStringLiteral("打开(&O)"), s->standardIcon(QStyle::SP_DialogOpenButton));
+    actOpen = MakeAction(this, tr("打开(&O)"), s->standardIcon(QStyle::SP_DialogOpenButton));
     actOpen->setShortcut(QKeySequence::Open);
     wire(actOpen, &TTARNMainForm::actOpenExecute);
     results->AddLargeButton(actOpen);
-    actSave = MakeAction(this, QStringLiteral("保存(&S)"), s->standardIcon(QStyle::SP_DialogSaveButton));
+    actSave = MakeAction(this, tr("保存(&S)"), s->standardIcon(QStyle::SP_DialogSaveButton));
     actSave->setShortcut(QKeySequence::Save);
     wire(actSave, &TTARNMainForm::actSaveExecute);
     auto* saveMenu = new QMenu(this);
-    actSaveAs = saveMenu->addAction(QStringLiteral("另存为(&A)..."));
+    actSaveAs = saveMenu->addAction(tr("另存为(&A)..."));
     actSaveAs->setShortcut(QKeySequence::SaveAs);
     wire(actSaveAs, &TTARNMainForm::actSaveAsExecute);
-    actSavePicture = saveMenu->addAction(QStringLiteral("保存为图片"));
+    actSavePicture = saveMenu->addAction(tr("保存为图片"));
     wire(actSavePicture, &TTARNMainForm::actSavePictureExecute);
     results->AddSplitButton(actSave, saveMenu);
-    actPrint =
-        MakeAction(this, QStringLiteral("打印(&P)"), s->standardIcon(QStyle::SP_FileDialogContentsView));
+    actPrint = MakeAction(this, tr("打印(&P)"), s->standardIcon(QStyle::SP_FileDialogContentsView));
     wire(actPrint, &TTARNMainForm::actPrintExecute);
     results->AddLargeButton(actPrint);
     // Commands that are part of the ribbon but never shown.
-    actReport = MakeAction(this, QStringLiteral("报表(&R)"), {}, QStringLiteral("报表(R)"));
+    actReport = MakeAction(this, tr("报表(&R)"), {}, tr("报表(R)"));
     wire(actReport, &TTARNMainForm::actReportExecute);
     actDxf = MakeAction(this, QStringLiteral("New Button"));
     actSelfTest = MakeAction(this, QStringLiteral("New Button"));
@@ -151,22 +149,23 @@ void TTARNMainForm::BuildRibbon() {
     for (QAction* hidden : {actDxf, actSelfTest, actBatchFrequency, actFiveCurves})
         hidden->setVisible(false);
 
-    grpNotice = main->AddGroup(QStringLiteral("提示"));
-    actNewVersion =
-        MakeAction(this, QStringLiteral("有新版本(&U)"), s->standardIcon(QStyle::SP_BrowserReload));
+    // The language of the window, for the next start.
+    TRibbonGroup* language = main->AddGroup(tr("语言"));
+    language->AddMenuButton(tr("界面语言"), MakeLanguageMenu(this), true)
+        ->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
+
+    grpNotice = main->AddGroup(tr("提示"));
+    actNewVersion = MakeAction(this, tr("有新版本(&U)"), s->standardIcon(QStyle::SP_BrowserReload));
     wire(actNewVersion, &TTARNMainForm::actNewVersionExecute);
     grpNotice->AddLargeButton(actNewVersion);
     grpNotice->setVisible(false);
 
     // ---------------------------------------------------------------- tab 1 "帮助"
-    TRibbonGroup* help = ribbon->AddTab(QStringLiteral("帮助"))->AddGroup(QStringLiteral("帮助"));
-    actHelpTopics =
-        MakeAction(this, QStringLiteral("帮助主题(&I)"), s->standardIcon(QStyle::SP_DialogHelpButton));
-    actVisitWeb =
-        MakeAction(this, QStringLiteral("访问开发网站(&W)"), s->standardIcon(QStyle::SP_DriveNetIcon));
-    actSendMail =
-        MakeAction(this, QStringLiteral("发送邮件(&M)"), s->standardIcon(QStyle::SP_MessageBoxInformation));
-    actAbout = MakeAction(this, QStringLiteral("关于(&A)"), s->standardIcon(QStyle::SP_TitleBarMenuButton));
+    TRibbonGroup* help = ribbon->AddTab(tr("帮助"))->AddGroup(tr("帮助"));
+    actHelpTopics = MakeAction(this, tr("帮助主题(&I)"), s->standardIcon(QStyle::SP_DialogHelpButton));
+    actVisitWeb = MakeAction(this, tr("访问开发网站(&W)"), s->standardIcon(QStyle::SP_DriveNetIcon));
+    actSendMail = MakeAction(this, tr("发送邮件(&M)"), s->standardIcon(QStyle::SP_MessageBoxInformation));
+    actAbout = MakeAction(this, tr("关于(&A)"), s->standardIcon(QStyle::SP_TitleBarMenuButton));
     wire(actHelpTopics, &TTARNMainForm::actHelpTopicsExecute);
     wire(actVisitWeb, &TTARNMainForm::actVisitWebExecute);
     wire(actSendMail, &TTARNMainForm::actSendMailExecute);
@@ -175,34 +174,33 @@ void TTARNMainForm::BuildRibbon() {
         help->AddLargeButton(a);
 
     // ---------------------------------------------------------------- tab 2 "频率曲线" (contextual)
-    TRibbonTab* curveTab = ribbon->AddTab(QStringLiteral("频率曲线"));
-    TRibbonGroup* params = curveTab->AddGroup(QStringLiteral("曲线参数"));
+    TRibbonTab* curveTab = ribbon->AddTab(tr("频率曲线"));
+    TRibbonGroup* params = curveTab->AddGroup(tr("曲线参数"));
     params->SetCollapsible(false);
     FParamBoxes = new TCurveParamBoxes(this);
     FParamBoxes->AddTo(*params);
     // Typing in the boxes of one curve is one step of the history.
     connect(FParamBoxes, &TCurveParamBoxes::Edited, this, [this] {
         RunRecorded(
-            QStringLiteral("修改曲线参数"), [this] { spParamsChange(); }, MergeKeyOfCurrent(MergeParams));
+            tr("修改曲线参数"), [this] { spParamsChange(); }, MergeKeyOfCurrent(MergeParams));
     });
-    actCrossLookup =
-        MakeAction(this, QStringLiteral("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
+    actCrossLookup = MakeAction(this, tr("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
     actCrossLookup->setCheckable(true);
     connect(actCrossLookup, &QAction::toggled, this,
             [this](bool down) { RunCommand([=, this] { actCrossLookupToggle(down); }); });
     params->AddLargeButton(actCrossLookup);
 
-    grpCrossLookup = curveTab->AddGroup(QStringLiteral("互查"));
+    grpCrossLookup = curveTab->AddGroup(tr("互查"));
     spXp = new TNumberBox(-UnboundedValue, UnboundedValue, 1);
     spXp->setValue(1000);
     edXp2T = ResultBox(nullptr);
     spT = IntBox(2, 10000, 10, nullptr);
     edT2Xp = ResultBox(nullptr);
-    grpCrossLookup->AddControl(QStringLiteral("设计值"), spXp);
-    grpCrossLookup->AddControl(QStringLiteral("->重现期"), edXp2T);
+    grpCrossLookup->AddControl(tr("设计值"), spXp);
+    grpCrossLookup->AddControl(tr("->重现期"), edXp2T);
     grpCrossLookup->NewColumn();
-    grpCrossLookup->AddControl(QStringLiteral("重现期"), spT);
-    grpCrossLookup->AddControl(QStringLiteral("->设计值"), edT2Xp);
+    grpCrossLookup->AddControl(tr("重现期"), spT);
+    grpCrossLookup->AddControl(tr("->设计值"), edT2Xp);
     edT2Range = ResultBox(nullptr);
     edT2Range->setObjectName(QStringLiteral("edT2Range"));
     edT2Range->setMinimumWidth(150);
@@ -210,16 +208,16 @@ void TTARNMainForm::BuildRibbon() {
     grpCrossLookup->AddControl(tr("置信区间"), edT2Range);
     connect(spXp, &QDoubleSpinBox::valueChanged, this, [this] { RunCommand([this] { spXpChange(); }); });
     connect(spT, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { spTChange(); }); });
-    actBatchLookup = MakeAction(this, QStringLiteral("多值批量互查"), s->standardIcon(QStyle::SP_ArrowDown),
-                                QStringLiteral("多值批量互查"));
+    actBatchLookup =
+        MakeAction(this, tr("多值批量互查"), s->standardIcon(QStyle::SP_ArrowDown), tr("多值批量互查"));
     wire(actBatchLookup, &TTARNMainForm::actBatchLookupExecute);
     grpCrossLookup->SetCaptionButton(actBatchLookup);
     grpCrossLookup->setVisible(false);
 
-    TRibbonGroup* optimise = curveTab->AddGroup(QStringLiteral("智能优化"));
+    TRibbonGroup* optimise = curveTab->AddGroup(tr("智能优化"));
     optimise->SetCollapsible(false);
     FFitSettings = new TFitSettingsPanel;
-    actOptimize = MakeAction(this, QStringLiteral("开始优化(&G)"), s->standardIcon(QStyle::SP_MediaPlay));
+    actOptimize = MakeAction(this, tr("开始优化(&G)"), s->standardIcon(QStyle::SP_MediaPlay));
     wire(actOptimize, &TTARNMainForm::actOptimizeExecute);
     optimise->AddSplitButton(actOptimize, FFitSettings);
     optimise->NewColumn();
@@ -232,31 +230,30 @@ void TTARNMainForm::BuildRibbon() {
     connect(FBandPanel, &TBandPanel::ComputeRequested, this, [this] { actComputeBandExecute(); });
 
     // ---------------------------------------------------------------- tab 3 "编辑" (contextual)
-    TRibbonTab* editTab = ribbon->AddTab(QStringLiteral("编辑"));
+    TRibbonTab* editTab = ribbon->AddTab(tr("编辑"));
     TRibbonGroup* edit = editTab->AddGroup(QString());
-    actHide = MakeAction(this, QStringLiteral("隐藏(&H)"), s->standardIcon(QStyle::SP_DialogDiscardButton));
+    actHide = MakeAction(this, tr("隐藏(&H)"), s->standardIcon(QStyle::SP_DialogDiscardButton));
     wire(actHide, &TTARNMainForm::actHideExecute);
     edit->AddLargeButton(actDelete);
     edit->AddLargeButton(actHide);
-    TRibbonGroup* format = editTab->AddGroup(QStringLiteral("格式"));
+    TRibbonGroup* format = editTab->AddGroup(tr("格式"));
     cbSeriesColor = new TColorBox;
-    cbSeriesColor->setText(QStringLiteral("颜色"));
+    cbSeriesColor->setText(tr("颜色"));
     connect(cbSeriesColor, &TColorBox::ColorChanged, this,
-            [this] { RunRecorded(QStringLiteral("修改颜色"), [this] { cbSeriesColorChange(); }); });
+            [this] { RunRecorded(tr("修改颜色"), [this] { cbSeriesColorChange(); }); });
     format->AddControl(QString(), cbSeriesColor);
-    TRibbonGroup* title = editTab->AddGroup(QStringLiteral("标题"));
+    TRibbonGroup* title = editTab->AddGroup(tr("标题"));
     cbbTitle = new QComboBox;
     cbbTitle->setEditable(true);
     cbbTitle->setFixedWidth(186);
-    cbbTitle->addItems({QStringLiteral("流量(m³/s)"), QStringLiteral("雨量(mm)"), QStringLiteral("洪量(m³)"),
-                        QStringLiteral("洪量(万m³)"), QStringLiteral("频率(%)"),
-                        QStringLiteral("站原始数据系列"), QStringLiteral("水文频率分析曲线图")});
+    cbbTitle->addItems({tr("流量(m³/s)"), tr("雨量(mm)"), tr("洪量(m³)"), tr("洪量(万m³)"), tr("频率(%)"),
+                        tr("站原始数据系列"), tr("水文频率分析曲线图")});
     cbbTitle->setCurrentIndex(-1);
     connect(cbbTitle, &QComboBox::editTextChanged, this, [this](const QString& text) {
         RunRecorded(
-            QStringLiteral("修改标题"), [&] { cbbTitleChange(text); }, MergeKeyOfCurrent(MergeTitle));
+            tr("修改标题"), [&] { cbbTitleChange(text); }, MergeKeyOfCurrent(MergeTitle));
     });
-    title->AddControl(QStringLiteral("标题"), cbbTitle);
+    title->AddControl(tr("标题"), cbbTitle);
 
     for (QAction* a : findChildren<QAction*>())
         addAction(a);
@@ -272,7 +269,7 @@ void TTARNMainForm::BuildDocking() {
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chart = new TTarnChart(pageChart);
     chartLayout->addWidget(chart);
-    tabs->addTab(pageChart, QStringLiteral("频率分析曲线图"));
+    tabs->addTab(pageChart, tr("频率分析曲线图"));
 
     pageData = new QWidget(tabs);
     auto* dataLayout = new QVBoxLayout(pageData);
@@ -280,10 +277,10 @@ void TTARNMainForm::BuildDocking() {
     dataLevels = new QTabWidget(pageData);
     dataLevels->setObjectName(QStringLiteral("dataLevels"));
     dataLayout->addWidget(dataLevels);
-    tabs->addTab(pageData, QStringLiteral("数据"));
+    tabs->addTab(pageData, tr("数据"));
 
     pageBatchLookup = new QWidget(tabs);
-    const int batchIndex = tabs->addTab(pageBatchLookup, QStringLiteral("批量互查"));
+    const int batchIndex = tabs->addTab(pageBatchLookup, tr("批量互查"));
     tabs->setTabVisible(batchIndex, false);
 
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -312,14 +309,14 @@ void TTARNMainForm::BuildStatusBar() {
     auto* versionPanel = new QWidget(bar);
     auto* versionLayout = new QHBoxLayout(versionPanel);
     versionLayout->setContentsMargins(2, 0, 2, 0);
-    lblVersion = new QLabel(QStringLiteral("版本: 2.0"), versionPanel);
+    lblVersion = new QLabel(tr("版本: %1").arg(2.0, 3, 'f', 1), versionPanel);
     btnPrevTip = new QToolButton(versionPanel);
     btnPrevTip->setText(QStringLiteral("<<--"));
-    btnPrevTip->setToolTip(QStringLiteral("<<--前一条提示"));
+    btnPrevTip->setToolTip(tr("<<--前一条提示"));
     btnPrevTip->setAutoRaise(true);
     btnNextTip = new QToolButton(versionPanel);
     btnNextTip->setText(QStringLiteral("-->>"));
-    btnNextTip->setToolTip(QStringLiteral("-->>后一条提示"));
+    btnNextTip->setToolTip(tr("-->>后一条提示"));
     btnNextTip->setAutoRaise(true);
     versionLayout->addWidget(lblVersion);
     versionLayout->addWidget(btnPrevTip);
@@ -328,7 +325,7 @@ void TTARNMainForm::BuildStatusBar() {
     connect(btnPrevTip, &QToolButton::clicked, this, [this] { RunCommand([this] { btnPrevTipClick(); }); });
     connect(btnNextTip, &QToolButton::clicked, this, [this] { RunCommand([this] { btnNextTipClick(); }); });
 
-    lblTip = new QLabel(QStringLiteral("提示"), bar);
+    lblTip = new QLabel(tr("提示"), bar);
     QFont tipFont = lblTip->font();
     tipFont.setUnderline(true);
     lblTip->setFont(tipFont);

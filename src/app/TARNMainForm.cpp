@@ -31,6 +31,7 @@
 
 namespace tarn {
 
+// The contexts' names are keys; the tab bar shows their translated captions.
 const QString TTARNMainForm::ContextCurve = QStringLiteral("频率曲线");
 const QString TTARNMainForm::ContextSeries = QStringLiteral("图表系列");
 
@@ -63,10 +64,10 @@ void TTARNMainForm::BuildHistory() {
     connect(&stack, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
     connect(&stack, &QUndoStack::canRedoChanged, actRedo, &QAction::setEnabled);
     connect(&stack, &QUndoStack::undoTextChanged, actUndo, [this](const QString& text) {
-        actUndo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：%1").arg(text));
+        actUndo->setToolTip(text.isEmpty() ? tr("撤销") : tr("撤销：%1").arg(text));
     });
     connect(&stack, &QUndoStack::redoTextChanged, actRedo, [this](const QString& text) {
-        actRedo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：%1").arg(text));
+        actRedo->setToolTip(text.isEmpty() ? tr("重做") : tr("重做：%1").arg(text));
     });
     connect(actUndo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().undo(); }); });
     connect(actRedo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().redo(); }); });
@@ -154,8 +155,8 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     });
 
     // 7. contextual tabs
-    ribbon->AddContext(ContextCurve, QColor(0xC0, 0x60, 0x00));
-    ribbon->AddContext(ContextSeries, QColor(0x10, 0x70, 0x30));
+    ribbon->AddContext(ContextCurve, QColor(0xC0, 0x60, 0x00), tr("频率曲线"));
+    ribbon->AddContext(ContextSeries, QColor(0x10, 0x70, 0x30), tr("图表系列"));
     ribbon->AttachTabToContext(2, ContextCurve);
     ribbon->AttachTabToContext(3, ContextSeries);
 
@@ -163,7 +164,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     RunCommand([this] { LoadTipsFromSettings(); });
 
     // 9.
-    lblVersion->setText(QString::asprintf("版本: %3.1f", Version));
+    lblVersion->setText(tr("版本: %1").arg(Version, 3, 'f', 1));
 
     // 10. a document named on the command line
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
@@ -272,7 +273,7 @@ void TTARNMainForm::spParamsChange() {
         _currentMatchLine->SetParams(p.Ex, p.Cv, p.Cs_Cv);
     } catch (const EMathError& e) {
         // The curve keeps the parameters it had; the boxes say why the typed ones were not taken.
-        const QString reason = QStringLiteral("参数未被采用：%1").arg(QString::fromUtf8(e.what()));
+        const QString reason = tr("参数未被采用：%1").arg(QString::fromUtf8(e.what()));
         FParamBoxes->ShowRefusal(reason);
         statusBar()->showMessage(reason, 15000);
         return;

@@ -82,7 +82,7 @@ TTarnChart::TTarnChart(QWidget* parent)
     FLink->position->setCoords(0.995, 0.995);
     FLink->setClipToAxisRect(false);
     FLink->setSelectable(false);
-    SetLink(QStringLiteral("Tarn 水文频率分析"), QUrl());
+    SetLink(tr("Tarn 水文频率分析"), QUrl());
 
     FListenerId = FContent->AddListener([this](const TChartChange& change) {
         if (change.Kind == TChartChangeKind::SeriesRemoved && change.Series == FSelectedSeries &&
@@ -122,15 +122,14 @@ void TTarnChart::SetUpAppearance() {
     ApplyBackground();
 
     plotLayout()->insertRow(0);
-    FTitle = new QCPTextElement(this, QStringLiteral("水文频率分析曲线图"),
-                                QFont(font().family(), 10, QFont::Bold));
+    FTitle = new QCPTextElement(this, tr("水文频率分析曲线图"), QFont(font().family(), 10, QFont::Bold));
     FTitle->setSelectable(true);
     FTitle->setSelectedFont(QFont(font().family(), 10, QFont::Bold));
     FTitle->setSelectedTextColor(QColor(0x20, 0x40, 0xC0));
     plotLayout()->addElement(0, 0, FTitle);
 
-    xAxis->setLabel(QStringLiteral("频率(%)"));
-    yAxis->setLabel(QStringLiteral("流量(m³/s)"));
+    xAxis->setLabel(tr("频率(%)"));
+    yAxis->setLabel(tr("流量(m³/s)"));
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setSelectableParts(QCPAxis::spAxisLabel);
         axis->grid()->setPen(QPen(QColor(150, 160, 180), 0, Qt::DotLine));
@@ -152,7 +151,7 @@ void TTarnChart::SetUpReturnPeriodAxis() {
     // a design frequency can be read in years without converting.
     xAxis2->setVisible(true);
     xAxis2->setSelectableParts(QCPAxis::spNone);
-    xAxis2->setLabel(QStringLiteral("重现期 T(年)"));
+    xAxis2->setLabel(tr("重现期 T(年)"));
     xAxis2->setSubTicks(false);
     xAxis2->setTickLengthIn(4);
     xAxis2->setTickLengthOut(0);
@@ -631,11 +630,11 @@ void TTarnChart::mouseReleaseEvent(QMouseEvent* event) {
 
 void TTarnChart::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("放大(&I)"), this, [this] { ZoomPercent(110); });
-    menu.addAction(QStringLiteral("缩小(&O)"), this, [this] { ZoomPercent(100.0 / 1.1); });
-    menu.addAction(QStringLiteral("撤销缩放(&U)"), this, [this] { UndoZoom(); });
+    menu.addAction(tr("放大(&I)"), this, [this] { ZoomPercent(110); });
+    menu.addAction(tr("缩小(&O)"), this, [this] { ZoomPercent(100.0 / 1.1); });
+    menu.addAction(tr("撤销缩放(&U)"), this, [this] { UndoZoom(); });
     menu.addSeparator();
-    QAction* showLegend = menu.addAction(QStringLiteral("显示图例(&L)"));
+    QAction* showLegend = menu.addAction(tr("显示图例(&L)"));
     showLegend->setCheckable(true);
     showLegend->setChecked(FLegendWanted);
     connect(showLegend, &QAction::toggled, this, [this](bool on) { SetLegendWanted(on); });
@@ -725,11 +724,11 @@ QString TTarnChart::PointToolTip(const TPointHit& hit) const {
     QString text;
     if (!points.Labels()[i].empty())
         text += QStringLiteral("%1\n").arg(ToQString(points.Labels()[i]));
-    text += QStringLiteral("值: %1\nP: %2%\nT: %3年")
+    text += tr("值: %1\nP: %2%\nT: %3年")
                 .arg(FormatSignificant(points.YValues()[i], 6), FormatDecimals(P * 100, 2, 4),
                      ReturnPeriodText(1 / P));
     if (points.PointStyle(i) == TPointStyle::Rectangle)
-        text += QStringLiteral("\n历史特大洪水(第%1组)").arg(int(points.ExtreamGroupValues()[i]));
+        text += tr("\n历史特大洪水(第%1组)").arg(int(points.ExtreamGroupValues()[i]));
     return text;
 }
 

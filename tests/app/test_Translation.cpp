@@ -294,7 +294,7 @@ TEST_F(EnglishInterfaceTest, WindowSpeaksEnglishAndANewChartGetsAnEnglishTitle) 
     EXPECT_NE(stored, form->chart->Content().Title());
     form->chart->EnsureBuilt();
     EXPECT_EQ(form->chart->xAxis->label().toStdString(), "Exceedance probability (%)");
-    EXPECT_EQ(form->chart->xAxis2->label().toStdString(), "Return period (years)");
+    EXPECT_EQ(form->chart->xAxis2->label().toStdString(), "Return period T (years)");
 }
 
 TEST_F(EnglishInterfaceTest, CoreTextsAreShownAsTarnCliNamesThem) {
