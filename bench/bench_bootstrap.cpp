@@ -4,6 +4,10 @@
 //   - 1000 replicates of the default optimiser fit (TNSDESolver, population 30, 100 generations, least
 //     squares) in less time than 250 single default fits of the same series measured in the same run.
 // Wall-clock times (UseRealTime), one iteration each: the figures are the ones a user waits for.
+// The replicates of the optimiser share the standard quantiles at their (common) plotting frequencies,
+// so a replicate costs less than a single fit; the goal also needs the two cores free. On a loaded
+// machine the one-thread run tells more: it meets the goal on two free cores when it takes less than
+// twice the 250 single fits.
 //
 //   build/bin/bench_bootstrap
 //   build/bin/bench_bootstrap --benchmark_filter=LMoments
@@ -50,12 +54,13 @@ TBootstrapInput Input(std::optional<TEstimationMethod> method) {
     return in;
 }
 
-void Replicates(benchmark::State& state, std::optional<TEstimationMethod> method) {
+void Replicates(benchmark::State& state, std::optional<TEstimationMethod> method, int threadCount = 0) {
     RegisterSolvers();
     const TBootstrapInput in = Input(method);
     TBootstrapSettings settings;
     settings.Replicates = 1000;
     settings.Seed = 1;
+    settings.Threads = threadCount;
     int failed = 0, threads = 0;
     for (auto _ : state) {
         const auto r = Bootstrap(in, settings);
@@ -71,6 +76,9 @@ void BM_Bootstrap1000LMoments(benchmark::State& state) {
 }
 void BM_Bootstrap1000Optimiser(benchmark::State& state) {
     Replicates(state, std::nullopt);
+}
+void BM_Bootstrap1000OptimiserOneThread(benchmark::State& state) {
+    Replicates(state, std::nullopt, 1);
 }
 
 // The yardstick of the optimiser goal: 250 single default fits of the same series, one after another.
@@ -88,6 +96,7 @@ void BM_SingleFits250(benchmark::State& state) {
 BENCHMARK(BM_Bootstrap1000LMoments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SingleFits250)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Bootstrap1000Optimiser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Bootstrap1000OptimiserOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
