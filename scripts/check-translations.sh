@@ -9,7 +9,14 @@
 # Usage: bash scripts/check-translations.sh [LUPDATE]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-lupdate=${1:-$(command -v lupdate6 || command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
+# (the plain "lupdate" on the path may be qtchooser's, which runs Qt 5's)
+if [ -n "${1:-}" ]; then
+  lupdate=$1
+elif [ -x /usr/lib/qt6/bin/lupdate ]; then
+  lupdate=/usr/lib/qt6/bin/lupdate
+else
+  lupdate=$(command -v lupdate6 || command -v lupdate)
+fi
 ts=$here/translations/tarn_en.ts
 status=0
 

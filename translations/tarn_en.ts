@@ -1131,7 +1131,7 @@ Historical flood (group %1)</translation>
     </message>
     <message>
         <source>经验频率(%)</source>
-        <translation>Empirical frequency (%)</translation>
+        <translation>Empirical P (%)</translation>
     </message>
     <message>
         <source>权重</source>
@@ -1257,7 +1257,7 @@ Historical flood (group %1)</translation>
     <name>tarn::TdlgQueryMatchLine</name>
     <message>
         <source>频率(%)*</source>
-        <translation>Exceedance probability (%)*</translation>
+        <translation>P (%)*</translation>
     </message>
     <message>
         <source>-&gt;设计值</source>
@@ -1269,7 +1269,7 @@ Historical flood (group %1)</translation>
     </message>
     <message>
         <source>-&gt;频率(%)</source>
-        <translation>-&gt; Exceedance probability (%)</translation>
+        <translation>-&gt; P (%)</translation>
     </message>
     <message>
         <source>进行计算(&amp;P)</source>

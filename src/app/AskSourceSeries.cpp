@@ -17,6 +17,7 @@
 
 #include "app/InterfaceLanguage.h"
 #include "app/PasteTable.h"
+#include "app/WidgetMakers.h"
 #include "base/MathError.h"
 #include "statistics/MathLib.h"
 
@@ -155,13 +156,12 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     FGrid->verticalHeader()->setVisible(false);
     FGrid->verticalHeader()->setDefaultSectionSize(22);
     const int gridWidths[rcCount] = {34, 44, 56, 74, 40, 24};
-    for (int c = 0; c < rcCount; ++c)
-        FGrid->setColumnWidth(c, gridWidths[c]);
     FGrid->setSortingEnabled(false);
     FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     FGrid->setFixedSize(290, 315);
+    FitColumnsToHeader(FGrid, gridWidths, rcCount);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(FSheet);
@@ -446,6 +446,7 @@ void TdlgAskSourceSeries::accept() {
 
 void TdlgAskSourceSeries::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    FitHeadingRow(FSheet, 0);
     FSheet->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/InterfaceLanguage.h"
 #include "app/TARNMainForm.h"
@@ -37,6 +38,9 @@ QWidget* PointTable(const TSourcePointSeries& series, QWidget* parent) {
     table->horizontalHeader()->setSectionsMovable(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setDefaultSectionSize(110);
+    // A caption longer than the column (the English ones) widens it.
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setColumnWidth(c, std::max(110, table->horizontalHeader()->sectionSizeHint(c)));
     for (std::size_t i = 0; i < series.Count(); ++i) {
         const int row = int(i);
         table->setItem(row, 0, Cell(row + 1));

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/WidgetMakers.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn {
@@ -262,6 +263,7 @@ void TdlgQueryMatchLine::SetShowModalHook(TShowModalHook hook) {
 
 void TdlgQueryMatchLine::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    FitHeadingRow(FSheet, 0);
     FSheet->setFocus();
 }
 

@@ -1,9 +1,13 @@
 #include "app/WidgetMakers.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <algorithm>
 
 namespace tarn {
 
@@ -34,6 +38,32 @@ QLineEdit* ResultBox(QWidget* parent) {
     edit->setReadOnly(true);
     edit->setMinimumWidth(90);
     return edit;
+}
+
+void FitHeadingRow(QTableWidget* sheet, int row) {
+    int needed = sheet->rowHeight(row);
+    for (int c = 0; c < sheet->columnCount(); ++c) {
+        const QTableWidgetItem* item = sheet->item(row, c);
+        if (!item || sheet->isColumnHidden(c))
+            continue;
+        const int width = std::max(1, sheet->columnWidth(c) - 8); // the cell's margins
+        const QRect text =
+            QFontMetrics(item->font())
+                .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignCenter, item->text());
+        needed = std::max(needed, text.height() + 8);
+    }
+    sheet->setRowHeight(row, needed);
+}
+
+void FitColumnsToHeader(QTableWidget* table, const int* widths, int count) {
+    int gained = 0;
+    for (int c = 0; c < count; ++c) {
+        const int width = std::max(widths[c], table->horizontalHeader()->sectionSizeHint(c));
+        table->setColumnWidth(c, width);
+        gained += width - widths[c];
+    }
+    if (gained > 0)
+        table->setFixedWidth(table->width() + gained);
 }
 
 } // namespace tarn

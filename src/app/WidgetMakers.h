@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QObject;
 class QSpinBox;
+class QTableWidget;
 class QWidget;
 
 namespace tarn {
@@ -17,5 +18,11 @@ QAction* MakeAction(QObject* owner, const QString& text, const QIcon& icon = {},
 QLabel* Separator(const QString& text, QWidget* parent);
 QSpinBox* IntBox(int minimum, int maximum, int value, QWidget* parent);
 QLineEdit* ResultBox(QWidget* parent);
+// A sheet whose headings are the cells of one row: that row grows to show headings longer than their
+// column (English ones are), wrapped at word boundaries; short headings leave it as it is.
+void FitHeadingRow(QTableWidget* sheet, int row);
+// Columns as wide as the given widths, or as their header's caption needs when that is wider; the
+// table's fixed width grows by what the columns gained.
+void FitColumnsToHeader(QTableWidget* table, const int* widths, int count);
 
 } // namespace tarn
