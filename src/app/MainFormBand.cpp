@@ -141,7 +141,9 @@ void TTARNMainForm::RefreshStaleBands() {
             continue;
         if (curve->BandSettings().Method == TBandMethod::Analytic)
             ComputeBand(*curve, false, true);
-        else if (curve == _currentMatchLine)
+        else if (curve == _currentMatchLine && !TOptimiseController::Of(*this).Running())
+            // (not while a run is going on: that may be this band's bootstrap, whose progress bar the
+            // message would cover)
             statusBar()->showMessage(tr("曲线已改变：点击“重新计算”再用自助法计算置信区间"), 15000);
     }
     RefreshCrossLookup();

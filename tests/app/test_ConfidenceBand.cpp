@@ -181,13 +181,19 @@ TEST_F(ConfidenceBandTest, BootstrapBandIsTheCoreBootstrapOfTheChosenMethod) {
     Method()->setCurrentIndex(1);
     int progressShown = 0;
     QProgressBar* bar = form->progressBar;
-    QObject::connect(bar, &QProgressBar::valueChanged,
-                     [&](int) { progressShown += form->pnlProgress->isVisibleTo(form.get()) ? 1 : 0; });
+    QStringList messagesDuringRun;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
+        progressShown += form->pnlProgress->isVisibleTo(form.get()) ? 1 : 0;
+        if (!form->statusBar()->currentMessage().isEmpty())
+            messagesDuringRun << form->statusBar()->currentMessage();
+    });
     Switch()->trigger();
     ASSERT_NE(curve->CurrentBand(), nullptr) << FPrompter->Messages.size();
     EXPECT_EQ(curve->CurrentBand()->Method(), TBandMethod::Bootstrap);
     EXPECT_EQ(curve->CurrentBand()->Replicates(), 200);
     EXPECT_GT(progressShown, 0);
+    EXPECT_TRUE(messagesDuringRun.isEmpty()) << "a message would cover the progress bar: "
+                                             << messagesDuringRun.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(form->pnlProgress->isVisibleTo(form.get()));
 
     TBootstrapInput input;
