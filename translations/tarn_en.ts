@@ -370,15 +370,15 @@ Delete the file and start the program again; it will be made afresh from the def
     </message>
     <message>
         <source>置信水平</source>
-        <translation>Confidence level</translation>
+        <translation>Level</translation>
     </message>
     <message>
         <source>计算方法</source>
-        <translation>Band method</translation>
+        <translation>Interval</translation>
     </message>
     <message>
         <source>抽样次数</source>
-        <translation>Resamples</translation>
+        <translation>Replicates</translation>
     </message>
     <message>
         <source>重新计算</source>
