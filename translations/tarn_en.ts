@@ -529,6 +529,10 @@ also called ordinary least squares</translation>
         <source>%1无法给出%2的参数：%3</source>
         <translation>%1 cannot give the parameters of the %2: %3</translation>
     </message>
+    <message>
+        <source>停止计算置信区间：停止后不画出置信区间</source>
+        <translation>Stop the confidence band computation: a stopped run draws no band</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TPictureOptionsDialog</name>

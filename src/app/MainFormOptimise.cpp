@@ -344,6 +344,9 @@ std::optional<TBootstrapResult> TOptimiseController::RunBootstrap(const TBootstr
         const QString caption = f.lblProgress ? f.lblProgress->text() : QString();
         if (f.lblProgress)
             f.lblProgress->setText(tr("置信区间计算进度"));
+        const QString stopTip = FStopButton ? FStopButton->toolTip() : QString();
+        if (FStopButton)
+            FStopButton->setToolTip(tr("停止计算置信区间：停止后不画出置信区间"));
         bar.SetRange(0, settings.Replicates);
         bar.SetPosition(0);
         bar.SetVisible(true);
@@ -361,6 +364,8 @@ std::optional<TBootstrapResult> TOptimiseController::RunBootstrap(const TBootstr
         bar.SetVisible(false);
         if (f.lblProgress)
             f.lblProgress->setText(caption);
+        if (FStopButton)
+            FStopButton->setToolTip(stopTip);
         SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
     }
     if (FCloseAfterRun) {

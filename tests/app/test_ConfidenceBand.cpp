@@ -225,11 +225,18 @@ TEST_F(ConfidenceBandTest, StoppedBootstrapLeavesNoBand) {
     Method()->setCurrentIndex(1);
     Replicates()->setValue(5000);
     QProgressBar* bar = form->progressBar;
+    QToolButton* stop = TOptimiseController::Of(*form).StopButton();
+    ASSERT_NE(stop, nullptr);
+    const QString fitTip = stop->toolTip();
+    QString tipDuringRun;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        tipDuringRun = stop->toolTip();
         if (v >= 10)
             TOptimiseController::Of(*form).RequestStop();
     });
     Switch()->trigger();
+    EXPECT_TRUE(tipDuringRun.contains(QStringLiteral("置信区间"))) << tipDuringRun.toStdString();
+    EXPECT_EQ(stop->toolTip(), fitTip);
     EXPECT_EQ(curve->CurrentBand(), nullptr);
     EXPECT_TRUE(FPrompter->Messages.empty()) << "stopping is not a failure";
     EXPECT_TRUE(form->statusBar()->currentMessage().contains(QStringLiteral("已停止")));
