@@ -9,7 +9,7 @@
 
 #include "app/Ribbon.h"
 #include "app/WidgetMakers.h"
-#include "fitting/Bootstrap.h"
+#include "statistics/ConfidenceBand.h"
 
 namespace tarn {
 
@@ -41,7 +41,7 @@ TBandPanel::TBandPanel(QObject* parent) : QObject(parent) {
     FMethod->setMinimumWidth(72);
     FMethod->setToolTip(tr("解析法：矩法估计的标准误差公式；自助法：按“方法”框的方法重新估计抽样系列"));
 
-    FReplicates = IntBox(MinimumBootstrapReplicates, 100000, 1000, nullptr);
+    FReplicates = IntBox(MinimumBootstrapReplicates, MaximumBandReplicates, 1000, nullptr);
     FReplicates->setObjectName(QStringLiteral("spBandReplicates"));
     FReplicates->setSingleStep(100);
     FReplicates->setMinimumWidth(72);

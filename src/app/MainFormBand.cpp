@@ -59,18 +59,8 @@ bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap
         input.Curve = params;
         const TFitMethod method = FFitSettings->Method();
         input.Estimator.Method = EstimationMethodOf(method);
-        if (!input.Estimator.Method) {
-            // The optimiser's fit as the command would run it on this curve.
-            TCustomMatchLineSeries* const current = _currentMatchLine;
-            _currentMatchLine = &curve;
-            try {
-                input.Estimator.Fit = TOptimiseController::Of(*this).CurrentFit();
-            } catch (...) {
-                _currentMatchLine = current;
-                throw;
-            }
-            _currentMatchLine = current;
-        }
+        if (!input.Estimator.Method) // the optimiser's fit as the command would run it on this curve
+            input.Estimator.Fit = TOptimiseController::Of(*this).FitOf(curve);
         input.Frequencies.assign(StdFrequencies.begin(), StdFrequencies.end());
         TBootstrapSettings run;
         run.Level = settings.Level;

@@ -195,12 +195,13 @@ TOptimiseController::TOptimiseController(TTARNMainForm& form) : QObject(&form), 
 }
 
 TFitDescription TOptimiseController::CurrentFit() const {
+    return FForm._currentMatchLine ? FitOf(*FForm._currentMatchLine) : TFitDescription{};
+}
+
+TFitDescription TOptimiseController::FitOf(const TCustomMatchLineSeries& curve) const {
     TFitDescription fit;
-    const TCustomMatchLineSeries* curve = FForm._currentMatchLine;
-    if (!curve)
-        return fit;
-    fit.Type = curve->GetMatchLineType();
-    const TSourcePointSeries* points = curve->RefSourcePointSeries();
+    fit.Type = curve.GetMatchLineType();
+    const TSourcePointSeries* points = curve.RefSourcePointSeries();
     if (points) {
         const auto& P = points->PValues();
         const auto& W = points->WValues();
@@ -212,8 +213,8 @@ TFitDescription TOptimiseController::CurrentFit() const {
     // Log-Pearson III works on the moments of ln X: for a series of values below 1 their mean, and
     // with it Cv and Cs/Cv, is negative, and the ranges (typed as magnitudes) take that sign.
     if (fit.Type == mltLogP3)
-        OrientLogP3Ranges(points && points->LnCv() != 0 ? points->LnEx() : curve->Ex(), fit.Cv, fit.Cs_Cv);
-    fit.Start = {curve->Ex(), curve->Cv(), curve->Cs_Cv()};
+        OrientLogP3Ranges(points && points->LnCv() != 0 ? points->LnEx() : curve.Ex(), fit.Cv, fit.Cs_Cv);
+    fit.Start = {curve.Ex(), curve.Cv(), curve.Cs_Cv()};
     return fit;
 }
 

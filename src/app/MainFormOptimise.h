@@ -25,6 +25,7 @@ class QWidget;
 
 namespace tarn {
 
+class TCustomMatchLineSeries;
 class TTARNMainForm;
 
 // The message of a failure, for the user.
@@ -64,6 +65,8 @@ class TOptimiseController : public QObject {
     // the curve as it stands. Raises EInvalidArgument when log-Pearson III cannot be fitted to the
     // series (a mean of the logarithms of 0).
     TFitDescription CurrentFit() const;
+    // The same for another curve of the chart (a confidence band's bootstrap re-fits its curve so).
+    TFitDescription FitOf(const TCustomMatchLineSeries& curve) const;
 
     // Runs a bootstrap on every core with the progress bar and the stop button, holding back what a fit
     // holds back. Nothing when the user stopped it or a run is already going on; raises what

@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/QuoteText.h"
 #include "base/SolverSettingError.h"
 #include "base/Utf8.h"
 #include "cli/CliCommon.h"
@@ -117,18 +116,6 @@ struct Station {
     std::string Source; // the long CSV, named in messages with the line of a value
     std::vector<std::string> Surveys;
 };
-
-std::string Quoted(std::string_view text) {
-    return "'" + QuoteForMessage(text) + "'";
-}
-
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 // The fields of one CSV line without their surrounding blanks; a field in double quotes may hold
 // commas (a doubled quote inside stands for one).

@@ -114,6 +114,18 @@ double ParseDouble(std::string_view text, std::string_view what) {
     return value;
 }
 
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\r\n\v\f";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + QuoteForMessage(text) + "'";
+}
+
 int ParseInt(std::string_view text, std::string_view what) {
     std::string_view t = text;
     if (!t.empty() && t.front() == '+')

@@ -56,6 +56,11 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
 double ParseDouble(std::string_view text, std::string_view what);
 int ParseInt(std::string_view text, std::string_view what);
 
+// The text without the blanks (spaces, tabs, line ends) around it.
+std::string_view Trim(std::string_view s);
+// A text from the user or a file, in single quotes, as messages show it (QuoteForMessage).
+std::string Quoted(std::string_view text);
+
 // Every curve type, in the order of the type enumeration.
 std::vector<TMatchLineType> AllCurveTypes();
 // The short name of a type: its identifier without "mlt", in lower case ("p3", "lognormal", "gumbel").

@@ -22,18 +22,6 @@ bool IsOptionText(std::string_view arg) {
            std::isalpha(static_cast<unsigned char>(arg[2]));
 }
 
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-std::string Quoted(std::string_view text) {
-    return "'" + QuoteForMessage(text) + "'";
-}
-
 // Spreadsheets on Chinese systems save CSV in the legacy GB18030 (GBK) encoding; everything inside the
 // program is UTF-8, so such a file is converted on reading and its labels survive.
 std::string Gb18030ToUtf8(const std::string& file, std::string_view text) {

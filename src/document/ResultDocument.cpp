@@ -199,7 +199,7 @@ TBandSettings ReadBandSettings(const json& e, const std::string& where) {
     band.Method = method;
     if (method == TBandMethod::Bootstrap) {
         const std::int64_t r = IntegerOr0(e, "ConfidenceReplicates", where);
-        if (r < 100 || r > 1000000)
+        if (r < MinimumBootstrapReplicates || r > MaximumBandReplicates)
             return TBandSettings{};
         band.Replicates = int(r);
     }

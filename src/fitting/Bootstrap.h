@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "fitting/FitDescription.h"
+#include "statistics/ConfidenceBand.h"
 #include "statistics/EmpiricalFrequency.h"
 #include "statistics/Estimation.h"
 #include "statistics/StandardErrors.h"
@@ -60,8 +61,6 @@ struct TBootstrapSettings {
     int Threads = 0; // 0: one per core
     std::uint64_t Seed = 0;
 };
-
-inline constexpr int MinimumBootstrapReplicates = 100;
 
 struct TBootstrapHooks {
     // Replicates done so far and their total; called on the calling thread.

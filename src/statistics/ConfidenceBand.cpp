@@ -47,15 +47,15 @@ TSampledSpread SampledSpread(std::vector<double>& values, double level) {
     return {std::sqrt(ss / (n - 1)), Quantile(values, tail), Quantile(values, 1 - tail)};
 }
 
+TConfidenceBand::TConfidenceBand(TBandMethod method, TMatchLineType type, const TCurveParams& curve,
+                                 double level)
+    : FMethod(method), FType(type), FCurve(curve), FLevel(level) {}
+
 TConfidenceBand TConfidenceBand::Analytic(TMatchLineType type, const TCurveParams& curve, int n,
                                           double level) {
-    AnalyticInterval(type, curve, 0.01, n,
-                     level); // refuses the level, a short series, a type without formula
-    TConfidenceBand band;
-    band.FMethod = TBandMethod::Analytic;
-    band.FType = type;
-    band.FCurve = curve;
-    band.FLevel = level;
+    // Refuses the level, a series too short, a type without a formula.
+    AnalyticInterval(type, curve, 0.01, n, level);
+    TConfidenceBand band(TBandMethod::Analytic, type, curve, level);
     band.FSampleSize = n;
     return band;
 }
@@ -66,11 +66,7 @@ TConfidenceBand TConfidenceBand::FromReplicates(TMatchLineType type, const TCurv
     CheckConfidenceLevel(level);
     if (fits.size() < 2)
         throw EInvalidArgument("a bootstrap band needs at least 2 fitted replicates");
-    TConfidenceBand band;
-    band.FMethod = TBandMethod::Bootstrap;
-    band.FType = type;
-    band.FCurve = curve;
-    band.FLevel = level;
+    TConfidenceBand band(TBandMethod::Bootstrap, type, curve, level);
     band.FReplicates = replicates;
     band.FFailed = failed;
     band.FFits = std::move(fits);

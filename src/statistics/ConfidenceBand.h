@@ -16,6 +16,11 @@ namespace tarn {
 
 enum class TBandMethod { Analytic, Bootstrap };
 
+// The replicates a bootstrap may be asked for: at least 100, so that its percentile limits mean
+// something; at most 100,000 in the window and in documents.
+inline constexpr int MinimumBootstrapReplicates = 100;
+inline constexpr int MaximumBandReplicates = 100000;
+
 // "analytic", "bootstrap"; and back (letter case ignored), false for an unknown name.
 const char* BandMethodName(TBandMethod method);
 bool BandMethodFromName(const std::string& name, TBandMethod& method);
@@ -52,11 +57,11 @@ class TConfidenceBand {
     int Failed() const { return FFailed; }         // bootstrap
 
   private:
-    TConfidenceBand() = default;
-    TBandMethod FMethod = TBandMethod::Analytic;
-    TMatchLineType FType = mltP3;
+    TConfidenceBand(TBandMethod method, TMatchLineType type, const TCurveParams& curve, double level);
+    TBandMethod FMethod;
+    TMatchLineType FType;
     TCurveParams FCurve;
-    double FLevel = 0.9;
+    double FLevel;
     int FSampleSize = 0;
     int FReplicates = 0;
     int FFailed = 0;
