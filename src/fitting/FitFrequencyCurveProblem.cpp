@@ -12,6 +12,7 @@
 
 #include "optimisation/Registry.h"
 #include "statistics/EmpiricalFrequency.h"
+#include "statistics/GammaQuantile.h"
 #include "statistics/ShapeCurves.h"
 
 namespace tarn {
@@ -412,8 +413,14 @@ const TDoubleVector* TFitFrequencyCurveProblem::CachedValues(double shape,
 }
 
 const TDoubleVector* TFitFrequencyCurveProblem::QuantilesFor(double alpha) {
-    // The same call, with the same arguments, as the Pearson III design value makes for each point.
-    return CachedValues(alpha, [alpha](double P) { return GammaInv(alpha, 1 - P); });
+    // The value the Pearson III design value gets from GammaInv(alpha, 1 - P) for each point, to the
+    // bit; ln Γ(alpha) computed once for the vector (it cost a fifth of a bootstrap).
+    std::optional<TGammaQuantile> quantile;
+    return CachedValues(alpha, [&](double P) {
+        if (!quantile)
+            quantile.emplace(alpha);
+        return (*quantile)(1 - P);
+    });
 }
 
 bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, double Cs_Cv) {

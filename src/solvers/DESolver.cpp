@@ -26,43 +26,35 @@ void CheckPopulation(const char* solverName, int PopulationSize, const ISolution
     RequirePopulationSize(solverName, PopulationSize, seedCandidates, MinPopulation);
 }
 
-void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s,
-                  double CR, const ISolutionPtr& best, const ISolutionPtr& t,
-                  const std::function<double()>& drawF) {
-    const TDoubleVector& xi = P->GetItems(i)->GetDecisionVariables()->GetVariables();
-    const TDoubleVector& x1 = P->GetItems(d.r1)->GetDecisionVariables()->GetVariables();
-    const TDoubleVector& x2 = P->GetItems(d.r2)->GetDecisionVariables()->GetVariables();
-    const TDoubleVector& x3 = P->GetItems(d.r3)->GetDecisionVariables()->GetVariables();
-    const TDoubleVector& b = best->GetDecisionVariables()->GetVariables();
-    TDoubleVector& tv = t->GetDecisionVariables()->GetVariables();
-    const int D = static_cast<int>(P->GetItems(0)->GetDecisionVariables()->GetVariables().size());
+void TGenerationArrays::Read(const IProblem& problem, const ISolutionSetPtr& P) {
+    const int NP = P->GetSize();
+    FRows.resize(static_cast<std::size_t>(NP));
+    for (int i = 0; i < NP; ++i)
+        FRows[static_cast<std::size_t>(i)] = VariablesOf(P->GetItems(i)).data();
+    const int D = NP > 0 ? static_cast<int>(VariablesOf(P->GetItems(0)).size()) : 0;
+    FLower.resize(static_cast<std::size_t>(D));
+    FUpper.resize(static_cast<std::size_t>(D));
     for (int j = 0; j < D; ++j) {
-        // A variable that skips the rule keeps the member's own value: the trial then differs from
-        // its parent only where the rule acted, instead of carrying a random or stale value.
-        double v = xi[j];
-        if (RandomUniform() < 0.99) {
-            const int jr = RandomRange(0, D - 1);
-            if (RandomUniform() < CR || j == jr) {
-                const double F = drawF();
-                if (s < 0.5) {
-                    v = x1[j] + F * (x2[j] - x3[j]);
-                } else if (s < 0.9) {
-                    const double K = RandomNormal(0.5, 0.3);
-                    v = xi[j] + K * (b[j] - xi[j]) + F * (x2[j] - x3[j]);
-                } else {
-                    v = b[j] + F * (x2[j] - x3[j]);
-                }
-            }
-            if (RandomUniform() < 0.001)
-                v = v * (1 + RandomNormal(0, 0.02));
-        }
-        const double lo = problem.GetLowerLimit(j), hi = problem.GetUpperLimit(j);
-        if (v < lo)
-            v = lo;
-        if (v > hi)
-            v = hi;
-        tv[j] = v;
+        FLower[static_cast<std::size_t>(j)] = problem.GetLowerLimit(j);
+        FUpper[static_cast<std::size_t>(j)] = problem.GetUpperLimit(j);
     }
+}
+
+void TGenerationArrays::Replace(int i, const ISolutionPtr& member) {
+    FRows[static_cast<std::size_t>(i)] = VariablesOf(member).data();
+}
+
+TRuleArrays TGenerationArrays::For(int i, const TDonors& d, const ISolutionPtr& best,
+                                   const ISolutionPtr& trial) const {
+    return {FRows[static_cast<std::size_t>(i)],
+            FRows[static_cast<std::size_t>(d.r1)],
+            FRows[static_cast<std::size_t>(d.r2)],
+            FRows[static_cast<std::size_t>(d.r3)],
+            VariablesOf(best).data(),
+            FLower.data(),
+            FUpper.data(),
+            VariablesOf(trial).data(),
+            static_cast<int>(FLower.size())};
 }
 
 } // namespace de
@@ -82,16 +74,20 @@ ISolutionSetPtr TDESolver::runGenerations(int PopulationSize, int EliteCount,
 
 ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
     const int NP = P->GetSize();
-    const std::function<double()> drawF = [] { return RandomNormal(0.5, 0.3); };
+    const auto drawF = [] { return RandomNormal(0.5, 0.3); };
+    // Selection in place: a replaced member's row is updated before a later trial reads it.
+    FArrays.Read(*problem, P);
     for (int i = 0; i < NP; ++i) {
         ISolutionPtr t = candidateFactory->generateRandomCandidate();
         const double CR = RandomNormal(0.5, 0.15);
         const de::TDonors d = de::DrawDonors(i, NP);
         const double s = RandomUniform();
-        de::VariableRule(*problem, P, i, d, s, CR, _gBestSolution, t, drawF);
+        de::VariableRule(FArrays.For(i, d, _gBestSolution, t), s, CR, drawF);
         evaluateSolution(t);
-        if (FSolutionCompare(t, P->GetItems(i)) == -1)
+        if (FSolutionCompare(t, P->GetItems(i)) == -1) {
+            FArrays.Replace(i, t);
             P->Replace(i, t);
+        }
         if (FSolutionCompare(t, _gBestSolution) == -1)
             _gBestSolution = t->Clone();
     }

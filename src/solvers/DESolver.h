@@ -17,9 +17,11 @@
 // Loop: the generation loop without sorting. Elite count: not used.
 // Donors are drawn with the upper bound excluded, so the population needs at least 5 members; smaller
 // runs are refused before the first evaluation.
-#include <functional>
+#include <vector>
 
 #include "optimisation/OptimizeImpl.h"
+#include "optimisation/RandomNumbers.h"
+#include "solvers/SolverUtils.h"
 
 namespace tarn {
 
@@ -38,11 +40,66 @@ TDonors DrawDonors(int i, int NP);
 // Refuses a run whose population (PopulationSize, or more seeds than that) is too small to draw donors.
 void CheckPopulation(const char* solverName, int PopulationSize, const ISolutionSetPtr& seedCandidates);
 
-// Builds trial t for member i of P with strategy draw s and crossover rate CR; drawF draws the
-// mutation factor F for each mutated variable.
-void VariableRule(const IProblem& problem, const ISolutionSetPtr& P, int i, const TDonors& d, double s,
-                  double CR, const ISolutionPtr& best, const ISolutionPtr& t,
-                  const std::function<double()>& drawF);
+// The arrays the variable rule reads and writes for one trial: member i, its donors, the best-so-far,
+// the bounds of every variable, and the trial's own storage. Plain arrays, taken once per trial, so the
+// rule itself touches no shared pointer and calls nothing virtual.
+struct TRuleArrays {
+    const double* xi;
+    const double* x1;
+    const double* x2;
+    const double* x3;
+    const double* best;
+    const double* lower;
+    const double* upper;
+    double* trial;
+    int D;
+};
+
+// Builds the trial for member i with strategy draw s and crossover rate CR; drawF draws the mutation
+// factor F for each mutated variable (a lambda: called inline, once per mutated variable).
+template <class DrawF> void VariableRule(const TRuleArrays& a, double s, double CR, DrawF&& drawF) {
+    const int D = a.D;
+    for (int j = 0; j < D; ++j) {
+        // A variable that skips the rule keeps the member's own value: the trial then differs from
+        // its parent only where the rule acted, instead of carrying a random or stale value.
+        double v = a.xi[j];
+        if (RandomUniform() < 0.99) {
+            const int jr = RandomRange(0, D - 1);
+            if (RandomUniform() < CR || j == jr) {
+                const double F = drawF();
+                if (s < 0.5) {
+                    v = a.x1[j] + F * (a.x2[j] - a.x3[j]);
+                } else if (s < 0.9) {
+                    const double K = RandomNormal(0.5, 0.3);
+                    v = a.xi[j] + K * (a.best[j] - a.xi[j]) + F * (a.x2[j] - a.x3[j]);
+                } else {
+                    v = a.best[j] + F * (a.x2[j] - a.x3[j]);
+                }
+            }
+            if (RandomUniform() < 0.001)
+                v = v * (1 + RandomNormal(0, 0.02));
+        }
+        if (v < a.lower[j])
+            v = a.lower[j];
+        if (v > a.upper[j])
+            v = a.upper[j];
+        a.trial[j] = v;
+    }
+}
+
+// The variables of every member of a population and the problem's bounds, read once per generation
+// into storage that is kept from one generation to the next.
+class TGenerationArrays {
+  public:
+    void Read(const IProblem& problem, const ISolutionSetPtr& P);
+    // Member i is now `member` (selection in place).
+    void Replace(int i, const ISolutionPtr& member);
+    TRuleArrays For(int i, const TDonors& d, const ISolutionPtr& best, const ISolutionPtr& trial) const;
+
+  private:
+    std::vector<const double*> FRows;
+    TDoubleVector FLower, FUpper;
+};
 
 } // namespace de
 
@@ -62,6 +119,9 @@ class TDESolver : public TAbstractSolver {
     virtual const char* SolverName() const { return "TDESolver"; }
 
     ISolutionSetPtr _pBestSolutionSet; // kept for the record; nothing fills or reads it
+
+  private:
+    de::TGenerationArrays FArrays;
 };
 
 } // namespace tarn

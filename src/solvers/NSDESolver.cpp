@@ -15,28 +15,29 @@ void TNSDESolver::checkRun(int PopulationSize, int, const ISolutionSetPtr& seedC
 ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteCount*/) {
     const int NP = P->GetSize();
     const double CR = 0.4 + 0.5 * RandomUniform();
-    const std::function<double()> drawF = [] {
-        return RandomUniform() < 0.8 ? RandomNormal(0.5, 0.3) : randCauchyLike();
-    };
+    const auto drawF = [] { return RandomUniform() < 0.8 ? RandomNormal(0.5, 0.3) : randCauchyLike(); };
+    FArrays.Read(*problem, P);
     auto T = std::make_shared<TSolutionSet>();
     for (int i = 0; i < NP; ++i) {
         ISolutionPtr t = candidateFactory->generateRandomCandidate();
         const de::TDonors d = de::DrawDonors(i, NP);
         const double s = RandomUniform();
-        de::VariableRule(*problem, P, i, d, s, CR, _gBestSolution, t, drawF);
-        T->Add(t);
+        de::VariableRule(FArrays.For(i, d, _gBestSolution, t), s, CR, drawF);
+        T->Add(std::move(t));
     }
     ISolutionSetPtr T2 = evaluatePopulation(T);
     for (int i = 0; i < T2->GetSize(); ++i) {
-        const int c = FSolutionCompare(T2->GetItems(i), P->GetItems(i));
+        const ISolutionPtr trial = T2->GetItems(i);
+        const ISolutionPtr parent = P->GetItems(i);
+        const int c = FSolutionCompare(trial, parent);
         if (c == -1) {
-            if (FSolutionCompare(T2->GetItems(i), _gBestSolution) == -1)
-                _gBestSolution = T2->GetItems(i)->Clone();
+            if (FSolutionCompare(trial, _gBestSolution) == -1)
+                _gBestSolution = trial->Clone();
         } else if (c == 0) {
             if (RandomUniform() > 0.5)
-                T2->Replace(i, P->GetItems(i));
+                T2->Replace(i, parent);
         } else if (c == 1) {
-            T2->Replace(i, P->GetItems(i));
+            T2->Replace(i, parent);
         }
     }
     return T2;

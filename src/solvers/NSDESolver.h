@@ -10,6 +10,7 @@
 // Loop: the shared own-best loop (OwnBestLoop.h): no sorting, the best-so-far starts as member 0 of the
 // first population and afterwards improves only through the selection above. Elite count: not used.
 // Populations below 5 members are refused before the first evaluation.
+#include "solvers/DESolver.h"
 #include "solvers/OwnBestLoop.h"
 
 namespace tarn {
@@ -24,6 +25,9 @@ class TNSDESolver : public TOwnBestLoopSolver {
     ISolutionSetPtr nextGeneration(const ISolutionSetPtr& evaluated, int EliteCount) override;
 
     ISolutionSetPtr _pBestSolutionSet; // kept for the record; nothing fills or reads it
+
+  private:
+    de::TGenerationArrays FArrays;
 };
 
 } // namespace tarn

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "statistics/GammaQuantile.h"
 #include "statistics/ShapeCurves.h"
 
 namespace tarn {
@@ -147,31 +148,30 @@ double GammaPContinuedFraction(double a, double x, double gln) {
     return 0;
 }
 
-} // namespace
-
-double GammaP(double a, double x) {
+// GammaP with ln Γ(a) computed once by the caller (lnGammaOfA, or on demand when it is null): the
+// quantile's refinement evaluates P(a, x) at one shape round after round.
+double GammaPOfShape(double a, double x, const double* lnGammaOfA) {
     Arg(a);
     Arg(x);
     if (x <= 0 || a <= 0)
         return 0;
     if (a > 10000)
         return GammaPWilsonHilferty(a, x);
-    const double gln = LnGamma(a);
+    const double gln = lnGammaOfA ? *lnGammaOfA : LnGamma(a);
     if (x < a + 1)
         return GammaPSeries(a, x, gln);
     return 1 - GammaPContinuedFraction(a, x, gln);
 }
 
-double ChiSquareInv(double p, double v) {
+// ChiSquareInv after its argument checks, with g = LnGamma(v / 2) computed by the caller: the same
+// operations in the same order, so the same result to the bit, whoever computed g.
+double ChiSquareInvOfShape(double p, double v, double g) {
     // AS 91 (Best and Roberts): a starting value, then a seven-term Taylor refinement on the
     // incomplete gamma function.
-    Arg(p);
-    Arg(v);
     const double E = 5e-7;
     const double ln2 = 0.6931471806;
     const double xx = v / 2;
     const double c = xx - 1;
-    const double g = LnGamma(xx);
     double ch;
     if (v < -1.24 * Ln(p)) {
         ch = fp::Pow(p * xx * Exp(g + xx * ln2), 1 / xx);
@@ -210,7 +210,7 @@ double ChiSquareInv(double p, double v) {
             throw EMathError("ChiSquareInv: the refinement does not converge");
         const double q = ch;
         const double p1 = ch / 2;
-        const double p2 = p - GammaP(xx, p1);
+        const double p2 = p - GammaPOfShape(xx, p1, &g);
         const double t = p2 * Exp(xx * ln2 + g + p1 - c * Ln(ch));
         const double b = t / ch;
         const double a = t / 2 - b * c;
@@ -228,8 +228,30 @@ double ChiSquareInv(double p, double v) {
     return ch;
 }
 
+} // namespace
+
+double GammaP(double a, double x) {
+    return GammaPOfShape(a, x, nullptr);
+}
+
+double ChiSquareInv(double p, double v) {
+    Arg(p);
+    Arg(v);
+    return ChiSquareInvOfShape(p, v, LnGamma(v / 2));
+}
+
 double GammaInv(double shape, double p) {
     return ChiSquareInv(p, 2 * shape) / 2;
+}
+
+TGammaQuantile::TGammaQuantile(double shape) : FV(2 * shape) {
+    Arg(FV);
+    FLnGamma = LnGamma(FV / 2);
+}
+
+double TGammaQuantile::operator()(double p) const {
+    Arg(p);
+    return ChiSquareInvOfShape(p, FV, FLnGamma) / 2;
 }
 
 double ScaledGammaInv(double p, double shape, double scale) {

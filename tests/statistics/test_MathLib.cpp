@@ -10,12 +10,15 @@
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/multiprecision/cpp_bin_float.hpp>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "statistics/GammaQuantile.h"
 #include "statistics/MathLib.h"
 
 using namespace tarn;
@@ -217,6 +220,39 @@ TEST(ChiSquareInv, FailsOnImpossibleArguments) {
              {0, 4}, {1, 4}, {-0.2, 4}, {1.2, 4}, {0.5, 0}, {0.5, -2}, {1, 0.2}}) {
         EXPECT_THROW(ChiSquareInv(p, v), EMathError) << "p=" << p << " v=" << v;
     }
+}
+
+// The quantiles of one shape at many probabilities (what the fitting problem computes per curve shape)
+// are GammaInv's to the bit, from tiny shapes to the Wilson-Hilferty range, over the frequencies the
+// curves resolve; impossible arguments fail as GammaInv fails them, never with a value.
+TEST(GammaQuantile, IsGammaInvToTheBitAndFailsAsItFails) {
+    int compared = 0;
+    for (double shape : {0.01, 0.04, 0.25, 0.9999, 1.0, 1.47, 4.0, 37.5, 400.0, 9999.0, 10001.0, 2.5e5}) {
+        const TGammaQuantile q(shape);
+        for (double p : {1e-6, 1e-4, 0.001, 0.01, 0.05, 0.2, 0.5, 0.63, 0.9, 0.99, 0.9999, 1 - 1e-6}) {
+            std::string plainError, oneShapeError;
+            double plain = 0, oneShape = 0;
+            try {
+                plain = GammaInv(shape, p);
+            } catch (const EMathError& e) {
+                plainError = e.what();
+            }
+            try {
+                oneShape = q(p);
+            } catch (const EMathError& e) {
+                oneShapeError = e.what();
+            }
+            EXPECT_EQ(oneShapeError, plainError) << "shape " << shape << " p " << p;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(oneShape), std::bit_cast<std::uint64_t>(plain))
+                << "shape " << shape << " p " << p << ": " << oneShape << " vs " << plain;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 144);
+    for (double p : {0.0, 1.0, -0.2, std::nan("")})
+        EXPECT_THROW(TGammaQuantile{2.0}(p), EMathError) << p;
+    for (double shape : {0.0, -1.0, std::nan(""), HUGE_VAL})
+        EXPECT_THROW(TGammaQuantile{shape}(0.5), EMathError) << shape;
 }
 
 // ------------------------------------------------------------------ Gumbel, distances, MinMax
