@@ -3,15 +3,19 @@
 #   1. throughput of `tarn-cli batch` with 1 and with 2 threads on the same synthetic stations, and the
 #      ratio (the goal on a 2-core machine: at least 1.8);
 #   2. 10,000 synthetic 50-value stations with the default fit, streamed to a file, with the peak
-#      resident memory, next to the peak of 1,000 stations (flat memory: the two stay close).
+#      resident memory, next to the peak of 1,000 stations (flat memory: the two stay close);
+#   3. stations with bootstrap intervals (--ci 0.9 --ci-method bootstrap, 1,000 replicates) on one
+#      thread: stations per second per core (the goal: at least 0.25 for 50-value stations).
 #
-#   bash bench/batch_throughput.sh [BUILD_DIR] [STATIONS_FOR_THROUGHPUT]   (defaults: build, 400)
+#   bash bench/batch_throughput.sh [BUILD_DIR] [STATIONS_FOR_THROUGHPUT] [STATIONS_WITH_BOOTSTRAP]
+#   (defaults: build, 400, 4)
 #
 # Needs GNU time (/usr/bin/time) for the peak memory. Inputs and outputs go to a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 N="${2:-400}"
+NCI="${3:-4}"
 CLI="$BUILD/bin/tarn-cli"
 [ -x "$CLI" ] || cmake --build "$BUILD" -j2 --target tarn-cli
 WORK="$(mktemp -d)"
@@ -61,3 +65,12 @@ read -r w10 m10 l10 <<< "$(run_measured "$WORK/s10000.csv")"
 printf 'memory, default fit, all cores:\n'
 printf '   1,000 stations  peak RSS %6.1f MiB  (%d lines, %.1f s)\n' "$m1" "$l1" "$w1"
 printf '  10,000 stations  peak RSS %6.1f MiB  (%d lines, %.1f s)\n' "$m10" "$l10" "$w10"
+
+make_input "$NCI" "$WORK/ci.csv"
+tci=$(seconds "$CLI" batch "$WORK/ci.csv" --seed 1 --threads 1 --ci 0.9 --ci-method bootstrap --replicates 1000 \
+  --out "$WORK/ci.jsonl")
+rate=$(echo "$NCI / $tci" | bc -l)
+met=$(echo "$rate >= 0.25" | bc -l)
+printf 'bootstrap intervals, %d stations of 50 values, 1,000 replicates each, one thread:\n' "$NCI"
+printf '  %8.2f s  %8.3f stations/s per core  (goal: at least 0.25) %s\n' "$tci" "$rate" \
+  "$([ "$met" = 1 ] && echo met || echo 'NOT MET')"

@@ -1,20 +1,25 @@
-// The bootstrap's two speed goals on a 50-value Pearson III series (Ex 1800, Cv 0.55, Cs/Cv 3, drawn
-// with a fixed seed):
-//   - 1000 replicates of the L-moment estimate on every core, in under a second;
-//   - 1000 replicates of the default optimiser fit (TNSDESolver, population 30, 100 generations, least
-//     squares) in less time than 250 single default fits of the same series measured in the same run.
-// Wall-clock times (UseRealTime), one iteration each: the figures are the ones a user waits for.
-// The replicates of the optimiser share the standard quantiles at their (common) plotting frequencies,
-// so a replicate costs less than a single fit; the goal also needs the two cores free. On a loaded
-// machine the one-thread run tells more: it meets the goal on two free cores when it takes less than
-// twice the 250 single fits.
+// The bootstrap's speed goals on a 50-value Pearson III series (Ex 1800, Cv 0.55, Cs/Cv 3, drawn
+// with a fixed seed), measured side by side in one run and printed after the figures with the goal and
+// whether this run met it:
+//   - 1,000 replicates of the L-moment estimate on every core, in under a second;
+//   - 1,000 replicates of the default optimiser fit (TNSDESolver, population 30, 100 generations, least
+//     squares) on every core in under 2 s, which on the 2-core machine the goal was set on is the time
+//     of fewer than 110 single default fits of the same series measured in the same run (250 of them
+//     are timed one after another). The ratio to a single fit is the figure to compare across
+//     machines and loads.
+// Wall-clock times (UseRealTime), one iteration each: the figures are the ones a user waits for. On a
+// loaded machine the one-thread run tells more: on two free cores the replicates take about half of it.
 //
 //   build/bin/bench_bootstrap
 //   build/bin/bench_bootstrap --benchmark_filter=LMoments
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
+#include <thread>
 
 #include "fitting/Bootstrap.h"
 #include "fitting/FitDescription.h"
@@ -98,6 +103,61 @@ BENCHMARK(BM_SingleFits250)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_Bootstrap1000Optimiser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Bootstrap1000OptimiserOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The console report, keeping each benchmark's wall-clock milliseconds per iteration for the goals.
+class TGoalReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                Ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The figure of the benchmark whose name starts with `name` (names carry suffixes such as
+    // "/iterations:1/real_time"); negative when it did not run.
+    double Of(const std::string& name) const {
+        for (const auto& [key, ms] : Ms)
+            if (key.rfind(name + "/", 0) == 0 || key == name)
+                return ms;
+        return -1;
+    }
+    std::map<std::string, double> Ms;
+};
+
+void Goal(const char* what, double figure, const char* unit, const char* goal, bool met) {
+    std::printf("  %-46s %10.1f %-8s %-24s %s\n", what, figure, unit, goal, met ? "met" : "NOT MET");
+}
+
+void PrintGoals(const TGoalReporter& r) {
+    const double lmoments = r.Of("BM_Bootstrap1000LMoments");
+    const double single250 = r.Of("BM_SingleFits250");
+    const double optimiser = r.Of("BM_Bootstrap1000Optimiser");
+    const double oneThread = r.Of("BM_Bootstrap1000OptimiserOneThread");
+    std::printf("\ngoals (this run, %u cores):\n", std::thread::hardware_concurrency());
+    if (lmoments >= 0)
+        Goal("1,000 L-moment replicates, every core", lmoments, "ms", "< 1,000 ms", lmoments < 1000);
+    if (optimiser >= 0)
+        Goal("1,000 optimiser replicates, every core", optimiser, "ms", "< 2,000 ms (2 cores)", optimiser < 2000);
+    if (single250 >= 0) {
+        const double single = single250 / 250;
+        std::printf("  %-46s %10.2f ms\n", "one single default fit (250 timed)", single);
+        if (optimiser >= 0)
+            Goal("1,000 optimiser replicates, every core", optimiser / single, "fits", "< 110 single fits",
+                 optimiser / single < 110);
+        if (oneThread >= 0)
+            std::printf("  %-46s %10.1f fits  (about twice the figure above on 2 free cores)\n",
+                        "1,000 optimiser replicates, one thread", oneThread / single);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TGoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

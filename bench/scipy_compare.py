@@ -80,7 +80,7 @@ def main():
     ap.add_argument("--tarn-runs", type=int, default=20)
     ap.add_argument("--scipy-runs", type=int, default=5)
     args = ap.parse_args()
-    goals = {50: 10.0, 200: 5.0}
+    goals = {50: 25.0, 200: 10.0}
     with tempfile.TemporaryDirectory() as tmp:
         for n in [int(s) for s in args.sizes.split(",")]:
             values = make_series(n, 1971)
@@ -104,7 +104,9 @@ def main():
             print("  scipy differential_evolution (popsize 10 x 3, maxiter 100):   median %8.1f ms, "
                   "%d evaluations in %d generations, best objective %.6g"
                   % (1000 * t_theirs, theirs[0][1].nfev, theirs[0][1].nit, min(r.fun for _, r in theirs)))
-            print("  tarn-cli is %.1f x faster (goal: at least %g x)" % (t_theirs / t_ours, goals.get(n, 0)))
+            ratio = t_theirs / t_ours
+            print("  tarn-cli is %.1f x faster (goal: at least %g x) %s"
+                  % (ratio, goals.get(n, 0), "met" if ratio >= goals.get(n, 0) else "NOT MET"))
 
 
 if __name__ == "__main__":

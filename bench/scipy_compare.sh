@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The single default fit against SciPy's differential_evolution with the same population and
 # generations on the same least-squares Pearson III objective, at n = 50 and n = 200 (goals: at least
-# 10 and 5 times faster). Not run by ctest. SciPy is not a dependency of the product; install it by
+# 25 and 10 times faster). Not run by ctest. SciPy is not a dependency of the product; install it by
 # hand where it is missing:
 #
 #   sudo apt-get install -y python3-scipy
