@@ -12,10 +12,11 @@ declare -A allowed=(
   [solvers]="base optimisation solvers"
   [series]="base statistics series"
   [fitting]="base statistics optimisation series fitting"
+  [regional]="base statistics regional"
   [document]="base statistics series document"
-  [cli]="base statistics optimisation solvers series fitting document cli"
+  [cli]="base statistics optimisation solvers series fitting regional document cli"
   [chart]="base statistics optimisation series document chart"
-  [app]="base statistics optimisation solvers series fitting document chart app"
+  [app]="base statistics optimisation solvers series fitting regional document chart app"
 )
 
 status=0

@@ -14,5 +14,6 @@ int RunCompareCommand(int argc,
                       char** argv); // Compare.cpp: every curve type by every method, ranked by a measure
 
 int RunBatchCommand(int argc, char** argv); // Batch.cpp: many stations at once, on every core
+int RunRegionCommand(int argc, char** argv); // Region.cpp: regional frequency analysis by L-moments
 
 } // namespace tarn::cli

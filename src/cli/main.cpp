@@ -24,6 +24,8 @@ constexpr Command kCommands[] = {
     {"compare", tarn::cli::RunCompareCommand,
      "fit every curve type by every method to an observed series and rank the fits"},
     {"batch", tarn::cli::RunBatchCommand, "fit a frequency curve to each of many stations, on every core"},
+    {"region", tarn::cli::RunRegionCommand,
+     "regional frequency analysis of many stations by L-moments (index flood)"},
     {"show", tarn::cli::RunShowCommand,
      "print the series of a result document (.hfrq) as the desktop program opens it"},
 };

@@ -58,24 +58,13 @@ constexpr double kSmallestShape = 1e-12;
 
 TSampleLMoments Unbiased(std::vector<double> x) {
     std::sort(x.begin(), x.end());
-    const double n = static_cast<double>(x.size());
-    double b0 = 0, b1 = 0, b2 = 0;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        const double j = static_cast<double>(k); // j - 1 of the 1-based rank
-        b0 += x[k];
-        b1 += x[k] * j / (n - 1);
-        if (x.size() >= 3)
-            b2 += x[k] * j * (j - 1) / ((n - 1) * (n - 2));
-    }
-    b0 /= n;
-    b1 /= n;
-    b2 /= n;
+    const std::vector<double> b = UnbiasedPwms(x, 3);
     TSampleLMoments m;
     m.Count = static_cast<int>(x.size());
-    m.L1 = b0;
-    m.L2 = 2 * b1 - b0;
+    m.L1 = b[0];
+    m.L2 = 2 * b[1] - b[0];
     if (x.size() >= 3) {
-        m.L3 = 6 * b2 - 6 * b1 + b0;
+        m.L3 = 6 * b[2] - 6 * b[1] + b[0];
         m.HasL3 = true;
     }
     return m;
@@ -104,6 +93,60 @@ TSampleLMoments Weighted(const std::vector<double>& x, const std::vector<TEmpiri
 }
 
 } // namespace
+
+std::vector<double> UnbiasedPwms(const std::vector<double>& ascending, int orders) {
+    const double n = static_cast<double>(ascending.size());
+    std::vector<double> b(static_cast<std::size_t>(orders), 0.0);
+    for (std::size_t k = 0; k < ascending.size(); ++k) {
+        const double j = static_cast<double>(k); // j - 1 of the 1-based rank
+        // x (j)(j-1)...(j-r+1) / ((n-1)(n-2)...(n-r)), numerator and denominator built up separately
+        // so that b1 and b2 keep the rounding they always had.
+        double num = ascending[k], den = 1;
+        b[0] += num;
+        for (int r = 1; r < orders && r < static_cast<int>(ascending.size()); ++r) {
+            num *= j - (r - 1);
+            den *= n - r;
+            b[static_cast<std::size_t>(r)] += num / den;
+        }
+    }
+    for (double& v : b)
+        v /= n;
+    return b;
+}
+
+TLMomentRatios SampleLMomentRatios(std::vector<double> values) {
+    if (values.size() < 5)
+        RefuseEstimate(TEstimationProblem::TooFewValues,
+                       "the L-moment ratios up to t5 need at least five values (found " +
+                           std::to_string(values.size()) + ")");
+    for (double v : values)
+        if (!std::isfinite(v))
+            RefuseEstimate(TEstimationProblem::Unrepresentable,
+                           "the value " + EstimateText(v) + " is not finite");
+    std::sort(values.begin(), values.end());
+    const std::vector<double> b = UnbiasedPwms(values, 5);
+    TLMomentRatios m;
+    m.Count = static_cast<int>(values.size());
+    m.L1 = b[0];
+    m.L2 = 2 * b[1] - b[0];
+    const double l3 = 6 * b[2] - 6 * b[1] + b[0];
+    const double l4 = 20 * b[3] - 30 * b[2] + 12 * b[1] - b[0];
+    const double l5 = 70 * b[4] - 140 * b[3] + 90 * b[2] - 20 * b[1] + b[0];
+    if (!std::isfinite(m.L1) || !std::isfinite(m.L2) || !std::isfinite(l5))
+        RefuseEstimate(TEstimationProblem::Unrepresentable, "the L-moments of the values overflow");
+    // The L-CV is a ratio to the mean: a flood series whose mean is not positive has none.
+    if (!(m.L1 > 0))
+        RefuseEstimate(TEstimationProblem::MeanNotPositive,
+                       "the mean " + EstimateText(m.L1) + " is not positive: the L-CV needs a positive mean");
+    if (!(m.L2 > 0))
+        RefuseEstimate(TEstimationProblem::NoSpread,
+                       "the L-scale l2 = " + EstimateText(m.L2) + " is not positive: no spread");
+    m.T = m.L2 / m.L1;
+    m.T3 = l3 / m.L2;
+    m.T4 = l4 / m.L2;
+    m.T5 = l5 / m.L2;
+    return m;
+}
 
 TSampleLMoments SampleLMoments(const std::vector<TEmpiricalPoint>& points, bool logs) {
     if (points.size() < 2)

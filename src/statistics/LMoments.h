@@ -40,6 +40,22 @@ struct TSampleLMoments {
     int Count = 0;
 };
 
+// Unbiased probability-weighted moments b_0 ... b_(orders-1) of values in ascending order,
+// b_r = n^-1 sum_j x_(j) (j-1)...(j-r) / ((n-1)...(n-r)); orders at or above n are left 0.
+std::vector<double> UnbiasedPwms(const std::vector<double>& ascending, int orders);
+
+// The L-moment ratios of one sample from its unbiased PWMs: the mean l1, the L-scale l2, the L-CV
+// t = l2 / l1 and t3, t4, t5 = l3, l4, l5 over l2 (l4 = 20b3 - 30b2 + 12b1 - b0,
+// l5 = 70b4 - 140b3 + 90b2 - 20b1 + b0).
+struct TLMomentRatios {
+    int Count = 0;
+    double L1 = 0, L2 = 0, T = 0, T3 = 0, T4 = 0, T5 = 0;
+};
+
+// Throws EEstimationError for fewer than five values, a value that is not finite, a mean that is not
+// positive (no L-CV) or no spread.
+TLMomentRatios SampleLMomentRatios(std::vector<double> values);
+
 // L-moments of the values of the points (of their natural logarithms when `logs`); the points are in
 // any order. Throws EEstimationError for fewer than two points, a non-positive value under `logs`, or
 // a sample whose L-scale is not positive.

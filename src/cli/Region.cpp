@@ -1,0 +1,503 @@
+// tarn-cli region: regional frequency analysis of many stations by the index-flood method with
+// L-moments. Each station enters with its record length and its L-moment ratios (from its series, or
+// as a published study gives them); the region is screened (discordancy), tested (heterogeneity),
+// fitted (goodness of fit of five distributions) and its growth curve given with error bounds, with the
+// site quantiles that follow from each station's mean.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Utf8.h"
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/SeriesInput.h"
+#include "regional/Region.h"
+#include "statistics/Estimation.h"
+
+namespace tarn::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage =
+    "usage: tarn-cli region INPUT [--dist NAME] [--sims N] [--seed S] [--threads N] [--sites LIST]\n"
+    "                       [--level L] [--correlation R] [--json]\n"
+    "\n"
+    "  INPUT             a CSV file with the header station,label,value (the long form of 'tarn-cli\n"
+    "                    batch'), a folder of CSV files, one station per file as for 'tarn-cli fit'\n"
+    "                    (station = file name without its extension), or a table of at-site summaries\n"
+    "                    with the header name,n,mean,t,t3,t4 or name,n,mean,t,t3,t4,t5 (record length,\n"
+    "                    mean, L-CV, L-skewness, L-kurtosis, t5), the form in which published regions\n"
+    "                    are given\n"
+    "  --dist NAME       the regional distribution: GLO, GEV, GNO (LN3), PE3 or GPA (default: the\n"
+    "                    candidate of smallest |Z|)\n"
+    "  --sims N          simulated regions for H, Z and the error bounds (default 1000, 10 to 100000)\n"
+    "  --seed S          seeds the simulations (default 0); the results do not depend on --threads\n"
+    "  --threads N       simulations run at once (default: every core)\n"
+    "  --sites LIST      only these stations (names separated by commas)\n"
+    "  --level L         central probability of the error bounds (default 0.9)\n"
+    "  --correlation R   intersite correlation of the simulated regions' years for the error bounds,\n"
+    "                    0 <= R < 1 (default 0)\n"
+    "  --json            one JSON object instead of the tables\n"
+    "\n"
+    "Sites need at least 5 values each and a region at least 5 sites. Exit status: 0 the region is\n"
+    "usable; 1 it is definitely heterogeneous (H1 >= 2) or the distribution fits it badly (|Z| > 1.64),\n"
+    "the analysis is printed all the same, with the reason on stderr; 2 bad arguments or unreadable\n"
+    "or unusable input.\n";
+
+constexpr OptionSpec kOptions[] = {
+    {"dist", OptionKind::Single},        {"sims", OptionKind::Single},  {"seed", OptionKind::Single},
+    {"threads", OptionKind::Single},     {"sites", OptionKind::Single}, {"level", OptionKind::Single},
+    {"correlation", OptionKind::Single}, {"json", OptionKind::Flag},
+};
+
+// The exceedance frequencies (per cent) at which the plain output lists the site quantiles.
+constexpr double kSiteFrequencies[] = {0.1, 1, 2, 5, 10, 20, 50};
+
+std::vector<std::string> Fields(std::string_view line) {
+    // Commas separate; a field in double quotes may hold them (a doubled quote inside stands for one).
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            out.back() += '"', ++i;
+        else if (c == '"' && (quoted || Trim(out.back()).empty()))
+            quoted = !quoted, out.back().clear();
+        else if (c == ',' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    for (auto& f : out)
+        f = std::string(Trim(f));
+    return out;
+}
+
+struct Table {
+    std::vector<std::string> Header;
+    std::vector<std::pair<int, std::vector<std::string>>> Rows; // line, fields
+};
+
+Table ReadTable(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw CliError("INPUT: cannot read " + Quoted(file.string()));
+    Table t;
+    std::string line;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+        if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        if (Trim(line).empty())
+            continue;
+        if (!IsValidUtf8(line))
+            throw CliError(file.string() + ":" + std::to_string(lineNo) +
+                           ": not UTF-8 text (convert the file, e.g. iconv -f GB18030 -t UTF-8)");
+        auto f = Fields(line);
+        if (t.Header.empty()) {
+            for (auto& h : f)
+                for (char& c : h)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            t.Header = f;
+        } else {
+            t.Rows.emplace_back(lineNo, std::move(f));
+        }
+    }
+    if (t.Header.empty())
+        throw CliError(file.string() + ": empty file");
+    return t;
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& x : v)
+        s += (s.empty() ? "" : ",") + x;
+    return s;
+}
+
+// A site from its values, refused by name with the reason.
+TRegionSite SiteOf(const std::string& name, const std::vector<double>& x) {
+    try {
+        return SiteFromValues(name, x);
+    } catch (const EEstimationError& e) {
+        throw CliError("station " + Quoted(name) + ": " + e.what());
+    }
+}
+
+std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
+    const fs::path input(inputPath);
+    std::error_code ec;
+    std::vector<TRegionSite> sites;
+    if (fs::is_directory(input, ec)) {
+        std::map<std::string, fs::path> files;
+        for (fs::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string ext = it->path().extension().string();
+            for (char& c : ext)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (it->is_regular_file() && ext == ".csv")
+                if (!files.emplace(it->path().stem().string(), it->path()).second)
+                    throw CliError("INPUT: two files for station " + Quoted(it->path().stem().string()));
+        }
+        if (ec)
+            throw CliError("INPUT: cannot read the folder " + Quoted(inputPath) + ": " + ec.message());
+        if (files.empty())
+            throw CliError("INPUT: no .csv files in " + Quoted(inputPath));
+        for (const auto& [name, file] : files) {
+            SeriesInput s;
+            s.File = file.string();
+            ReadSeries(s);
+            std::vector<double> x;
+            for (const auto& v : s.Series.Values)
+                x.push_back(v.X);
+            sites.push_back(SiteOf(name, x));
+        }
+        return sites;
+    }
+    if (!fs::exists(input, ec))
+        throw CliError("INPUT: " + Quoted(inputPath) + " does not exist");
+    const Table t = ReadTable(input);
+    const std::string header = Joined(t.Header);
+    const std::string where0 = input.string() + ":";
+    if (header == "station,label,value") {
+        std::map<std::string, std::vector<double>> values;
+        for (const auto& [line, f] : t.Rows) {
+            const std::string where = where0 + std::to_string(line);
+            if (f.size() != 3)
+                throw CliError(where + ": expected station,label,value, found " + std::to_string(f.size()) +
+                               " fields");
+            if (f[0].empty())
+                throw CliError(where + ": no station name");
+            values[f[0]].push_back(ParseDouble(f[2], where + " value"));
+        }
+        for (const auto& [name, x] : values)
+            sites.push_back(SiteOf(name, x));
+        return sites;
+    }
+    if (header == "name,n,mean,t,t3,t4" || header == "name,n,mean,t,t3,t4,t5") {
+        const bool t5 = t.Header.size() == 7;
+        std::set<std::string> seen;
+        for (const auto& [line, f] : t.Rows) {
+            const std::string where = where0 + std::to_string(line);
+            if (f.size() != t.Header.size())
+                throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) +
+                               " fields");
+            if (f[0].empty() || !seen.insert(f[0]).second)
+                throw CliError(where + ": " +
+                               (f[0].empty() ? "no site name" : "site " + Quoted(f[0]) + " twice"));
+            TRegionSite s;
+            s.Name = f[0];
+            s.N = ParseInt(f[1], where + " n");
+            s.Mean = ParseDouble(f[2], where + " mean");
+            s.T = ParseDouble(f[3], where + " t");
+            s.T3 = ParseDouble(f[4], where + " t3");
+            s.T4 = ParseDouble(f[5], where + " t4");
+            s.HasT5 = t5;
+            s.T5 = t5 ? ParseDouble(f[6], where + " t5") : 0;
+            sites.push_back(s);
+        }
+        return sites;
+    }
+    throw CliError(input.string() +
+                   ":1: expected the header station,label,value or name,n,mean,t,t3,t4[,t5], "
+                   "found " +
+                   Quoted(header));
+}
+
+std::string F(double v, int d) {
+    return std::isfinite(v) ? FormatFixed(v, d) : "-";
+}
+
+std::string Pad(const std::string& s, std::size_t w, bool left = false) {
+    if (s.size() >= w)
+        return s;
+    return left ? s + std::string(w - s.size(), ' ') : std::string(w - s.size(), ' ') + s;
+}
+
+nlohmann::ordered_json BoundsJson(const TQuantileBounds& b, double P) {
+    nlohmann::ordered_json j;
+    j["P"] = P * 100;
+    j["value"] = JsonNumber(b.Estimate);
+    j["lower"] = JsonNumber(b.Lower);
+    j["upper"] = JsonNumber(b.Upper);
+    j["rmse"] = JsonNumber(b.Rmse);
+    return j;
+}
+
+} // namespace
+
+int RunRegionCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    std::vector<TRegionSite> sites;
+    TSimulationOptions sim;
+    sim.Sims = 1000;
+    std::optional<TRegionalDist> dist;
+    double level = 0.9, rho = 0;
+    bool json = false;
+    std::string inputPath;
+    try {
+        int first = 1;
+        if (argc > 1 && !std::string_view(argv[1]).starts_with("--"))
+            inputPath = argv[first++];
+        const ParsedOptions opts = ParseOptions(argc, argv, first, kOptions);
+        if (inputPath.empty())
+            throw CliError("missing INPUT (a station,label,value CSV file, a folder of CSV files or a table "
+                           "name,n,mean,t,t3,t4[,t5])");
+        if (opts.Has("dist")) {
+            dist = RegionalDistFromName(opts.Required("dist"));
+            if (!dist)
+                throw CliError("--dist " + Quoted(opts.Required("dist")) +
+                               ": expected GLO, GEV, GNO, PE3 or GPA");
+        }
+        if (opts.Has("sims")) {
+            sim.Sims = ParseInt(opts.Required("sims"), "--sims");
+            if (sim.Sims < 10 || sim.Sims > 100000)
+                throw CliError("--sims must lie between 10 and 100000");
+        }
+        if (opts.Has("seed")) {
+            const std::string& s = opts.Required("seed");
+            const auto r = std::from_chars(s.data(), s.data() + s.size(), sim.Seed);
+            if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+                throw CliError("--seed " + Quoted(s) + ": expected a whole number from 0 to 2^64 - 1");
+        }
+        if (opts.Has("threads")) {
+            sim.Threads = ParseInt(opts.Required("threads"), "--threads");
+            if (sim.Threads < 1 || sim.Threads > 1024)
+                throw CliError("--threads must lie between 1 and 1024");
+        }
+        if (opts.Has("level")) {
+            level = ParseDouble(opts.Required("level"), "--level");
+            if (!(level >= 0.5 && level < 1))
+                throw CliError("--level must lie in [0.5, 1), e.g. 0.9");
+        }
+        if (opts.Has("correlation")) {
+            rho = ParseDouble(opts.Required("correlation"), "--correlation");
+            if (!(rho >= 0 && rho < 1))
+                throw CliError("--correlation must lie in [0, 1)");
+        }
+        json = opts.Has("json");
+        sites = ReadSites(inputPath);
+        if (opts.Has("sites")) {
+            std::vector<TRegionSite> chosen;
+            for (const auto& name : Fields(opts.Required("sites"))) {
+                const auto it =
+                    std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.Name == name; });
+                if (it == sites.end())
+                    throw CliError("--sites: station " + Quoted(name) + " is not in the input");
+                if (std::any_of(chosen.begin(), chosen.end(), [&](const auto& s) { return s.Name == name; }))
+                    throw CliError("--sites: station " + Quoted(name) + " twice");
+                chosen.push_back(*it);
+            }
+            sites = std::move(chosen);
+        }
+    } catch (const CliError& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    }
+
+    TRegionTests tests;
+    TGrowthResult growth;
+    std::vector<std::string> problems;
+    try {
+        tests = TestRegion(sites, sim);
+        if (!dist) {
+            const TCandidateFit* best = nullptr;
+            for (const auto& c : tests.Candidates)
+                if (c.Failure.empty() && (!best || std::fabs(c.Z) < std::fabs(best->Z)))
+                    best = &c;
+            if (!best)
+                throw ERegionError("no candidate distribution has the regional L-skewness");
+            dist = best->Dist;
+        }
+        growth = GrowthCurve(sites, *dist, level, rho, sim);
+    } catch (const ERegionError& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    } catch (const EMathError& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    }
+    if (tests.H[0] >= 2)
+        problems.push_back("the region is definitely heterogeneous (H1 = " + FormatFixed(tests.H[0], 2) +
+                           "): its growth curve does not describe its sites; subdivide it");
+    for (const auto& c : tests.Candidates)
+        if (c.Dist == *dist && !c.Acceptable)
+            problems.push_back(RegionalDistName(*dist) + " does not fit the region (Z = " +
+                               (c.Failure.empty() ? FormatFixed(c.Z, 2) : c.Failure) +
+                               ", acceptable only within +-1.64)");
+    std::vector<std::string> flagged;
+    for (std::size_t i = 0; i < sites.size(); ++i)
+        if (tests.D[i] > tests.DCritical)
+            flagged.push_back(sites[i].Name);
+
+    long years = 0;
+    for (const auto& s : sites)
+        years += s.N;
+    if (json) {
+        nlohmann::ordered_json j;
+        j["sites"] = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            const auto& s = sites[i];
+            nlohmann::ordered_json o;
+            o["name"] = s.Name;
+            o["n"] = s.N;
+            o["mean"] = s.Mean;
+            o["t"] = s.T;
+            o["t3"] = s.T3;
+            o["t4"] = s.T4;
+            o["t5"] = s.HasT5 ? JsonNumber(s.T5) : nlohmann::ordered_json();
+            o["D"] = tests.D[i];
+            o["discordant"] = tests.D[i] > tests.DCritical;
+            j["sites"].push_back(o);
+        }
+        j["D_critical"] = tests.DCritical;
+        j["average"] = {
+            {"t", tests.Average.T},
+            {"t3", tests.Average.T3},
+            {"t4", tests.Average.T4},
+            {"t5", tests.Average.HasT5 ? JsonNumber(tests.Average.T5) : nlohmann::ordered_json()}};
+        j["simulations"] = sim.Sims;
+        j["seed"] = sim.Seed;
+        j["kappa"] = {{"xi", tests.Kappa.Xi},
+                      {"alpha", tests.Kappa.Alpha},
+                      {"k", tests.Kappa.K},
+                      {"h", tests.Kappa.H},
+                      {"fallback", tests.KappaFallback}};
+        j["heterogeneity"] = nlohmann::ordered_json::array();
+        for (int k = 0; k < 3; ++k)
+            j["heterogeneity"].push_back({{"V", tests.VObs[k]},
+                                          {"mean", tests.VMean[k]},
+                                          {"sd", tests.VSd[k]},
+                                          {"H", tests.H[k]},
+                                          {"verdict", HeterogeneityVerdict(tests.H[k])}});
+        j["t4_bias"] = tests.B4;
+        j["t4_sd"] = tests.Sigma4;
+        j["candidates"] = nlohmann::ordered_json::array();
+        for (const auto& c : tests.Candidates) {
+            nlohmann::ordered_json o;
+            o["dist"] = RegionalDistName(c.Dist);
+            if (c.Failure.empty()) {
+                o["t4"] = c.T4;
+                o["Z"] = c.Z;
+                o["acceptable"] = c.Acceptable;
+            } else {
+                o["error"] = c.Failure;
+            }
+            j["candidates"].push_back(o);
+        }
+        nlohmann::ordered_json g;
+        g["dist"] = RegionalDistName(growth.Dist);
+        g["location"] = growth.Location;
+        g["scale"] = growth.Scale;
+        g["shape"] = growth.Shape;
+        g["level"] = growth.Level;
+        g["correlation"] = growth.Correlation;
+        g["quantiles"] = nlohmann::ordered_json::array();
+        for (std::size_t f = 0; f < RegionalFrequencies.size(); ++f)
+            g["quantiles"].push_back(BoundsJson(growth.Growth[f], RegionalFrequencies[f]));
+        j["growth_curve"] = g;
+        j["site_quantiles"] = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            nlohmann::ordered_json o;
+            o["name"] = sites[i].Name;
+            o["quantiles"] = nlohmann::ordered_json::array();
+            for (std::size_t f = 0; f < RegionalFrequencies.size(); ++f)
+                o["quantiles"].push_back(BoundsJson(growth.Sites[i][f], RegionalFrequencies[f]));
+            j["site_quantiles"].push_back(o);
+        }
+        j["warnings"] = tests.Warnings;
+        j["problems"] = problems;
+        std::cout << JsonText(j);
+    } else {
+        std::ostringstream o;
+        o << "Region: " << sites.size() << " sites, " << years << " station-years\n\n";
+        std::size_t w = 6;
+        for (const auto& s : sites)
+            w = std::max(w, s.Name.size());
+        o << Pad("site", w, true) << "      n        mean       t      t3      t4      t5       D\n";
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            const auto& s = sites[i];
+            o << Pad(s.Name, w, true) << Pad(std::to_string(s.N), 7) << Pad(F(s.Mean, 3), 12)
+              << Pad(F(s.T, 4), 8) << Pad(F(s.T3, 4), 8) << Pad(F(s.T4, 4), 8)
+              << Pad(s.HasT5 ? F(s.T5, 4) : "-", 8) << Pad(F(tests.D[i], 2), 8)
+              << (tests.D[i] > tests.DCritical ? "  discordant" : "") << "\n";
+        }
+        o << "\nDiscordancy: critical value " << FormatFixed(tests.DCritical, 3) << " for " << sites.size()
+          << " sites; discordant: " << (flagged.empty() ? "none" : Joined(flagged)) << "\n";
+        o << "Regional average (weighted by record length): t " << F(tests.Average.T, 4) << ", t3 "
+          << F(tests.Average.T3, 4) << ", t4 " << F(tests.Average.T4, 4);
+        if (tests.Average.HasT5)
+            o << ", t5 " << F(tests.Average.T5, 4);
+        o << "\n\nHeterogeneity (" << sim.Sims << " regions simulated from the "
+          << (tests.KappaFallback ? "generalised logistic" : "kappa") << " distribution xi "
+          << F(tests.Kappa.Xi, 4) << ", alpha " << F(tests.Kappa.Alpha, 4) << ", k " << F(tests.Kappa.K, 4)
+          << ", h " << F(tests.Kappa.H, 4) << "; seed " << sim.Seed << "):\n";
+        const char* what[] = {"L-CV", "L-CV and L-skewness", "L-skewness and L-kurtosis"};
+        for (int k = 0; k < 3; ++k)
+            o << "  H" << k + 1 << Pad(F(tests.H[k], 2), 8) << "  "
+              << Pad(HeterogeneityVerdict(tests.H[k]), 26, true) << "(" << what[k] << ")\n";
+        o << "\nGoodness of fit (acceptable when |Z| <= 1.64; t4 bias " << F(tests.B4, 4) << ", sd "
+          << F(tests.Sigma4, 4) << "):\n";
+        for (const auto& c : tests.Candidates) {
+            o << "  " << RegionalDistName(c.Dist);
+            if (c.Failure.empty())
+                o << "  t4 " << F(c.T4, 4) << "  Z " << Pad(F(c.Z, 2), 6)
+                  << (c.Acceptable ? "  acceptable" : "");
+            else
+                o << "  " << c.Failure;
+            o << (c.Dist == growth.Dist ? "  <- growth curve" : "") << "\n";
+        }
+        o << "\nGrowth curve " << RegionalDistName(growth.Dist) << " (index 1): location "
+          << F(growth.Location, 4) << ", scale " << F(growth.Scale, 4) << ", shape " << F(growth.Shape, 4)
+          << "\n";
+        o << FormatGeneral(growth.Level * 100, 4) << " % error bounds from " << sim.Sims
+          << " simulated regions, intersite correlation " << FormatGeneral(rho, 4) << "\n";
+        o << "    P (%)    growth     lower     upper   RMSE (%)\n";
+        for (std::size_t f = 0; f < RegionalFrequencies.size(); ++f) {
+            const auto& b = growth.Growth[f];
+            o << Pad(FormatGeneral(RegionalFrequencies[f] * 100, 4), 9) << Pad(F(b.Estimate, 4), 10)
+              << Pad(F(b.Lower, 4), 10) << Pad(F(b.Upper, 4), 10) << Pad(F(b.Rmse * 100, 1), 11) << "\n";
+        }
+        o << "\nSite quantiles (site mean x growth curve) [lower, upper]:\n" << Pad("site", w, true);
+        for (double P : kSiteFrequencies)
+            o << Pad("P " + FormatGeneral(P, 3) + " %", 26);
+        o << "\n";
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            o << Pad(sites[i].Name, w, true);
+            for (double P : kSiteFrequencies) {
+                const auto it = std::find_if(RegionalFrequencies.begin(), RegionalFrequencies.end(),
+                                             [&](double f) { return std::fabs(f * 100 - P) < 1e-9; });
+                const auto& b = growth.Sites[i][static_cast<std::size_t>(it - RegionalFrequencies.begin())];
+                o << Pad(F(b.Estimate, 2) + " [" + F(b.Lower, 2) + ", " + F(b.Upper, 2) + "]", 26);
+            }
+            o << "\n";
+        }
+        for (const auto& wng : tests.Warnings)
+            o << "\nwarning: " << wng;
+        if (!tests.Warnings.empty())
+            o << "\n";
+        std::cout << o.str();
+    }
+    for (const auto& p : problems)
+        PrintError("region", p);
+    return problems.empty() ? kExitOk : kExitFailed;
+}
+
+} // namespace tarn::cli
