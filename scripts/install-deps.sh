@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build and tests
   build-essential cmake pkg-config
+  # the format check of changed sources (scripts/check-format.sh)
+  clang-format git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # core libraries
   zlib1g-dev nlohmann-json3-dev libnlopt-dev

@@ -1,19 +1,19 @@
 // The main window driven through its real widgets: start-up, the selection state table, the
 // parameter guard, the data tab, and documents opened and saved through the ribbon commands.
 #include <QAction>
-#include <QStatusBar>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/Ribbon.h"
 #include "app/CurveParamBoxes.h"
+#include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "document/JsonZipFile.h"
 
