@@ -16,6 +16,7 @@
 #include "app/Ribbon.h"
 #include "app/SeriesSample.h"
 #include "app/WidgetMakers.h"
+#include "statistics/ShapeCurves.h"
 
 namespace tarn {
 
@@ -37,20 +38,25 @@ TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FitSettingsPanel"));
     auto* form = new QFormLayout(this);
     form->addRow(Separator(tr("待优化参数范围"), this));
+    const TFitBounds cv = DefaultCvBounds();
     FMinEx = new TNumberBox(0, 1000000000, 10, this);
     FMaxEx = new TNumberBox(0, 1000000000, 10, this);
-    FMinCv = new TNumberBox(0.001, 10, 0.1, this);
-    FMaxCv = new TNumberBox(0.001, 10, 0.1, this);
+    FMinCv = new TNumberBox(cv.Min, cv.Max, 0.1, this);
+    FMaxCv = new TNumberBox(cv.Min, cv.Max, 0.1, this);
     FMinCs_Cv = new TNumberBox(2, 20, 0.1, this);
     FMaxCs_Cv = new TNumberBox(2, 10, 0.1, this);
+    const TFitBounds cs_cv = DefaultCs_CvBounds(FType);
     const struct {
         QDoubleSpinBox* Box;
         const char* Name;
         const char* Caption;
         double Value;
-    } ranges[] = {{FMinEx, "spMinEx", "Min Ex", 0},          {FMaxEx, "spMaxEx", "Max Ex", 0},
-                  {FMinCv, "spMinCv", "Min Cv", 0.001},      {FMaxCv, "spMaxCv", "Max Cv", 10},
-                  {FMinCs_Cv, "spMinCs_Cv", "Min Cs/Cv", 2}, {FMaxCs_Cv, "spMaxCs_Cv", "Max Cs/Cv", 10}};
+    } ranges[] = {{FMinEx, "spMinEx", "Min Ex", 0},
+                  {FMaxEx, "spMaxEx", "Max Ex", 0},
+                  {FMinCv, "spMinCv", "Min Cv", cv.Min},
+                  {FMaxCv, "spMaxCv", "Max Cv", cv.Max},
+                  {FMinCs_Cv, "spMinCs_Cv", "Min Cs/Cv", cs_cv.Min},
+                  {FMaxCs_Cv, "spMaxCs_Cv", "Max Cs/Cv", cs_cv.Max}};
     for (const auto& r : ranges) {
         r.Box->setObjectName(QString::fromLatin1(r.Name));
         r.Box->setValue(r.Value);
@@ -154,18 +160,63 @@ void TFitSettingsPanel::AddMethodChoiceTo(TRibbonGroup& group) {
     group.AddControl(tr("方法"), FMethod);
 }
 
-void TFitSettingsPanel::ApplyTo(TFitDescription& fit) {
+TFitBounds TFitSettingsPanel::ShownCs_Cv() const {
+    return {FMinCs_Cv->value(), FMaxCs_Cv->value()};
+}
+
+TFitBounds TFitSettingsPanel::Cs_CvOf(TMatchLineType type) const {
+    const auto chosen = FChosenCs_Cv.find(type);
+    return chosen != FChosenCs_Cv.end() ? chosen->second : DefaultCs_CvBounds(type);
+}
+
+void TFitSettingsPanel::FollowType(TMatchLineType type) {
+    if (type == FType)
+        return;
+    CommitTypedValue(FMinCs_Cv);
+    CommitTypedValue(FMaxCs_Cv);
+    const TFitBounds shown = ShownCs_Cv(), byDefault = DefaultCs_CvBounds(FType);
+    if (shown.Min == byDefault.Min && shown.Max == byDefault.Max)
+        FChosenCs_Cv.erase(FType);
+    else
+        FChosenCs_Cv[FType] = shown;
+    FType = type;
+    // GEV, GLO and LN3 take a skew of either sign: their boxes offer every Cs/Cv that is admissible at
+    // some Cv of the Cv boxes. The other types keep the usual 2 to 20 and 2 to 10, which keep the
+    // Pearson III origin Ex (1 - 2 Cv / Cs) from falling below 0.
+    if (IsShapeCurve(type)) {
+        const TSkewRange r = AdmissibleCs_CvRange(type, FMinCv->minimum());
+        FMinCs_Cv->setRange(r.Min, r.Max);
+        FMaxCs_Cv->setRange(r.Min, r.Max);
+    } else {
+        FMinCs_Cv->setRange(2, 20);
+        FMaxCs_Cv->setRange(2, 10);
+    }
+    const TFitBounds range = Cs_CvOf(type);
+    FMinCs_Cv->setValue(range.Min);
+    FMaxCs_Cv->setValue(range.Max);
+}
+
+TFitChoices TFitSettingsPanel::Choices(TMatchLineType type) {
+    FollowType(type);
     for (QAbstractSpinBox* box : Boxes())
         CommitTypedValue(box);
-    fit.Criterion = Criterion();
-    const bool exFromData = FMinEx->value() == 0 && FMaxEx->value() == 0;
-    fit.Ex = {FMinEx->value(), FMaxEx->value(), exFromData};
-    fit.Cv = {FMinCv->value(), FMaxCv->value()};
-    fit.Cs_Cv = {FMinCs_Cv->value(), FMaxCs_Cv->value()};
-    fit.SolverName = FSolver->currentText().toStdString();
-    fit.PopulationSize = FPopulation->value();
-    fit.Generations = FGenerations->value();
-    fit.EliteCount = FElite->value();
+    TFitChoices choices;
+    choices.Type = type;
+    choices.Criterion = Criterion();
+    // What holds the core's default is left to the core, as tarn-cli leaves an option not given.
+    if (FMinEx->value() != 0 || FMaxEx->value() != 0)
+        choices.Ex = TFitBounds{FMinEx->value(), FMaxEx->value()};
+    const TFitBounds cv{FMinCv->value(), FMaxCv->value()}, defaultCv = DefaultCvBounds();
+    if (cv.Min != defaultCv.Min || cv.Max != defaultCv.Max)
+        choices.Cv = cv;
+    const TFitBounds cs_cv = ShownCs_Cv(), defaultCs_Cv = DefaultCs_CvBounds(type);
+    if (cs_cv.Min != defaultCs_Cv.Min || cs_cv.Max != defaultCs_Cv.Max)
+        choices.Cs_Cv = cs_cv;
+    choices.SolverName = FSolver->currentText().toStdString();
+    choices.PopulationSize = FPopulation->value();
+    choices.Generations = FGenerations->value();
+    choices.EliteCount = FElite->value();
+    return choices;
 }
 
 } // namespace tarn

@@ -36,6 +36,7 @@
 #include "optimisation/OptimizeImpl.h"
 #include "optimisation/Registry.h"
 #include "series/CustomMatchLineSeries.h"
+#include "series/SeriesMoments.h"
 #include "series/SourcePointSeries.h"
 #include "solvers/RegisterSolvers.h"
 
@@ -194,28 +195,23 @@ TOptimiseController::TOptimiseController(TTARNMainForm& form) : QObject(&form), 
     }
 }
 
+TFitChoices TOptimiseController::ChoicesFor(const TCustomMatchLineSeries& curve) const {
+    TFitChoices choices = FForm.FitSettings().Choices(curve.GetMatchLineType());
+    choices.Start = TCurveParams{curve.Ex(), curve.Cv(), curve.Cs_Cv()};
+    return choices;
+}
+
 TFitDescription TOptimiseController::CurrentFit() const {
-    return FForm._currentMatchLine ? FitOf(*FForm._currentMatchLine) : TFitDescription{};
+    if (!FForm._currentMatchLine)
+        throw EInvalidArgument("no curve is selected");
+    return FitOf(*FForm._currentMatchLine);
 }
 
 TFitDescription TOptimiseController::FitOf(const TCustomMatchLineSeries& curve) const {
-    TFitDescription fit;
-    fit.Type = curve.GetMatchLineType();
     const TSourcePointSeries* points = curve.RefSourcePointSeries();
-    if (points) {
-        const auto& P = points->PValues();
-        const auto& W = points->WValues();
-        const auto& Q = points->YValues();
-        for (std::size_t j = 0; j < P.size(); ++j)
-            fit.Points.push_back({P[j], j < Q.size() ? Q[j] : 0.0, j < W.size() ? W[j] : 1.0});
-    }
-    FForm.FitSettings().ApplyTo(fit);
-    // Log-Pearson III works on the moments of ln X: for a series of values below 1 their mean, and
-    // with it Cv and Cs/Cv, is negative, and the ranges (typed as magnitudes) take that sign.
-    if (fit.Type == mltLogP3)
-        OrientLogP3Ranges(points && points->LnCv() != 0 ? points->LnEx() : curve.Ex(), fit.Cv, fit.Cs_Cv);
-    fit.Start = {curve.Ex(), curve.Cv(), curve.Cs_Cv()};
-    return fit;
+    if (!points)
+        throw EInvalidArgument("the curve refers to no observed series");
+    return DescribeFit(SampleAsPlotted(*points), ChoicesFor(curve));
 }
 
 void TOptimiseController::RequestStop() {
@@ -269,46 +265,46 @@ void TOptimiseController::Execute() {
         FLastRunMs = 0;
         FStopRequested = false;
 
-        TFitDescription fit;
-        try {
-            fit = CurrentFit();
-        } catch (...) {
-            failure = tr("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
-        }
-        if (failure.isEmpty()) {
+        // The fit is described and run by the core exactly as tarn-cli runs it; the command only adds
+        // its observers. Each stage names what failed: the description, the problem, the solver, or
+        // the run itself.
+        std::optional<TFitDescription> described;
+        TFitHooks hooks;
+        hooks.OnDescribed = [&](const TFitDescription& fit) {
+            described = fit;
             LogDebugLazy([&] { return WriteJsonText(FitProblemJson(fit, false)); });
             if (OnFitDescription)
                 OnFitDescription(fit);
-
-            TFitHooks hooks;
-            hooks.OnReady = [&](const TFitFrequencyCurveProblemPtr& problem, const ISolverPtr& solver) {
-                auto progressItem = std::make_shared<TProgressBarItem>(f.progressBar, f.pnlProgress);
-                progressItem->SetPosition(0);
-                solver->addEvolutionObserver(
-                    std::make_shared<TGenerationProgressViewer>(progressItem, fit.Generations));
-                solver->addEvolutionObserver(
-                    std::make_shared<TFitFrequencyCurveChartViewer>(&f.chart->Content(), problem, curve));
-                solver->addEvolutionObserver(std::make_shared<TGenerationCounter>(FLastRunGenerations));
-                if (OnSolverReady)
-                    OnSolverReady(solver);
-            };
-            hooks.StopRequested = [this] { return FStopRequested; };
-            // Each stage names what failed: the problem, the solver, or the run itself.
-            try {
-                result = FitCurve(fit, hooks);
-                curve->SetParams(result.Params.Ex, result.Params.Cv, result.Params.Cs_Cv);
-            } catch (const EProblemDescriptionError&) {
-                failure = tr("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
-            } catch (const ERegistryError&) {
-                failure =
-                    tr("无法创建优化算法 %1：%2")
-                        .arg(QString::fromStdString(fit.SolverName), ReasonOf(std::current_exception()));
-            } catch (...) {
-                failure = tr("优化计算失败：%1").arg(ReasonOf(std::current_exception()));
-            }
-            FLastRunMs = result.ElapsedMs;
-            FLastRunStopped = FStopRequested;
+        };
+        hooks.OnReady = [&](const TFitFrequencyCurveProblemPtr& problem, const ISolverPtr& solver) {
+            auto progressItem = std::make_shared<TProgressBarItem>(f.progressBar, f.pnlProgress);
+            progressItem->SetPosition(0);
+            solver->addEvolutionObserver(
+                std::make_shared<TGenerationProgressViewer>(progressItem, described->Generations));
+            solver->addEvolutionObserver(
+                std::make_shared<TFitFrequencyCurveChartViewer>(&f.chart->Content(), problem, curve));
+            solver->addEvolutionObserver(std::make_shared<TGenerationCounter>(FLastRunGenerations));
+            if (OnSolverReady)
+                OnSolverReady(solver);
+        };
+        hooks.StopRequested = [this] { return FStopRequested; };
+        try {
+            const TMethodFit fitted = FitByMethod(SampleAsPlotted(*curve->RefSourcePointSeries()),
+                                                  TFitMethod::Optimise, ChoicesFor(*curve), hooks);
+            result = *fitted.Run;
+            curve->SetParams(fitted.Params.Ex, fitted.Params.Cv, fitted.Params.Cs_Cv);
+        } catch (const EProblemDescriptionError&) {
+            failure = tr("无法建立优化问题：%1").arg(ReasonOf(std::current_exception()));
+        } catch (const ERegistryError&) {
+            failure = tr("无法创建优化算法 %1：%2")
+                          .arg(QString::fromStdString(described ? described->SolverName : std::string()),
+                               ReasonOf(std::current_exception()));
+        } catch (...) {
+            failure = (described ? tr("优化计算失败：%1") : tr("无法建立优化问题：%1"))
+                          .arg(ReasonOf(std::current_exception()));
         }
+        FLastRunMs = result.ElapsedMs;
+        FLastRunStopped = FStopRequested;
 
         // The boxes show what the curve holds now: the fit, or the last good parameters it was given.
         if (f._currentMatchLine == curve) {

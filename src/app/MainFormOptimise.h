@@ -60,10 +60,13 @@ class TOptimiseController : public QObject {
     // on the way; the curve then keeps the last parameters it was given.
     void Execute();
 
-    // The fit of the current curve as the command would run it: the points of its series, its type,
-    // the settings panel's criterion, ranges (oriented for log-Pearson III) and solver, started from
-    // the curve as it stands. Raises EInvalidArgument when log-Pearson III cannot be fitted to the
-    // series (a mean of the logarithms of 0).
+    // The user's choices for a fit of the curve: its type, the settings panel's criterion, ranges and
+    // solver (the panel follows the curve's type), started from the curve as it stands.
+    TFitChoices ChoicesFor(const TCustomMatchLineSeries& curve) const;
+    // The fit of the current curve as the command would run it: DescribeFit of the points of its series
+    // under ChoicesFor, exactly as tarn-cli describes a fit (default ranges of the type, oriented for
+    // log-Pearson III). Raises what DescribeFit raises (EInvalidArgument when log-Pearson III cannot be
+    // fitted to the series), and EInvalidArgument for a curve without a series.
     TFitDescription CurrentFit() const;
     // The same for another curve of the chart (a confidence band's bootstrap re-fits its curve so).
     TFitDescription FitOf(const TCustomMatchLineSeries& curve) const;

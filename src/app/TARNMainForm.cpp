@@ -256,6 +256,8 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
     _currentMatchLine = curve;
     FParamBoxes->SetEnabled(true);
     ShowCurveParams(*curve);
+    // The optimiser's ranges are those of the curve's type.
+    FFitSettings->FollowType(curve->GetMatchLineType());
     actOptimize->setEnabled(curve->RefSourcePointSeries() != nullptr);
     // A band needs the series the curve belongs to.
     FBandPanel->Show(curve->BandSettings());

@@ -124,6 +124,8 @@ TFitFrequencyCurveProblemPtr MakeFitProblem(const TFitDescription& fit) {
 }
 
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
+    if (hooks.OnDescribed)
+        hooks.OnDescribed(fit);
     // A seeded fit seeds the calling thread's current generator (RandomNumbers.h): fits on other
     // threads draw from generators of their own, so the same seed gives the same fit on any thread.
     if (fit.Seed)

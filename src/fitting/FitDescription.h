@@ -84,9 +84,11 @@ struct TFitResult {
     bool Stopped = false;         // the stop condition ended the run early
 };
 
-// What a caller may add to a run: observers attached once the problem and the solver exist (progress,
-// the chart's curve), and a condition that ends the run early when it says so.
+// What a caller may add to a run: a look at the description about to run (for a trace), observers
+// attached once the problem and the solver exist (progress, the chart's curve), and a condition that
+// ends the run early when it says so.
 struct TFitHooks {
+    std::function<void(const TFitDescription&)> OnDescribed;
     std::function<void(const TFitFrequencyCurveProblemPtr&, const ISolverPtr&)> OnReady;
     std::function<bool()> StopRequested;
 };

@@ -44,37 +44,88 @@ std::optional<TSampleMoments> PlainMoments(const std::vector<double>& y) {
     return r;
 }
 
-std::optional<TCurveParams> CurveParamsFromSeries(TSourcePointSeries& ASeries, TMatchLineType AType) {
-    if (!(ASeries.Ex() > 0.0)) {
-        auto m = PlainMoments(ASeries.YValues());
-        if (!m)
+namespace {
+
+// The statistics of the values: those stored with the series when its mean is above 0, else the plain
+// moments of its values (none when they are not defined).
+std::optional<TSampleMoments> ValueMoments(const TSourcePointSeries& ASeries) {
+    if (ASeries.Ex() > 0.0)
+        return TSampleMoments{ASeries.Ex(), ASeries.Cv(), ASeries.Cs()};
+    return PlainMoments(ASeries.YValues());
+}
+
+// The statistics of ln X: those stored with the series when it has them (series from older documents
+// carry none: a Cv of 0), else the plain moments of the logarithms when every value is positive.
+std::optional<TSampleMoments> LogMoments(const TSourcePointSeries& ASeries) {
+    if (ASeries.LnCv() != 0.0)
+        return TSampleMoments{ASeries.LnEx(), ASeries.LnCv(), ASeries.LnCs()};
+    std::vector<double> logs;
+    for (double v : ASeries.YValues()) {
+        if (!(v > 0.0))
             return std::nullopt;
-        ASeries.SetEx(m->Ex);
-        ASeries.SetCv(m->Cv);
-        ASeries.SetCs(m->Cs);
+        logs.push_back(std::log(v));
     }
-    if (AType == mltLogP3) {
-        if (ASeries.LnCv() == 0.0) {
-            // Series from older documents carry no statistics of the logarithms; without them the
-            // ratio below would be 0/0.
-            std::vector<double> logs;
-            for (double v : ASeries.YValues()) {
-                if (!(v > 0.0))
-                    return std::nullopt;
-                logs.push_back(std::log(v));
-            }
-            auto lm = PlainMoments(logs);
-            if (!lm)
-                return std::nullopt;
-            ASeries.SetLnEx(lm->Ex);
-            ASeries.SetLnCv(lm->Cv);
-            ASeries.SetLnCs(lm->Cs);
-        }
-        return TCurveParams{ASeries.LnEx(), ASeries.LnCv(), ASeries.LnCs() / ASeries.LnCv()};
-    }
-    if (ASeries.Cv() == 0.0)
+    return PlainMoments(logs);
+}
+
+} // namespace
+
+std::optional<TCurveParams> CurveParamsFromSeries(TSourcePointSeries& ASeries, TMatchLineType AType) {
+    const std::optional<TSampleMoments> m = ValueMoments(ASeries);
+    if (!m)
         return std::nullopt;
-    return TCurveParams{ASeries.Ex(), ASeries.Cv(), ASeries.Cs() / ASeries.Cv()};
+    ASeries.SetEx(m->Ex);
+    ASeries.SetCv(m->Cv);
+    ASeries.SetCs(m->Cs);
+    if (AType == mltLogP3) {
+        // Without the statistics of the logarithms the ratio below would be 0/0.
+        const std::optional<TSampleMoments> lm = LogMoments(ASeries);
+        if (!lm)
+            return std::nullopt;
+        ASeries.SetLnEx(lm->Ex);
+        ASeries.SetLnCv(lm->Cv);
+        ASeries.SetLnCs(lm->Cs);
+        return TCurveParams{lm->Ex, lm->Cv, lm->Cs / lm->Cv};
+    }
+    if (m->Cv == 0.0)
+        return std::nullopt;
+    return TCurveParams{m->Ex, m->Cv, m->Cs / m->Cv};
+}
+
+TEmpiricalFrequencyResult SampleAsPlotted(const TSourcePointSeries& ASeries) {
+    TEmpiricalFrequencyResult out;
+    out.Position = ASeries.PlottingPosition();
+    const auto& P = ASeries.PValues();
+    const auto& X = ASeries.YValues();
+    const auto& W = ASeries.WValues();
+    const auto& G = ASeries.ExtreamGroupValues();
+    const auto& labels = ASeries.Labels();
+    for (std::size_t i = 0; i < P.size() && i < X.size(); ++i) {
+        TEmpiricalPoint p;
+        p.Serial = static_cast<int>(i) + 1;
+        p.Index = p.Serial;
+        p.Label = i < labels.size() ? labels[i] : std::string();
+        p.Xp = X[i];
+        p.P = P[i];
+        p.Weight = i < W.size() ? W[i] : 1.0;
+        p.Group = i < G.size() ? static_cast<int>(G[i] + 0.5) : 0;
+        out.Points.push_back(p);
+    }
+    if (const std::optional<TSampleMoments> m = ValueMoments(ASeries)) {
+        out.Ex = m->Ex;
+        out.Cv = m->Cv;
+        out.Cs = m->Cs;
+    }
+    if (const std::optional<TSampleMoments> lm = LogMoments(ASeries)) {
+        out.LnEx = lm->Ex;
+        out.LnCv = lm->Cv;
+        out.LnCs = lm->Cs;
+        out.HasLnStats = true;
+    } else {
+        out.LnStatsReason = "the series has no statistics of ln X, and a value is not positive or the "
+                            "logarithms have no spread";
+    }
+    return out;
 }
 
 } // namespace tarn

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "statistics/EmpiricalFrequency.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
@@ -27,5 +28,13 @@ std::optional<TSampleMoments> PlainMoments(const std::vector<double>& AValues);
 // statistics of the logarithms (computed the plain way from ln y when the series has none and every
 // value is positive). None when the moments are not defined.
 std::optional<TCurveParams> CurveParamsFromSeries(TSourcePointSeries& ASeries, TMatchLineType AType);
+
+// The series as the chart plots it, for the optimiser's fit: every point with its frequency, value,
+// weight (as the user left it), group and label, in point order, and the statistics by the rules of
+// CurveParamsFromSeries (those stored with the series, else the plain ones), without storing them. The
+// statistics of ln X are missing (HasLnStats false, with the reason) when the series has none and a
+// value is not positive or the plain moments of the logarithms are not defined. The points' weights in
+// the sample moments are not known from the plot and stay 0.
+TEmpiricalFrequencyResult SampleAsPlotted(const TSourcePointSeries& ASeries);
 
 } // namespace tarn

@@ -27,7 +27,9 @@
 #include "app/TableCopy.h"
 #include "base/LoggingService.h"
 #include "document/JsonText.h"
+#include "fitting/MethodFit.h"
 #include "optimisation/RandomNumbers.h"
+#include "series/SeriesMoments.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn::test {
@@ -170,6 +172,113 @@ TEST_F(OptimiseTest, LogPearsonOfValuesBelowOneSearchesWithTheSignOfTheLogMean) 
     EXPECT_NEAR(logCurve->Cv(), -0.25, 0.01);
     EXPECT_NEAR(logCurve->Cs_Cv(), -2.4, 0.2);
     EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCv")->value(), logCurve->Cv());
+}
+
+// A series skewed to the left, as a flood series of a regulated river can be: values of a GEV curve
+// bounded above (Cs = -1.2), slightly scattered so that no curve passes through every point.
+TObservedSeries NegativelySkewedSeries() {
+    TObservedSeries series;
+    for (int i = 1; i <= 30; ++i) {
+        const double P = i / 31.0;
+        const double x = MatchLineP2Xp(mltGEV, P, 1000, 0.3, -4) * (1 + 0.03 * std::sin(7.0 * i));
+        series.Values.push_back({x, std::to_string(1970 + i)});
+    }
+    return series;
+}
+
+TEST_F(OptimiseTest, ShapeCurvesOfANegativelySkewedSeriesFitAsTarnCliFitsThem) {
+    // The window fits through the core's DescribeFit and FitByMethod with the core's default ranges of
+    // the type, as tarn-cli does: the same series, start and seed give the same curve to the bit. The
+    // skew found is negative, which a Cs/Cv range of 2 and above could never give.
+    const TObservedSeries observed = NegativelySkewedSeries();
+    TTarnChartContent& content = form->chart->Content();
+    for (const TMatchLineType type : {mltGEV, mltGLO, mltLN3}) {
+        SCOPED_TRACE(MatchLineTypeToStr(type));
+        const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(observed, type);
+        TFitChoices cli;
+        cli.Type = type;
+        cli.Seed = 11;
+        const TMethodFit expected = FitByMethod(sample, TFitMethod::Optimise, cli);
+        ASSERT_LT(expected.Params.Cs_Cv, 0);
+
+        // The series as the source-series dialog hands it to the chart, and the curve made from it.
+        TSourcePointSeries* series = content.AddSourcePointSeries();
+        for (const TEmpiricalPoint& p : sample.Points)
+            series->AddPXp(p.P, p.Xp, p.Weight, p.Group, p.Label);
+        series->SetEx(sample.Ex);
+        series->SetCv(sample.Cv);
+        series->SetCs(sample.Cs);
+        const TCurveParams start = expected.Description->Start;
+        TCustomMatchLineSeries* fitted = content.AddMatchLineSeries(type, start.Ex, start.Cv, start.Cs_Cv);
+        fitted->SetRefSourcePointSeries(series);
+        form->chart->EnsureBuilt();
+        TChartSelection selection;
+        selection.Kind = TChartSelection::skSeries;
+        selection.SeriesIndex = content.IndexOf(fitted);
+        form->chart->Select(selection);
+        emit form->chart->SelectionChanged(form->chart->Selection());
+        ASSERT_EQ(form->_currentMatchLine, fitted);
+
+        TFitDescription sent;
+        Controller().OnFitDescription = [&](const TFitDescription& fit) { sent = fit; };
+        SeedRandom(11);
+        RunFit();
+        ASSERT_TRUE(FPrompter->Messages.empty()) << FPrompter->Messages.front().Text.toStdString();
+        EXPECT_EQ(sent.Cs_Cv.Min, expected.Description->Cs_Cv.Min);
+        EXPECT_EQ(sent.Cs_Cv.Max, expected.Description->Cs_Cv.Max);
+        EXPECT_EQ(fitted->Ex(), expected.Params.Ex);
+        EXPECT_EQ(fitted->Cv(), expected.Params.Cv);
+        EXPECT_EQ(fitted->Cs_Cv(), expected.Params.Cs_Cv);
+        EXPECT_DOUBLE_EQ(Part<QDoubleSpinBox>(*form, "spCs_Cv")->value(), expected.Params.Cs_Cv);
+        const auto objective = QRegularExpression(QStringLiteral("目标函数 ([0-9.e+-]+)"))
+                                   .match(form->statusBar()->currentMessage());
+        ASSERT_TRUE(objective.hasMatch());
+        EXPECT_NEAR(objective.captured(1).toDouble(), expected.Run->Objective,
+                    1e-6 * expected.Run->Objective);
+    }
+}
+
+TEST_F(OptimiseTest, TheCs_CvRangeFollowsTheTypeOfTheCurve) {
+    auto* minCs_Cv = Part<QDoubleSpinBox>(*form, "spMinCs_Cv");
+    auto* maxCs_Cv = Part<QDoubleSpinBox>(*form, "spMaxCs_Cv");
+    TFitSettingsPanel& panel = form->FitSettings();
+    const struct {
+        TMatchLineType Type;
+        TFitBounds Shown;  // what the boxes show when the panel turns to the type
+        TFitBounds Choice; // then typed by the user, kept for the type
+    } rows[] = {
+        {mltP3, {2, 10}, {2.5, 6}},
+        {mltGEV, {-10, 10}, {-6, 1}},
+        {mltLogP3, {2, 10}, {3, 9}},
+        {mltLN3, {-10, 10}, {-10, 10}}, // left at the default: nothing is chosen
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(MatchLineTypeToStr(row.Type));
+        panel.FollowType(row.Type);
+        EXPECT_EQ(minCs_Cv->value(), row.Shown.Min);
+        EXPECT_EQ(maxCs_Cv->value(), row.Shown.Max);
+        // The defaults are the core's: the panel leaves them to it, as tarn-cli leaves an option out.
+        EXPECT_FALSE(panel.Choices(row.Type).Cs_Cv);
+        EXPECT_EQ(DescribeFit(SampleAsPlotted(*points), panel.Choices(row.Type)).Cs_Cv.Max,
+                  DefaultCs_CvBounds(row.Type).Max);
+        minCs_Cv->setValue(row.Choice.Min);
+        maxCs_Cv->setValue(row.Choice.Max);
+        EXPECT_EQ(minCs_Cv->value(), row.Choice.Min) << "the box takes the values of the type";
+    }
+    // Back at each type, the boxes show the range chosen for it; a default stays a default.
+    for (const auto& row : rows) {
+        SCOPED_TRACE(MatchLineTypeToStr(row.Type));
+        panel.FollowType(row.Type);
+        EXPECT_EQ(minCs_Cv->value(), row.Choice.Min);
+        EXPECT_EQ(maxCs_Cv->value(), row.Choice.Max);
+        const TFitChoices choices = panel.Choices(row.Type);
+        EXPECT_EQ(choices.Cs_Cv.has_value(), row.Type != mltLN3);
+    }
+    // Selecting a curve turns the panel to its type.
+    curve->SetMatchLineType(mltGEV);
+    SelectCurve();
+    EXPECT_EQ(panel.Type(), mltGEV);
+    EXPECT_EQ(minCs_Cv->value(), -6);
 }
 
 TEST_F(OptimiseTest, EqualBoundsKeepAParameterFixed) {

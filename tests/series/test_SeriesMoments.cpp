@@ -81,3 +81,43 @@ TEST(SeriesMoments, SeriesWithoutDefinedMomentsGiveNoCurve) {
     EXPECT_TRUE(CurveParamsFromSeries(*negative, mltP3));
     EXPECT_FALSE(CurveParamsFromSeries(*negative, mltLogP3)); // no logarithm of -100
 }
+
+// The optimiser's sample of a series is the plot as it stands: the weights the user edited, the groups,
+// the statistics stored with the series, and nothing stored into it.
+TEST(SeriesMoments, SampleAsPlottedKeepsThePointsAndTakesTheStatisticsWithoutStoringThem) {
+    auto sp = SeriesOf(TenFloods);
+    TSourcePointSeries& s = *sp;
+    s.SetWValue(2, 3.5);
+    TEmpiricalFrequencyResult sample = SampleAsPlotted(s);
+    ASSERT_EQ(sample.Points.size(), TenFloods.size());
+    for (std::size_t i = 0; i < TenFloods.size(); ++i) {
+        EXPECT_EQ(sample.Points[i].Xp, TenFloods[i]);
+        EXPECT_EQ(sample.Points[i].P, s.PValues()[i]);
+        EXPECT_EQ(sample.Points[i].Weight, i == 2 ? 3.5 : 1.0);
+        EXPECT_EQ(sample.Points[i].Label, std::to_string(1990 + i));
+    }
+    // Without stored statistics (an old document): the plain ones, the series left as it was.
+    EXPECT_NEAR(sample.Ex, 561, 1e-9);
+    EXPECT_TRUE(sample.HasLnStats);
+    EXPECT_NEAR(sample.LnEx, 6.218723, 5e-7);
+    EXPECT_EQ(s.Ex(), 0);
+    EXPECT_EQ(s.LnCv(), 0);
+    // Stored statistics are taken as they are.
+    s.SetEx(560);
+    s.SetCv(0.5);
+    s.SetCs(2);
+    s.SetLnEx(-0.5);
+    s.SetLnCv(-0.1);
+    sample = SampleAsPlotted(s);
+    EXPECT_EQ(sample.Ex, 560);
+    EXPECT_EQ(sample.Cs, 2);
+    EXPECT_EQ(sample.LnEx, -0.5);
+    EXPECT_EQ(sample.LnCv, -0.1);
+
+    // A value that has no logarithm leaves the series without statistics of ln X, with the reason.
+    auto negative = SeriesOf({-100, 300, 500});
+    sample = SampleAsPlotted(*negative);
+    EXPECT_FALSE(sample.HasLnStats);
+    EXPECT_FALSE(sample.LnStatsReason.empty());
+    EXPECT_NEAR(sample.Ex, 700.0 / 3, 1e-9);
+}
