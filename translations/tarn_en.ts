@@ -1051,6 +1051,14 @@ Standard error: %1 (%2 %)</translation>
         <source>参数未被采用：%1</source>
         <translation>Parameters not taken: %1</translation>
     </message>
+    <message>
+        <source>操作未能完成：%1</source>
+        <translation>The operation could not be completed: %1</translation>
+    </message>
+    <message>
+        <source>“%1”未能完成：%2</source>
+        <translation>&quot;%1&quot; could not be completed: %2</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TTarnChart</name>

@@ -21,8 +21,7 @@
 #include <cmath>
 #include <exception>
 
-#include "app/BandPanel.h"
-#include "app/CurveParamBoxes.h"
+#include "app/CommandRegistry.h"
 #include "app/FitSettingsPanel.h"
 #include "app/Prompter.h"
 #include "app/SeriesSample.h"
@@ -105,27 +104,15 @@ class TOptimiseController::TRunLock {
   public:
     explicit TRunLock(TOptimiseController& owner) : FOwner(owner) {
         TTARNMainForm& f = owner.FForm;
-        // Everything that removes, replaces or re-selects a series: a new or opened document, undo and
-        // redo, deleting,
-        // hiding and showing, adding (which may select the new curve), the parameter boxes (which
-        // would fight the fit over the curve) and the command itself.
-        for (QAction* a : {f.actOptimize, f.actOpen, f.actNew, f.actUndo, f.actRedo, f.actDelete, f.actHide,
-                           f.actAddSourceSeries, f.actAddMatchLineFromParams, f.actAddMatchLine})
+        // The commands registered as locked during a run: whatever removes, replaces or re-selects a
+        // series, runs fits of its own, or edits the curve being fitted (see MainFormCommands.cpp).
+        for (QAction* a : f.Commands().Actions(cfLockedDuringRun)) {
             Disable(a);
-        for (QMenu* menu : {f.mnuAddFromSource, f.mnuShowHide}) {
-            if (!menu)
-                continue;
-            Disable(menu);
-            for (QToolButton* button : f.findChildren<QToolButton*>())
-                if (button->menu() == menu)
-                    Disable(button);
+            if (a->menu())
+                Disable(a->menu());
         }
-        for (QWidget* box : f.ParamBoxes().Widgets())
-            Disable(box);
-        Disable(f.BandPanel().ShowAction());
-        Disable(f.BandPanel().ComputeAction());
-        for (QWidget* box : f.BandPanel().Widgets())
-            Disable(box);
+        for (QWidget* w : f.Commands().Editors(cfLockedDuringRun))
+            Disable(w);
         // The selection itself: clicks and keys on the chart are held back until the run ends.
         if (f.chart)
             f.chart->installEventFilter(&owner);

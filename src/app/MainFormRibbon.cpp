@@ -18,6 +18,7 @@
 
 #include "app/BandPanel.h"
 #include "app/ColorBox.h"
+#include "app/CommandRegistry.h"
 #include "app/CurveParamBoxes.h"
 #include "app/FitSettingsPanel.h"
 #include "app/InterfaceLanguage.h"
@@ -47,18 +48,12 @@ void TTARNMainForm::BuildRibbon() {
     ribbon = new TRibbon(this);
     ribbon->setStyleSheet(QString::fromUtf8(RibbonStyle));
     setMenuWidget(ribbon);
-
-    auto wire = [this](QAction* action, void (TTARNMainForm::*slot)()) {
-        connect(action, &QAction::triggered, this,
-                [this, action, slot] { RunRecorded(action->text(), [this, slot] { (this->*slot)(); }); });
-    };
+    // The commands themselves (MainFormCommands.cpp); the ribbon only places them.
+    RegisterCommands();
 
     // ---------------------------------------------------------------- tab 0 "主菜单"
     TRibbonTab* main = ribbon->AddTab(tr("主菜单"));
     TRibbonGroup* series = main->AddGroup(tr("系列"));
-    actAddSourceSeries = MakeAction(this, tr("添加 原始系列(&A)"),
-                                    s->standardIcon(QStyle::SP_FileDialogNewFolder), tr("添加原始系列"));
-    wire(actAddSourceSeries, &TTARNMainForm::actAddSourceSeriesExecute);
     series->AddLargeButton(actAddSourceSeries);
 
     series->NewColumn();
@@ -79,68 +74,41 @@ void TTARNMainForm::BuildRibbon() {
     addForm->addRow(QStringLiteral("Ex"), spAddEx);
     addForm->addRow(QStringLiteral("Cv"), spAddCv);
     addForm->addRow(QStringLiteral("Cs/Cv"), spAddCs_Cv);
-    actAddMatchLine = MakeAction(this, tr("添加"));
-    wire(actAddMatchLine, &TTARNMainForm::actAddMatchLineExecute);
     auto* addButton = new QToolButton(addPanel);
     addButton->setDefaultAction(actAddMatchLine);
     addForm->addRow(QString(), addButton);
-    actAddMatchLineFromParams =
-        MakeAction(this, tr("从参数添加频率曲线"), s->standardIcon(QStyle::SP_FileIcon));
-    wire(actAddMatchLineFromParams, &TTARNMainForm::actAddMatchLineFromParamsExecute);
     series->AddSplitButton(actAddMatchLineFromParams, addPanel, false);
 
+    // The two menus list the series when they open; their items are commands of their own.
     mnuAddFromSource = new QMenu(this);
     connect(mnuAddFromSource, &QMenu::aboutToShow, this,
             [this] { RunCommand([this] { mnuAddFromSourcePopup(); }); });
-    series->AddMenuButton(tr("从原始系列添加曲线"), mnuAddFromSource)
-        ->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+    QToolButton* addFromSource = series->AddMenuButton(tr("从原始系列添加曲线"), mnuAddFromSource);
+    addFromSource->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+    FCommands->Add(QStringLiteral("curve.addFromSourceMenu"), addFromSource->defaultAction(),
+                   cfLockedDuringRun);
 
     series->NewColumn();
-    actDelete =
-        MakeAction(this, tr("删除(&D)"), s->standardIcon(QStyle::SP_TrashIcon), tr("删除当前选择系列"));
-    wire(actDelete, &TTARNMainForm::actDeleteExecute);
     series->AddSmallButton(actDelete);
     mnuShowHide = new QMenu(this);
     connect(mnuShowHide, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuShowHidePopup(); }); });
-    series->AddMenuButton(tr("显示/隐藏"), mnuShowHide)
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QToolButton* showHide = series->AddMenuButton(tr("显示/隐藏"), mnuShowHide);
+    showHide->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    FCommands->Add(QStringLiteral("series.showHideMenu"), showHide->defaultAction(), cfLockedDuringRun);
 
-    actCompareCurves = MakeAction(this, tr("比较曲线"), s->standardIcon(QStyle::SP_FileDialogInfoView),
-                                  tr("所选系列的各种线型、各种方法的曲线及拟合优度"));
-    wire(actCompareCurves, &TTARNMainForm::actCompareCurvesExecute);
     series->AddSmallButton(actCompareCurves);
-    actUndo = MakeAction(this, tr("撤销(&Z)"), s->standardIcon(QStyle::SP_ArrowBack));
-    actUndo->setShortcut(QKeySequence::Undo);
-    actRedo = MakeAction(this, tr("重做(&Y)"), s->standardIcon(QStyle::SP_ArrowForward));
-    actRedo->setShortcut(QKeySequence::Redo);
     series->AddSmallButton(actUndo);
     series->AddSmallButton(actRedo);
 
     TRibbonGroup* results = main->AddGroup(tr("成果"));
-    actNew = MakeAction(this, tr("新建(&N)"), s->standardIcon(QStyle::SP_FileIcon));
-    actNew->setShortcut(QKeySequence::New);
-    wire(actNew, &TTARNMainForm::actNewExecute);
     results->AddLargeButton(actNew);
-    actOpen = MakeAction(this, tr("打开(&O)"), s->standardIcon(QStyle::SP_DialogOpenButton));
-    actOpen->setShortcut(QKeySequence::Open);
-    wire(actOpen, &TTARNMainForm::actOpenExecute);
     results->AddLargeButton(actOpen);
-    actSave = MakeAction(this, tr("保存(&S)"), s->standardIcon(QStyle::SP_DialogSaveButton));
-    actSave->setShortcut(QKeySequence::Save);
-    wire(actSave, &TTARNMainForm::actSaveExecute);
     auto* saveMenu = new QMenu(this);
-    actSaveAs = saveMenu->addAction(tr("另存为(&A)..."));
-    actSaveAs->setShortcut(QKeySequence::SaveAs);
-    wire(actSaveAs, &TTARNMainForm::actSaveAsExecute);
-    actSavePicture = saveMenu->addAction(tr("保存为图片"));
-    wire(actSavePicture, &TTARNMainForm::actSavePictureExecute);
+    saveMenu->addAction(actSaveAs);
+    saveMenu->addAction(actSavePicture);
     results->AddSplitButton(actSave, saveMenu);
-    actPrint = MakeAction(this, tr("打印(&P)"), s->standardIcon(QStyle::SP_FileDialogContentsView));
-    wire(actPrint, &TTARNMainForm::actPrintExecute);
     results->AddLargeButton(actPrint);
     // Commands that are part of the ribbon but never shown.
-    actReport = MakeAction(this, tr("报表(&R)"), {}, tr("报表(R)"));
-    wire(actReport, &TTARNMainForm::actReportExecute);
     actDxf = MakeAction(this, QStringLiteral("New Button"));
     actSelfTest = MakeAction(this, QStringLiteral("New Button"));
     actBatchFrequency = MakeAction(this, QStringLiteral("New Button"));
@@ -155,21 +123,11 @@ void TTARNMainForm::BuildRibbon() {
         ->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
 
     grpNotice = main->AddGroup(tr("提示"));
-    actNewVersion = MakeAction(this, tr("有新版本(&U)"), s->standardIcon(QStyle::SP_BrowserReload));
-    wire(actNewVersion, &TTARNMainForm::actNewVersionExecute);
     grpNotice->AddLargeButton(actNewVersion);
     grpNotice->setVisible(false);
 
     // ---------------------------------------------------------------- tab 1 "帮助"
     TRibbonGroup* help = ribbon->AddTab(tr("帮助"))->AddGroup(tr("帮助"));
-    actHelpTopics = MakeAction(this, tr("帮助主题(&I)"), s->standardIcon(QStyle::SP_DialogHelpButton));
-    actVisitWeb = MakeAction(this, tr("访问开发网站(&W)"), s->standardIcon(QStyle::SP_DriveNetIcon));
-    actSendMail = MakeAction(this, tr("发送邮件(&M)"), s->standardIcon(QStyle::SP_MessageBoxInformation));
-    actAbout = MakeAction(this, tr("关于(&A)"), s->standardIcon(QStyle::SP_TitleBarMenuButton));
-    wire(actHelpTopics, &TTARNMainForm::actHelpTopicsExecute);
-    wire(actVisitWeb, &TTARNMainForm::actVisitWebExecute);
-    wire(actSendMail, &TTARNMainForm::actSendMailExecute);
-    wire(actAbout, &TTARNMainForm::actAboutExecute);
     for (QAction* a : {actHelpTopics, actVisitWeb, actSendMail, actAbout})
         help->AddLargeButton(a);
 
@@ -179,12 +137,13 @@ void TTARNMainForm::BuildRibbon() {
     params->SetCollapsible(false);
     FParamBoxes = new TCurveParamBoxes(this);
     FParamBoxes->AddTo(*params);
-    // Typing in the boxes of one curve is one step of the history.
+    // Typing in the boxes of one curve is one step of the history; a run would fight them over the curve.
     connect(FParamBoxes, &TCurveParamBoxes::Edited, this, [this] {
         RunRecorded(
             tr("修改曲线参数"), [this] { spParamsChange(); }, MergeKeyOfCurrent(MergeParams));
     });
-    actCrossLookup = MakeAction(this, tr("互查(&S)"), s->standardIcon(QStyle::SP_FileDialogListView));
+    const std::array<QWidget*, 3> boxes = FParamBoxes->Widgets();
+    FCommands->AddEditors(QStringLiteral("curve.params"), {boxes.begin(), boxes.end()}, cfLockedDuringRun);
     actCrossLookup->setCheckable(true);
     connect(actCrossLookup, &QAction::toggled, this,
             [this](bool down) { RunCommand([=, this] { actCrossLookupToggle(down); }); });
@@ -208,17 +167,12 @@ void TTARNMainForm::BuildRibbon() {
     grpCrossLookup->AddControl(tr("置信区间"), edT2Range);
     connect(spXp, &QDoubleSpinBox::valueChanged, this, [this] { RunCommand([this] { spXpChange(); }); });
     connect(spT, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { spTChange(); }); });
-    actBatchLookup =
-        MakeAction(this, tr("多值批量互查"), s->standardIcon(QStyle::SP_ArrowDown), tr("多值批量互查"));
-    wire(actBatchLookup, &TTARNMainForm::actBatchLookupExecute);
     grpCrossLookup->SetCaptionButton(actBatchLookup);
     grpCrossLookup->setVisible(false);
 
     TRibbonGroup* optimise = curveTab->AddGroup(tr("智能优化"));
     optimise->SetCollapsible(false);
     FFitSettings = new TFitSettingsPanel;
-    actOptimize = MakeAction(this, tr("开始优化(&G)"), s->standardIcon(QStyle::SP_MediaPlay));
-    wire(actOptimize, &TTARNMainForm::actOptimizeExecute);
     optimise->AddSplitButton(actOptimize, FFitSettings);
     optimise->NewColumn();
     FFitSettings->AddMethodChoiceTo(*optimise);
@@ -228,12 +182,14 @@ void TTARNMainForm::BuildRibbon() {
     FBandPanel->AddTo(*band);
     connect(FBandPanel, &TBandPanel::Edited, this, [this] { BandSettingsEdited(); });
     connect(FBandPanel, &TBandPanel::ComputeRequested, this, [this] { actComputeBandExecute(); });
+    // A band's bootstrap is a run of its own; its settings belong to the curve being fitted.
+    FCommands->Add(QStringLiteral("band.show"), FBandPanel->ShowAction(), cfLockedDuringRun);
+    FCommands->Add(QStringLiteral("band.compute"), FBandPanel->ComputeAction(), cfLockedDuringRun);
+    FCommands->AddEditors(QStringLiteral("band.settings"), FBandPanel->Widgets(), cfLockedDuringRun);
 
     // ---------------------------------------------------------------- tab 3 "编辑" (contextual)
     TRibbonTab* editTab = ribbon->AddTab(tr("编辑"));
     TRibbonGroup* edit = editTab->AddGroup(QString());
-    actHide = MakeAction(this, tr("隐藏(&H)"), s->standardIcon(QStyle::SP_DialogDiscardButton));
-    wire(actHide, &TTARNMainForm::actHideExecute);
     edit->AddLargeButton(actDelete);
     edit->AddLargeButton(actHide);
     TRibbonGroup* format = editTab->AddGroup(tr("格式"));

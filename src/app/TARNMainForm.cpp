@@ -18,6 +18,7 @@
 
 #include "app/BandPanel.h"
 #include "app/ColorBox.h"
+#include "app/CommandRegistry.h"
 #include "app/CurveParamBoxes.h"
 #include "app/DocumentHistory.h"
 #include "app/FitSettingsPanel.h"
@@ -25,6 +26,7 @@
 #include "app/NumberBox.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
+#include "base/LoggingService.h"
 #include "base/MathError.h"
 #include "chart/ChartColors.h"
 #include "document/ResultDocument.h"
@@ -35,23 +37,58 @@ namespace tarn {
 const QString TTARNMainForm::ContextCurve = QStringLiteral("频率曲线");
 const QString TTARNMainForm::ContextSeries = QStringLiteral("图表系列");
 
-void TTARNMainForm::RunCommand(const std::function<void()>& command) {
+namespace {
+
+// "保存(&S)" -> "保存", "另存为(&A)..." -> "另存为": a command's name as the history and messages show it.
+QString CommandName(const QString& text) {
+    QString name = text;
+    name.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$")));
+    return name;
+}
+
+// The reason of the exception being handled, for the log and the user.
+std::string CaughtReason() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
+}
+
+} // namespace
+
+void TTARNMainForm::RunCommand(const std::function<void()>& command, const QString& name) {
     try {
         command();
     } catch (...) {
-        // A failing command simply stops where it failed; the user sees no message for it.
+        const std::string reason = CaughtReason();
+        const QString shown = CommandName(name);
+        GetLogger()->Error("command '" + shown.toStdString() + "' failed: " + reason);
+        ShowError(this, (shown.isEmpty() ? tr("操作未能完成：%1") : tr("“%1”未能完成：%2").arg(shown))
+                            .arg(QString::fromStdString(reason)));
+    }
+}
+
+void TTARNMainForm::RunQuietly(const std::function<void()>& command, const char* what) {
+    try {
+        command();
+    } catch (...) {
+        GetLogger()->Error(std::string(what) + " failed: " + CaughtReason());
     }
 }
 
 void TTARNMainForm::RunRecorded(const QString& text, const std::function<void()>& command, int mergeKey) {
-    QString name = text;
-    name.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$")));
-    RunCommand([&] {
-        if (FHistory)
-            FHistory->Record(name, command, mergeKey);
-        else
-            command();
-    });
+    const QString name = CommandName(text);
+    RunCommand(
+        [&] {
+            if (FHistory)
+                FHistory->Record(name, command, mergeKey);
+            else
+                command();
+        },
+        name);
 }
 
 void TTARNMainForm::BuildHistory() {
@@ -69,8 +106,6 @@ void TTARNMainForm::BuildHistory() {
     connect(&stack, &QUndoStack::redoTextChanged, actRedo, [this](const QString& text) {
         actRedo->setToolTip(text.isEmpty() ? tr("重做") : tr("重做：%1").arg(text));
     });
-    connect(actUndo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().undo(); }); });
-    connect(actRedo, &QAction::triggered, this, [this] { RunCommand([this] { FHistory->Stack().redo(); }); });
     // Back at the state last saved or opened, the document has no unsaved changes.
     connect(&stack, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (clean)
@@ -172,8 +207,8 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     SetDocumentModified(false);
 
     // 11., 12.
-    RunCommand([this] { RegisterDocumentType(); });
-    RunCommand([this] { RequestAddInInfo(); });
+    RunQuietly([this] { RegisterDocumentType(); }, "registering the document type");
+    RunQuietly([this] { RequestAddInInfo(); }, "the add-in information request");
 
     // 13.
     cbbMatchLineType->setCurrentIndex(mltP3);

@@ -2,11 +2,13 @@
 // The main window: ribbon, probability-paper chart, data tab and status bar. It keeps the current
 // curve (the one selected in the chart) to which the parameter boxes and the curve commands apply.
 //
-// Command groups live in their own source files (MainForm*.cpp); each one defines the slots of its
-// commands declared here, and the ribbon (MainFormRibbon.cpp) wires every button to its slot.
+// Every command is registered once by id with its flags (MainFormCommands.cpp); command groups live in
+// their own source files (MainForm*.cpp), each defining the bodies of its commands declared here, and
+// the ribbon (MainFormRibbon.cpp) places the commands' actions.
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +39,7 @@ class TColorBox;
 class TCurveParamBoxes;
 class TDocumentHistory;
 class TBandPanel;
+class TCommandRegistry;
 struct TDesignInterval;
 class TConfidenceBand;
 class TFitSettingsPanel;
@@ -186,9 +189,16 @@ class TTARNMainForm : public QMainWindow {
     // Recomputes both cross-lookup results from the parameter boxes.
     void RefreshCrossLookup();
 
-    // Runs a command; an exception that escapes it ends the command silently, as every event
-    // handler of the application does.
-    static void RunCommand(const std::function<void()>& command);
+    // The window's commands by id, with their flags.
+    TCommandRegistry& Commands() { return *FCommands; }
+
+    // Runs a command or an event handler. A command reports the failures it expects itself; anything
+    // that escapes it is unexpected: the command ends there, the log gets the reason, and the user a
+    // message naming the command (`name`, an action's text) and the reason.
+    void RunCommand(const std::function<void()>& command, const QString& name = QString());
+    // The same for what the window does by itself at start-up (registering the document type, asking
+    // for the add-in information), which works silently: a failure goes to the log only.
+    static void RunQuietly(const std::function<void()>& command, const char* what);
     // Runs a command as above and records what it changed in the document as one step of the undo
     // history, named `text`; commands with the same non-zero merge key that follow each other make one
     // step.
@@ -196,6 +206,9 @@ class TTARNMainForm : public QMainWindow {
     TDocumentHistory& History() { return *FHistory; }
 
   public slots:
+    // history
+    void actUndoExecute();
+    void actRedoExecute();
     // documents
     void actNewExecute();
     void actOpenExecute();
@@ -247,6 +260,9 @@ class TTARNMainForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Makes every command's action and registers it with its flags and body (before the ribbon).
+    void RegisterCommands();
+    std::unique_ptr<TCommandRegistry> FCommands;
     void BuildRibbon();
     void BuildDocking();
     void BuildStatusBar();

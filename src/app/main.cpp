@@ -14,6 +14,7 @@
 #include "app/Prompter.h"
 #include "app/Startup.h"
 #include "app/TARNMainForm.h"
+#include "base/LoggingService.h"
 #include "base/ProcessMessages.h"
 #include "document/Settings.h"
 
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     if (!tarn::InstallTranslations(app, *language))
         std::fprintf(stderr, "tarn: the English translation is missing from this build\n");
     QCoreApplication::setApplicationName(tarn::ApplicationTitle());
+    // Failures nobody expected (a command that ended with an exception) are logged on stderr beside the
+    // message the user sees; the trace of debug lines stays off.
+    tarn::SetLogSink([](const std::string& line) {
+        if (line.rfind("Error[", 0) == 0 || line.rfind("Fatal[", 0) == 0)
+            std::fprintf(stderr, "tarn: %s\n", line.c_str());
+    });
     // A fit runs on this thread; between generations the window repaints and answers input.
     tarn::SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
     if (!tarn::CheckSettingsAtStart())

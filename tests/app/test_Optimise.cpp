@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/CommandRegistry.h"
 #include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
 #include "app/TARNMainForm.h"
@@ -421,9 +422,21 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
          << Part<QDoubleSpinBox>(*form, "spCs_Cv");
     const QList<QAction*> actions = {form->actOptimize,        form->actOpen,
                                      form->actDelete,          form->actHide,
-                                     form->actAddSourceSeries, form->actAddMatchLineFromParams};
+                                     form->actAddSourceSeries, form->actAddMatchLineFromParams,
+                                     form->actCompareCurves}; // its fits would run inside this one
     for (QAction* a : actions)
         ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
+    // The lock is the registry's: every command registered as locked, and nothing else.
+    const std::vector<QAction*> locked = form->Commands().Actions(cfLockedDuringRun);
+    for (QAction* a : actions)
+        EXPECT_NE(std::find(locked.begin(), locked.end(), a), locked.end()) << a->text().toStdString();
+    QList<QAction*> unlocked;
+    for (const QString& id : form->Commands().Ids())
+        if (QAction* a = form->Commands().Action(id); a && !(form->Commands().Flags(id) & cfLockedDuringRun))
+            unlocked << a;
+    ASSERT_TRUE(unlocked.contains(form->actSave)) << "saving does not touch the curve";
+    for (QAction* a : unlocked)
+        a->setEnabled(true);
     form->actHide->setEnabled(false); // a command disabled before the run stays disabled after it
 
     form->show();
@@ -435,6 +448,10 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
         EXPECT_TRUE(Controller().Running());
         for (QAction* a : actions)
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        for (QAction* a : locked)
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        for (QAction* a : unlocked)
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
         for (QWidget* w : held)
             EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
         // The progress bar and its stop button are on show, one step per generation.
