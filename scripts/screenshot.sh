@@ -2,7 +2,7 @@
 # Makes the README's picture of the window: runs the window on the example document under a virtual
 # X server (a real window, not the offscreen platform), fits the selected curve, points at the 1 %
 # frequency and grabs the window with Qt (scripts/window_pictures.cpp); the picture lands in
-# docs/window.png.
+# docs/window.png. The panel "序列审查" on the same document lands in docs/review.png.
 #
 #   bash scripts/screenshot.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -16,4 +16,6 @@ cmake --build "$BUILD" -j2 --target window-pictures
 mkdir -p docs
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
   "$BUILD/bin/window-pictures" readme docs/window.png
-echo "screenshot: docs/window.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
+  "$BUILD/bin/window-pictures" review docs/review.png
+echo "screenshots: docs/window.png, docs/review.png"

@@ -7,6 +7,8 @@
 //   window-pictures views FOLDER           main-window.png, curve-selected.png and data-tab.png
 //   window-pictures example-fit FILE.png   the default fit of the example series as a user makes it;
 //                                          prints the generations, the time it took and the parameters
+//   window-pictures review FILE.png        the panel "序列审查" on the example's series (its curve
+//                                          selected), beside the chart
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
 // under a virtual X server, so the window gets real decorations and fonts).
@@ -112,6 +114,19 @@ bool ExampleFit(const QString& file) {
     return Save(form, file);
 }
 
+bool Review(const QString& file) {
+    TTARNMainForm form({kExample});
+    form.resize(1280, 760);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    if (!SelectFittedCurve(form))
+        return false;
+    form.actSeriesReview->trigger();
+    QTest::qWait(200);
+    form.chart->replot();
+    return Save(form, file);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,9 +138,9 @@ int main(int argc, char** argv) {
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication app(argc, argv);
     const std::string command = argc == 3 ? argv[1] : "";
-    if (command != "readme" && command != "views" && command != "example-fit") {
-        std::fprintf(stderr,
-                     "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png\n");
+    if (command != "readme" && command != "views" && command != "example-fit" && command != "review") {
+        std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
+                             "review FILE.png\n");
         return 2;
     }
     // The application's default settings and a prompter that answers every message box, so that a run
@@ -134,9 +149,10 @@ int main(int argc, char** argv) {
     UseSettings(settings, DefaultSettingsObject());
     TPrompterScope prompter;
     const QString target = QString::fromLocal8Bit(argv[2]);
-    const bool ok = command == "readme"  ? Readme(target)
-                    : command == "views" ? Views(target)
-                                         : ExampleFit(target);
+    const bool ok = command == "readme"   ? Readme(target)
+                    : command == "views"  ? Views(target)
+                    : command == "review" ? Review(target)
+                                          : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());
     return ok && prompter->Messages.empty() ? 0 : 1;

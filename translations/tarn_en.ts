@@ -199,6 +199,10 @@
         <source>不支持的报表文件类型: .%1</source>
         <translation>Unsupported report file type: .%1</translation>
     </message>
+    <message>
+        <source>序列审查</source>
+        <translation>Series review</translation>
+    </message>
 </context>
 <context>
     <name>tarn::InterfaceLanguage</name>
@@ -571,6 +575,185 @@ also called ordinary least squares</translation>
     <message>
         <source>%1 × %2 像素</source>
         <translation>%1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TSeriesReviewPanel</name>
+    <message>
+        <source>序列审查</source>
+        <translation>Series review</translation>
+    </message>
+    <message>
+        <source>检验</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>统计量</source>
+        <translation>Statistic</translation>
+    </message>
+    <message>
+        <source>p 值</source>
+        <translation>p-value</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>年份</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>请选择一个观测系列。</source>
+        <translation>Select an observed series.</translation>
+    </message>
+    <message>
+        <source>无法审查该系列：%1</source>
+        <translation>The series cannot be reviewed: %1</translation>
+    </message>
+    <message>
+        <source>%1：%2 个值</source>
+        <translation>%1: %2 values</translation>
+    </message>
+    <message>
+        <source>，%1–%2 年</source>
+        <translation>, %1–%2</translation>
+    </message>
+    <message>
+        <source>（%1 个记录期外的历史洪水未参加审查）</source>
+        <translation> (%1 historical flood(s) outside the record left out)</translation>
+    </message>
+    <message>
+        <source>；显著性水平 %1</source>
+        <translation>; significance level %1</translation>
+    </message>
+    <message>
+        <source>Mann-Kendall 趋势检验</source>
+        <translation>Mann-Kendall trend</translation>
+    </message>
+    <message>
+        <source>Sen 斜率</source>
+        <translation>Sen&apos;s slope</translation>
+    </message>
+    <message>
+        <source>Spearman 秩相关</source>
+        <translation>Spearman&apos;s rho</translation>
+    </message>
+    <message>
+        <source>Pettitt 突变点检验</source>
+        <translation>Pettitt change point</translation>
+    </message>
+    <message>
+        <source>一阶自相关</source>
+        <translation>Lag-1 autocorrelation</translation>
+    </message>
+    <message>
+        <source>中位数游程检验</source>
+        <translation>Runs about the median</translation>
+    </message>
+    <message>
+        <source>多重 Grubbs-Beck 低值检验</source>
+        <translation>Multiple Grubbs-Beck, low outliers</translation>
+    </message>
+    <message>
+        <source>多重 Grubbs-Beck 高值检验</source>
+        <translation>Multiple Grubbs-Beck, high outliers</translation>
+    </message>
+    <message>
+        <source>Grubbs-Beck 检验（17B）</source>
+        <translation>Grubbs-Beck (17B)</translation>
+    </message>
+    <message>
+        <source>未检验：%1</source>
+        <translation>Not run: %1</translation>
+    </message>
+    <message>
+        <source>无显著趋势</source>
+        <translation>No significant trend</translation>
+    </message>
+    <message>
+        <source>显著上升趋势：序列不平稳</source>
+        <translation>Significant upward trend: not stationary</translation>
+    </message>
+    <message>
+        <source>显著下降趋势：序列不平稳</source>
+        <translation>Significant downward trend: not stationary</translation>
+    </message>
+    <message>
+        <source>每年变化 %1，整个记录期变化 %2</source>
+        <translation>%1 a year, %2 over the record</translation>
+    </message>
+    <message>
+        <source>与时间显著相关</source>
+        <translation>Significantly correlated with time</translation>
+    </message>
+    <message>
+        <source>与时间无显著相关</source>
+        <translation>Not significantly correlated with time</translation>
+    </message>
+    <message>
+        <source>%1 年起显著突变：之前均值 %2，之后均值 %3</source>
+        <translation>Significant change from %1 on: mean %2 before, %3 after</translation>
+    </message>
+    <message>
+        <source>无显著突变点</source>
+        <translation>No significant change point</translation>
+    </message>
+    <message>
+        <source>相邻年份显著相关：不独立</source>
+        <translation>Successive years correlated: not independent</translation>
+    </message>
+    <message>
+        <source>相邻年份无显著相关</source>
+        <translation>No significant correlation between successive years</translation>
+    </message>
+    <message>
+        <source>游程异常：排列不随机</source>
+        <translation>Unusual runs: the order is not random</translation>
+    </message>
+    <message>
+        <source>排列随机</source>
+        <translation>The order is random</translation>
+    </message>
+    <message>
+        <source>%1 个潜在影响低值，低于 %2</source>
+        <translation>%1 potentially influential low flood(s), below %2</translation>
+    </message>
+    <message>
+        <source>无潜在影响低值</source>
+        <translation>No potentially influential low floods</translation>
+    </message>
+    <message>
+        <source>%1 个潜在影响高值，高于 %2</source>
+        <translation>%1 potentially influential high flood(s), above %2</translation>
+    </message>
+    <message>
+        <source>无潜在影响高值</source>
+        <translation>No potentially influential high floods</translation>
+    </message>
+    <message>
+        <source>低于 %1 的 %2 个，高于 %3 的 %4 个</source>
+        <translation>%2 below %1, %4 above %3</translation>
+    </message>
+    <message>
+        <source>观测值</source>
+        <translation>Observed</translation>
+    </message>
+    <message>
+        <source>Sen 斜率线</source>
+        <translation>Sen&apos;s line</translation>
+    </message>
+    <message>
+        <source>%1 年突变</source>
+        <translation>Change in %1</translation>
+    </message>
+    <message>
+        <source>低值阈值 %1</source>
+        <translation>Low-outlier threshold %1</translation>
+    </message>
+    <message>
+        <source>Mann-Kendall 检验（预白化）</source>
+        <translation>Mann-Kendall, pre-whitened</translation>
     </message>
 </context>
 <context>
@@ -1058,6 +1241,18 @@ Standard error: %1 (%2 %)</translation>
     <message>
         <source>“%1”未能完成：%2</source>
         <translation>&quot;%1&quot; could not be completed: %2</translation>
+    </message>
+    <message>
+        <source>审查</source>
+        <translation>Review</translation>
+    </message>
+    <message>
+        <source>序列审查</source>
+        <translation>Series Review</translation>
+    </message>
+    <message>
+        <source>检验所选观测系列的趋势、突变、独立性和异常值</source>
+        <translation>Test the selected observed series for trend, change, dependence and outliers</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,13 @@
 #include "app/CurveReport.h"
 
 #include "app/InterfaceLanguage.h"
+#include "app/SeriesReviewPanel.h"
+#include "app/SeriesSample.h"
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
 #include "series/ChartContent.h"
+#include "series/CustomMatchLineSeries.h"
+#include "series/SourcePointSeries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +43,24 @@ void Put(std::vector<TReportCell>& cells, int row, int col, const QString& text)
 
 void PutNumber(std::vector<TReportCell>& cells, int row, int col, double value) {
     cells.push_back({row, col, ReportNumberText(value), true});
+}
+
+// Below a curve's points, a blank row apart: the review of the observed series the curve was fitted to,
+// one test a row (its name, then its verdict), so that whoever reads the numbers reads whether the
+// series was fit to be fitted.
+void PutReview(std::vector<TReportCell>& cells, int row, int col, const TSourcePointSeries& points) {
+    Put(cells, row, col, QCoreApplication::translate("tarn::CurveReport", "序列审查"));
+    Put(cells, row, col + 1, QString::fromStdString(points.Title()));
+    try {
+        const TSeriesReview review = ReviewSeries(InYearOrder(ObservedOfPoints(points)));
+        for (const TReviewTest& test : review.Tests) {
+            ++row;
+            Put(cells, row, col, TSeriesReviewPanel::TestName(test.Id));
+            Put(cells, row, col + 1, TSeriesReviewPanel::VerdictText(test));
+        }
+    } catch (const std::exception& e) {
+        Put(cells, row + 1, col + 1, QString::fromStdString(e.what()));
+    }
 }
 
 // Spreadsheet programs run a CSV field that starts with one of these as a formula; a leading
@@ -170,6 +192,8 @@ std::vector<TReportCell> CurveReportCells(const TTarnChartContent& content, cons
             } catch (const EMathError&) {
             }
         }
+        if (const TSourcePointSeries* points = curve->RefSourcePointSeries())
+            PutReview(cells, FirstPointRow + int(std::min(p.size(), xp.size())) + 1, left, *points);
         left += band ? BandBlockStride : BlockStride;
     }
     return cells;

@@ -55,6 +55,11 @@ const TCommandSpec kCommands[] = {
      QStyle::SP_FileDialogInfoView,
      QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "所选系列的各种线型、各种方法的曲线及拟合优度"), NoKey,
      Edit | Lock, &TTARNMainForm::actCompareCurvesExecute},
+    // the review reads the series and changes nothing; it may run beside a fit
+    {"series.review", &TTARNMainForm::actSeriesReview, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "序列审查"),
+     QStyle::SP_FileDialogContentsView,
+     QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "检验所选观测系列的趋势、突变、独立性和异常值"), NoKey, 0,
+     &TTARNMainForm::actSeriesReviewExecute},
     {"curve.optimise", &TTARNMainForm::actOptimize, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "开始优化(&G)"),
      QStyle::SP_MediaPlay, nullptr, NoKey, Edit | Lock, &TTARNMainForm::actOptimizeExecute},
     // the history itself: undoing and redoing put other documents in place

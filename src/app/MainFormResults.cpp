@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/SeriesReviewPanel.h"
 #include "app/TARNMainForm.h"
 #include "app/TableCopy.h"
 #include "chart/CurveLegend.h"
@@ -65,6 +66,13 @@ void TTARNMainForm::BuildResultsPanel() {
     dockResults->setWidget(panel);
     addDockWidget(Qt::RightDockWidgetArea, dockResults);
     dockResults->hide();
+
+    // "序列审查": the review of the selected observed series, or of the series of the selected curve.
+    FReviewPanel = new TSeriesReviewPanel(this, chart);
+}
+
+void TTARNMainForm::actSeriesReviewExecute() {
+    FReviewPanel->Open();
 }
 
 void TTARNMainForm::ShowDesignValues(const TCustomMatchLineSeries& curve) {

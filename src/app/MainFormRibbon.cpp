@@ -192,6 +192,7 @@ void TTARNMainForm::BuildRibbon() {
     TRibbonGroup* edit = editTab->AddGroup(QString());
     edit->AddLargeButton(actDelete);
     edit->AddLargeButton(actHide);
+    editTab->AddGroup(tr("审查"))->AddLargeButton(actSeriesReview);
     TRibbonGroup* format = editTab->AddGroup(tr("格式"));
     cbSeriesColor = new TColorBox;
     cbSeriesColor->setText(tr("颜色"));

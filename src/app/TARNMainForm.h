@@ -39,6 +39,7 @@ class TColorBox;
 class TCurveParamBoxes;
 class TDocumentHistory;
 class TBandPanel;
+class TSeriesReviewPanel;
 class TCommandRegistry;
 struct TDesignInterval;
 class TConfidenceBand;
@@ -139,6 +140,7 @@ class TTARNMainForm : public QMainWindow {
     QLineEdit* edT2Range = nullptr;    // "->置信区间" of the design value, when the curve shows a band
     // tab "编辑"
     QAction* actHide = nullptr;
+    QAction* actSeriesReview = nullptr; // "序列审查": the panel of the same name
     TColorBox* cbSeriesColor = nullptr; // "颜色"
     QComboBox* cbbTitle = nullptr;      // "标题"
 
@@ -147,6 +149,8 @@ class TTARNMainForm : public QMainWindow {
     TFitSettingsPanel& FitSettings() { return *FFitSettings; }
     // Group "置信区间": the band settings of the current curve.
     TBandPanel& BandPanel() { return *FBandPanel; }
+    // Panel "序列审查": the review of an observed series before a fit.
+    TSeriesReviewPanel& ReviewPanel() { return *FReviewPanel; }
 
     // ---- confidence bands
     // Gives the curve the band its settings ask for, from the points of the series it refers to: the
@@ -225,6 +229,7 @@ class TTARNMainForm : public QMainWindow {
     void actDeleteExecute();
     void actCompareCurvesExecute();
     void actHideExecute();
+    void actSeriesReviewExecute();
     void mnuShowHidePopup();
     void cbSeriesColorChange();
     void cbbTitleChange(const QString& text);
@@ -291,6 +296,7 @@ class TTARNMainForm : public QMainWindow {
     int MergeKeyOfCurrent(TMergeKind kind) const;
     TFitSettingsPanel* FFitSettings = nullptr;
     TBandPanel* FBandPanel = nullptr;
+    TSeriesReviewPanel* FReviewPanel = nullptr;
     // After changes of the content: analytic bands that no longer belong to their curve are computed
     // again, once for a burst of changes.
     void QueueBandRefresh();

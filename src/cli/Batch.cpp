@@ -32,6 +32,7 @@
 #include "cli/FitIntervals.h"
 #include "cli/FitOptions.h"
 #include "cli/MethodOptions.h"
+#include "cli/ReviewOutput.h"
 #include "cli/SeriesInput.h"
 #include "fitting/FitDescription.h"
 #include "fitting/MethodFit.h"
@@ -50,6 +51,7 @@ constexpr std::string_view kUsage =
     "                      [--solver NAME] [--pop N] [--gens N] [--elite N] [--ex MIN,MAX]\n"
     "                      [--cv MIN,MAX] [--cs-cv MIN,MAX] [--seed S] [--threads N] [--shard K/N]\n"
     "                      [--ci LEVEL [--ci-method analytic|bootstrap] [--replicates N]]\n"
+    "                      [--review [--alpha A] [--prewhiten]]\n"
     "                      [--out FILE.jsonl | --out-csv FILE.csv] [--progress]\n"
     "\n"
     "  INPUT             a CSV file with the header station,label,value (the rows of a station need\n"
@@ -71,6 +73,10 @@ constexpr std::string_view kUsage =
     "                    confidence intervals of the design values, as 'tarn-cli fit --ci' gives them;\n"
     "                    a station whose interval cannot be computed (too short a series, too few\n"
     "                    replicates fitted) is a failed station\n"
+    "  --review          each fitted station's line gains \"review\", the tests of 'tarn-cli review'\n"
+    "                    (--alpha, --prewhiten as there); the CSV gains their statistics, p-values and\n"
+    "                    verdicts (columns review_<test>_<value>, review_<test>_p,\n"
+    "                    review_<test>_significant); a test that cannot run leaves its cells empty\n"
     "  --out FILE.jsonl  one JSON object per station and line (default: on standard output): \"station\"\n"
     "                    and the fields of 'tarn-cli fit --json' but the time a fit took, or\n"
     "                    {\"station\",\"error\"} for a station that failed\n"
@@ -91,6 +97,7 @@ constexpr OptionSpec kOptions[] = {
     {"shard", OptionKind::Single},  {"out", OptionKind::Single},       {"out-csv", OptionKind::Single},
     {"progress", OptionKind::Flag}, {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
     {"ci", OptionKind::Single},     {"ci-method", OptionKind::Single}, {"replicates", OptionKind::Single},
+    {"review", OptionKind::Flag},   {"alpha", OptionKind::Single},     {"prewhiten", OptionKind::Flag},
 };
 
 // The options only the optimiser's fit takes (--seed is let be: it seeds nothing else here).
@@ -103,6 +110,7 @@ struct BatchFit {
     TFitMethod Method = TFitMethod::Optimise;
     TPlottingPosition Position = TPlottingPosition::Weibull;
     IntervalOptions Intervals;
+    std::optional<TReviewOptions> Review; // --review: the series review of every fitted station
 };
 
 // One station: its values and their lines (long CSV; the labels are not kept, they do not enter the
@@ -115,6 +123,7 @@ struct Station {
     std::string Error;  // a row of the long CSV that could not be read
     std::string Source; // the long CSV, named in messages with the line of a value
     std::vector<std::string> Surveys;
+    std::vector<std::string> Labels; // long CSV, only for --review, whose time-based tests need the years
 };
 
 // The fields of one CSV line without their surrounding blanks; a field in double quotes may hold
@@ -194,7 +203,8 @@ template <class Row> void ReadCsv(const fs::path& file, const char* header, cons
 
 // The long form. Rows of stations outside the shard are skipped as they are read; allNames receives
 // every station of the file, for checking the survey file.
-std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<std::string>& allNames) {
+std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<std::string>& allNames,
+                                 bool labels) {
     std::map<std::string, Station> stations;
     ReadCsv(file, "station,label,value", "INPUT", [&](const std::vector<std::string>& f, int lineNo) {
         const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
@@ -214,6 +224,8 @@ std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<st
         try {
             s.X.push_back(ParseDouble(f[2], "value"));
             s.Lines.push_back(lineNo);
+            if (labels)
+                s.Labels.push_back(f[1]);
         } catch (const CliError&) {
             // The station cannot be fitted; the others can.
             s.Error = where + "the value " + Quoted(f[2]) + " is not a number";
@@ -236,7 +248,7 @@ std::vector<Station> ReadFolder(const fs::path& folder, int k, int n, std::set<s
         if (!allNames.insert(name).second)
             throw CliError("INPUT: two files for station " + Quoted(name) + " in " + Quoted(folder.string()));
         if (InShard(name, k, n))
-            stations[name] = Station{name, it->path(), {}, {}, {}, {}, {}};
+            stations[name] = Station{name, it->path(), {}, {}, {}, {}, {}, {}};
     }
     if (ec)
         throw CliError("INPUT: cannot read the folder " + Quoted(folder.string()) + ": " + ec.message());
@@ -305,6 +317,9 @@ std::string CsvHeader(const BatchFit& how) {
     for (const char* column : DesignColumns(how))
         for (double P : StdFrequencies)
             h += std::string(",") + column + "_" + FormatGeneral(P * 100, 10);
+    if (how.Review)
+        for (const std::string& column : ReviewCsvColumns(*how.Review))
+            h += "," + column;
     return h + ",error\n";
 }
 
@@ -314,6 +329,8 @@ StationOutcome ErrorOutcome(const std::string& station, const std::string& error
         std::string row = CsvField(station) + ",,,,,,,,,";
         for (std::size_t i = 0; i < DesignColumns(how).size() * StdFrequencies.size(); ++i)
             row += ",";
+        if (how.Review)
+            row += std::string(ReviewCsvColumns(*how.Review).size(), ',');
         return {row + "," + CsvField(error) + "\n", true};
     }
     nlohmann::ordered_json j;
@@ -335,7 +352,8 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
         } else {
             input.File = s.Source;
             for (std::size_t i = 0; i < s.X.size(); ++i) {
-                input.Series.Values.push_back({s.X[i], ""}); // labels do not enter the fit
+                // Labels do not enter the fit; the review reads them as years.
+                input.Series.Values.push_back({s.X[i], i < s.Labels.size() ? s.Labels[i] : ""});
                 input.Texts.push_back(FormatGeneral(s.X[i], 17));
             }
             input.Lines = s.Lines;
@@ -400,6 +418,14 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
             upper += "," + (d ? CsvNumber(d->Upper) : std::string());
         }
         row += lower + upper;
+        // The review reports on the series and never fails the station: a test that cannot run says
+        // why in its own entry.
+        if (how.Review) {
+            const TSeriesReview review = ReviewSeries(input.Series, *how.Review);
+            j["review"] = ReviewJson(review);
+            for (const std::string& cell : ReviewCsvCells(review))
+                row += "," + cell;
+        }
         // A design value that failed makes the station a failure, with the fitted curve still shown.
         if (!designError.empty())
             j["error"] = designError;
@@ -484,6 +510,20 @@ int RunBatchCommand(int argc, char** argv) {
         CheckIntervalMethod(how.Intervals, how.Method, choices.Type);
         if (opts.Has("seed"))
             runSeed = *choices.Seed;
+        if (opts.Has("review")) {
+            TReviewOptions review;
+            if (opts.Has("alpha")) {
+                review.Alpha = ParseDouble(opts.Required("alpha"), "--alpha");
+                if (!(review.Alpha > 0 && review.Alpha < 1))
+                    throw CliError("--alpha " + opts.Required("alpha") +
+                                   ": the level must lie strictly between 0 and 1");
+            }
+            review.Prewhiten = opts.Has("prewhiten");
+            how.Review = review;
+        } else if (opts.Has("alpha") || opts.Has("prewhiten")) {
+            throw CliError(std::string(opts.Has("alpha") ? "--alpha" : "--prewhiten") +
+                           " applies to --review only");
+        }
         if (opts.Has("threads")) {
             threads = ParseInt(opts.Required("threads"), "--threads");
             if (threads < 1 || threads > 1024)
@@ -513,7 +553,7 @@ int RunBatchCommand(int argc, char** argv) {
         if (fs::is_directory(input, ec))
             stations = ReadFolder(input, shardK, shardN, allNames);
         else if (fs::exists(input, ec))
-            stations = ReadLongCsv(input, shardK, shardN, allNames);
+            stations = ReadLongCsv(input, shardK, shardN, allNames, how.Review.has_value());
         else
             throw CliError("INPUT: " + Quoted(inputPath) + " does not exist");
         if (opts.Has("surveys"))

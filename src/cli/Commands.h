@@ -13,7 +13,9 @@ int RunShowCommand(int argc, char** argv); // Show.cpp
 int RunCompareCommand(int argc,
                       char** argv); // Compare.cpp: every curve type by every method, ranked by a measure
 
-int RunBatchCommand(int argc, char** argv); // Batch.cpp: many stations at once, on every core
+int RunBatchCommand(int argc, char** argv);  // Batch.cpp: many stations at once, on every core
 int RunRegionCommand(int argc, char** argv); // Region.cpp: regional frequency analysis by L-moments
+// Review.cpp: trend, change, independence and outlier tests of a series
+int RunReviewCommand(int argc, char** argv);
 
 } // namespace tarn::cli

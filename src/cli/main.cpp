@@ -21,6 +21,8 @@ constexpr Command kCommands[] = {
     {"lookup", tarn::cli::RunLookupCommand, "design values and exceedance frequencies of a frequency curve"},
     {"freq", tarn::cli::RunFreqCommand, "empirical frequencies and sample statistics of an observed series"},
     {"fit", tarn::cli::RunFitCommand, "fit a frequency curve to an observed series"},
+    {"review", tarn::cli::RunReviewCommand,
+     "test an observed series for trend, change, dependence and outliers before fitting it"},
     {"compare", tarn::cli::RunCompareCommand,
      "fit every curve type by every method to an observed series and rank the fits"},
     {"batch", tarn::cli::RunBatchCommand, "fit a frequency curve to each of many stations, on every core"},

@@ -78,6 +78,7 @@ TEST_F(CommandsTest, EveryActionOfTheWindowIsRegisteredOnceWithItsFlags) {
         {form->actOpen, cfEditsDocument | cfLockedDuringRun},
         {form->actUndo, cfLockedDuringRun},
         {form->actSave, cfNone},
+        {form->actSeriesReview, cfNone},
         {form->actPrint, cfNone},
         {form->actAbout, cfNone},
     };
