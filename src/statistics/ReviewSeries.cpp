@@ -141,7 +141,9 @@ void Trend(TSeriesReview& review, TReviewTest& row, const TReviewOptions& option
         row.Significant = mk && mk->Ran && mk->Significant;
         row.Verdict = "The values change by " + Num(r.Slope) + " a year, " + Num(change) + " over " +
                       std::to_string(review.FirstYear) + "-" + std::to_string(review.LastYear) +
-                      (row.Significant ? " (a significant trend)." : " (not a significant trend).");
+                      (!mk || !mk->Ran   ? " (the trend test could not run)."
+                       : row.Significant ? " (a significant trend)."
+                                         : " (not a significant trend).");
     } else if (row.Id == "spearman") {
         const auto r = SpearmanRho(review.Time, review.X);
         Set(row, "rho", r.Rho);

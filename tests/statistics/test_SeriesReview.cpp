@@ -222,6 +222,7 @@ TEST(SeriesReview, TestsRefuseWhatTheyCannotMeasure) {
     EXPECT_THROW(RunsTest(flat), EMathError);
     EXPECT_THROW(MannKendall({1, 2}), EMathError);
     EXPECT_THROW(MultipleGrubbsBeck({1, 2, 3, 4, 5, 6, 7, 8, 9}, TOutlierSide::Low), EMathError);
+    EXPECT_THROW(MannKendallPrewhitened({1, 2, 3}), EMathError);
 }
 
 TObservedSeries Series(const std::vector<std::pair<std::string, double>>& rows, TSurveyArray surveys = {}) {
@@ -248,6 +249,18 @@ TEST(SeriesReview, TheOutlierRowGivesThePThatDecided) {
         EXPECT_EQ(row->Method.find("the last flagged") != std::string::npos, direct.Outliers > 0)
             << row->Method;
     }
+}
+
+TEST(SeriesReview, SensSlopeDoesNotCallATrendInsignificantWhenTheTrendTestCouldNotRun) {
+    std::vector<std::pair<std::string, double>> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({std::to_string(2001 + i), 250.0});
+    const auto review = ReviewSeries(Series(rows));
+    ASSERT_FALSE(review.Find("mann-kendall")->Ran);
+    const TReviewTest* sen = review.Find("sen-slope");
+    ASSERT_TRUE(sen->Ran);
+    EXPECT_FALSE(sen->Significant);
+    EXPECT_NE(sen->Verdict.find("the trend test could not run"), std::string::npos) << sen->Verdict;
 }
 
 TEST(SeriesReview, LabelsThatAreNotIncreasingYearsRefuseOnlyTheTimeBasedTests) {
