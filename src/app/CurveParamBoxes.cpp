@@ -23,8 +23,10 @@ TCurveParamBoxes::TCurveParamBoxes(QObject* parent) : QObject(parent) {
     FCs_Cv->setObjectName(QStringLiteral("spCs_Cv"));
     for (QDoubleSpinBox* box : {FEx, FCv, FCs_Cv})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
-            if (!FShowing)
-                emit Edited();
+            if (FShowing)
+                return;
+            FShown.reset();
+            emit Edited();
         });
 }
 
@@ -35,7 +37,11 @@ void TCurveParamBoxes::AddTo(TRibbonGroup& group) {
 }
 
 TCurveParams TCurveParamBoxes::Params() const {
-    return {FEx->value(), FCv->value(), FCs_Cv->value()};
+    const TCurveParams held{FEx->value(), FCv->value(), FCs_Cv->value()};
+    // The shown curve's own parameters while the boxes still hold what was written into them.
+    if (FShown && held.Ex == FShownHeld.Ex && held.Cv == FShownHeld.Cv && held.Cs_Cv == FShownHeld.Cs_Cv)
+        return *FShown;
+    return held;
 }
 
 void TCurveParamBoxes::Show(const TCurveParams& params) {
@@ -46,6 +52,15 @@ void TCurveParamBoxes::Show(const TCurveParams& params) {
     FCv->setValue(params.Cv);
     FCs_Cv->setValue(params.Cs_Cv);
     FShowing = false;
+    // A value a box could not hold (beyond its range, so clamped) is not the curve's: then the boxes speak.
+    const auto holds = [](const QDoubleSpinBox* box, double v) {
+        return v >= box->minimum() && v <= box->maximum();
+    };
+    if (holds(FEx, params.Ex) && holds(FCv, params.Cv) && holds(FCs_Cv, params.Cs_Cv)) {
+        FShown = params;
+        FShownHeld = {FEx->value(), FCv->value(), FCs_Cv->value()};
+    } else
+        FShown.reset();
     ShowRefusal({});
 }
 

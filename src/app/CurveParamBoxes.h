@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "statistics/MathLib.h"
 
@@ -21,7 +22,10 @@ class TCurveParamBoxes : public QObject {
     // Puts the three boxes, with their captions, into a ribbon group.
     void AddTo(TRibbonGroup& group);
 
-    // The parameters as the boxes hold them.
+    // The parameters as the boxes hold them: the shown curve's own, to the last bit, while the boxes
+    // still hold what Show wrote into them. (A box keeps ten decimals, so a fitted Cv read back from it may
+    // differ in its last digits from the curve's, and a band computed for the curve would no longer match
+    // it.)
     TCurveParams Params() const;
     // Writes parameters into the boxes without reporting an edit. The Cv and Cs/Cv boxes widen to show
     // the values as they are (a log-Pearson III curve of values below 1 has a negative Cv, a fitted or
@@ -42,6 +46,8 @@ class TCurveParamBoxes : public QObject {
   private:
     QDoubleSpinBox *FEx, *FCv, *FCs_Cv;
     bool FShowing = false;
+    std::optional<TCurveParams> FShown; // the shown curve's parameters, until a box is edited
+    TCurveParams FShownHeld{};          // what the boxes held right after showing them
 };
 
 } // namespace tarn

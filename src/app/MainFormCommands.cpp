@@ -127,6 +127,13 @@ void TTARNMainForm::RegisterCommands() {
             body = [this, f = c.Body] { (this->*f)(); };
         FCommands->Add(QString::fromLatin1(c.Id), action, c.Flags, std::move(body));
     }
+    // The platform's redo key is Ctrl+Shift+Z here; Ctrl+Y is the one users bring from elsewhere and the
+    // one the manual names, so both work.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    if (!redoKeys.contains(ctrlY))
+        redoKeys.prepend(ctrlY);
+    actRedo->setShortcuts(redoKeys);
 }
 
 void TTARNMainForm::actUndoExecute() {

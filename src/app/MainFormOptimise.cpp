@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -70,8 +71,14 @@ void TProgressBarItem::StepIt() {
 }
 
 void TProgressBarItem::SetVisible(bool visible) {
-    if (FPanel)
-        FPanel->setVisible(visible);
+    if (!FPanel)
+        return;
+    // A message of the status bar (the last fit's result) hides its widgets: a run's progress must be
+    // seen, so the message goes.
+    if (visible)
+        if (auto* bar = qobject_cast<QStatusBar*>(FPanel->parentWidget()))
+            bar->clearMessage();
+    FPanel->setVisible(visible);
 }
 
 // ------------------------------------------------------------------------------------ run lock

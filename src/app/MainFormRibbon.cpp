@@ -83,8 +83,10 @@ void TTARNMainForm::BuildRibbon() {
     mnuAddFromSource = new QMenu(this);
     connect(mnuAddFromSource, &QMenu::aboutToShow, this,
             [this] { RunCommand([this] { mnuAddFromSourcePopup(); }); });
+    // The icon goes on the button's action: a button takes its icon from its action again whenever the
+    // action changes (as the lock during a command does), and one set on the button alone would vanish.
     QToolButton* addFromSource = series->AddMenuButton(tr("从原始系列添加曲线"), mnuAddFromSource);
-    addFromSource->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
+    addFromSource->defaultAction()->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
     FCommands->Add(QStringLiteral("curve.addFromSourceMenu"), addFromSource->defaultAction(),
                    cfLockedDuringRun);
 
@@ -93,7 +95,7 @@ void TTARNMainForm::BuildRibbon() {
     mnuShowHide = new QMenu(this);
     connect(mnuShowHide, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnuShowHidePopup(); }); });
     QToolButton* showHide = series->AddMenuButton(tr("显示/隐藏"), mnuShowHide);
-    showHide->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    showHide->defaultAction()->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     FCommands->Add(QStringLiteral("series.showHideMenu"), showHide->defaultAction(), cfLockedDuringRun);
 
     series->AddSmallButton(actCompareCurves);
@@ -120,6 +122,7 @@ void TTARNMainForm::BuildRibbon() {
     // The language of the window, for the next start.
     TRibbonGroup* language = main->AddGroup(tr("语言"));
     language->AddMenuButton(tr("界面语言"), MakeLanguageMenu(this), true)
+        ->defaultAction()
         ->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
 
     grpNotice = main->AddGroup(tr("提示"));

@@ -26,8 +26,12 @@ namespace {
 const char* const AskSourceSeriesTemplate =
     R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"","MatchLineType":"mltP3"})";
 
-// The caption of a series in the lists: its title without surrounding blanks, else its name.
+// The caption of a series in the lists, as the legend names it: a curve by its type and parameters (or
+// the title the user gave it), never by the parameter text documents keep for it; another series by its
+// title without surrounding blanks, else its name.
 QString ListCaption(const TChartSeries& series) {
+    if (series.Kind() == TSeriesKind::MatchLine)
+        return CurveLegendText(static_cast<const TCustomMatchLineSeries&>(series));
     const QString title = QString::fromStdString(series.Title()).trimmed();
     return title.isEmpty() ? QString::fromStdString(series.Name()) : title;
 }

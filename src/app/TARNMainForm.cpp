@@ -22,6 +22,7 @@
 #include "app/CurveParamBoxes.h"
 #include "app/DocumentHistory.h"
 #include "app/FitSettingsPanel.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MainFormOptimise.h"
 #include "app/NumberBox.h"
 #include "app/Prompter.h"
@@ -29,6 +30,7 @@
 #include "base/LoggingService.h"
 #include "base/MathError.h"
 #include "chart/ChartColors.h"
+#include "chart/CurveLegend.h"
 #include "document/ResultDocument.h"
 
 namespace tarn {
@@ -204,6 +206,8 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     // 10. a document named on the command line
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
         RunCommand([&] { OpenFile(arguments.first()); });
+    else // a fresh chart is titled in the interface language, as "新建" titles one
+        chart->Content().SetTitle(DefaultChartTitleText().toStdString());
     SetDocumentModified(false);
 
     // 11., 12.
@@ -257,7 +261,8 @@ void TTARNMainForm::ChartSelectionChanged(const TChartSelection& selection) {
     const QSignalBlocker blockTitle(cbbTitle);
     if (series) {
         cbSeriesColor->SetColor(ToQColor(series->Color()));
-        cbbTitle->setEditText(QString::fromStdString(series->Title()));
+        // A curve is named as the legend names it, not by the parameter text its document keeps.
+        cbbTitle->setEditText(curve ? CurveLegendText(*curve) : QString::fromStdString(series->Title()));
     } else if (selection.Kind == TChartSelection::skTitle) {
         cbSeriesColor->SetColor(chart->TitleColor());
         cbbTitle->setEditText(chart->TitleText());

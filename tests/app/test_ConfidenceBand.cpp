@@ -118,6 +118,33 @@ TEST_F(ConfidenceBandTest, SwitchDrawsTheAnalyticBandAndTheLookupShowsTheInterva
     EXPECT_TRUE(form->edT2Range->text().isEmpty());
 }
 
+// The interval beside the design value follows every way of fitting the curve: an estimate gives
+// parameters of many digits, and the lookup must still find the band computed for them.
+TEST_F(ConfidenceBandTest, LookupShowsTheIntervalAfterEachFitMethod) {
+    Switch()->trigger();
+    form->actCrossLookup->setChecked(true);
+    form->spT->setValue(100);
+    QComboBox* methods = Part<QComboBox>(*form, "cbbFitMethod");
+    for (const TFitMethod method : AllFitMethods) {
+        SCOPED_TRACE(FitMethodName(method));
+        curve->SetParams(kTrue.Ex, kTrue.Cv, kTrue.Cs_Cv);
+        QApplication::processEvents();
+        methods->setCurrentIndex(static_cast<int>(method));
+        ASSERT_EQ(form->FitSettings().Method(), method);
+        form->actOptimize->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(FPrompter->Messages.empty()) << FPrompter->Messages[0].Text.toStdString();
+        ASSERT_NE(curve->CurrentBand(), nullptr);
+        ASSERT_TRUE(curve->CurrentBand()->Fits(mltP3, {curve->Ex(), curve->Cv(), curve->Cs_Cv()}));
+        EXPECT_NE(curve->Cv(), kTrue.Cv) << "the fit moved the curve";
+        EXPECT_EQ(form->edT2Range->text(), TTARNMainForm::IntervalText(curve->CurrentBand()->At(0.01)));
+        EXPECT_FALSE(form->edT2Range->text().isEmpty());
+    }
+    // An edit of a box is the boxes' parameters again: no band has been computed for them yet.
+    Part<QDoubleSpinBox>(*form, "spCv")->setValue(0.77);
+    EXPECT_EQ(curve->Cv(), 0.77);
+}
+
 TEST_F(ConfidenceBandTest, BatchLookupHasTheLimitsOnlyWithABand) {
     bool limitsShown = true;
     QString lower, upper;
@@ -183,10 +210,14 @@ TEST_F(ConfidenceBandTest, BootstrapBandIsTheCoreBootstrapOfTheChosenMethod) {
     QProgressBar* bar = form->progressBar;
     QStringList messagesDuringRun;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
-        progressShown += form->pnlProgress->isVisibleTo(form.get()) ? 1 : 0;
+        if (!form->pnlProgress->isVisibleTo(form.get()))
+            return; // the bar being set up before it is shown
+        ++progressShown;
         if (!form->statusBar()->currentMessage().isEmpty())
             messagesDuringRun << form->statusBar()->currentMessage();
     });
+    // The message of an earlier fit would hide the progress: the run takes it away.
+    form->statusBar()->showMessage(QStringLiteral("优化完成"), 60000);
     Switch()->trigger();
     ASSERT_NE(curve->CurrentBand(), nullptr) << FPrompter->Messages.size();
     EXPECT_EQ(curve->CurrentBand()->Method(), TBandMethod::Bootstrap);

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
@@ -166,6 +167,29 @@ TEST_F(MainFormTest, SelectionDrivesTheStateTable) {
         EXPECT_EQ(form->actDelete->isEnabled(), row.CanDelete);
         EXPECT_EQ(form->actHide->isEnabled(), row.CanDelete);
     }
+}
+
+// The buttons of the ribbon keep their icons through selections and commands (a button takes its
+// icon from its action whenever the action changes).
+TEST_F(MainFormTest, RibbonButtonsKeepTheirIcons) {
+    auto form = MakeForm({WriteSampleDocument(FDir)});
+    QList<QToolButton*> withIcon;
+    for (QToolButton* button : form->ribbon->findChildren<QToolButton*>())
+        if (!button->icon().isNull())
+            withIcon << button;
+    ASSERT_GT(withIcon.size(), 10);
+    UserSelects(*form, {TChartSelection::skSeries, 2});
+    UserSelects(*form, {TChartSelection::skSeries, 1});
+    form->actHide->setEnabled(false); // as the lock of a running command does
+    form->actHide->setEnabled(true);
+    for (QAction* action : form->findChildren<QAction*>())
+        if (action->menu() == form->mnuShowHide || action->menu() == form->mnuAddFromSource) {
+            action->setEnabled(false);
+            action->setEnabled(true);
+        }
+    UserSelects(*form, {});
+    for (QToolButton* button : withIcon)
+        EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
 }
 
 TEST_F(MainFormTest, CurveTabIsSelectedOnlyWhenItWasHidden) {

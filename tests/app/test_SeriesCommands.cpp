@@ -15,6 +15,7 @@
 #include "app/PasteTable.h"
 #include "app/TARNMainForm.h"
 #include "chart/ChartColors.h"
+#include "chart/CurveLegend.h"
 
 namespace tarn::test {
 namespace {
@@ -226,7 +227,16 @@ TEST_F(SeriesCommandsTest, HideThenShowThroughTheShowHideMenu) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(items[i]->isCheckable());
         EXPECT_EQ(items[i]->isChecked(), i != 2);
+        // Each series by the name its legend line has, never the parameter text documents keep.
+        EXPECT_FALSE(items[i]->text().startsWith(QStringLiteral("Ex:"))) << items[i]->text().toStdString();
+        if (content.Series(std::size_t(i) + 1)->Kind() == TSeriesKind::MatchLine)
+            EXPECT_EQ(items[i]->text(), CurveLegendText(*static_cast<const TCustomMatchLineSeries*>(
+                                            content.Series(std::size_t(i) + 1))));
     }
+    // The title box names a selected curve as the legend does too.
+    UserSelects(*form, 2);
+    EXPECT_EQ(form->cbbTitle->currentText(),
+              CurveLegendText(*static_cast<const TCustomMatchLineSeries*>(content.Series(2))));
     items[2]->trigger();
     EXPECT_TRUE(content.Series(3)->Visible());
     items[0]->trigger();

@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
@@ -245,6 +246,19 @@ TEST_F(WindowDocumentsTest, UndoAndRedoWalkThroughTheCommands) {
         EXPECT_TRUE(form->isWindowModified());
     }
     EXPECT_FALSE(form->actRedo->isEnabled());
+
+    // Both redo keys, Ctrl+Y and the platform's Ctrl+Shift+Z, reach the command from the window.
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const QKeySequence key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        form->actUndo->trigger();
+        ASSERT_EQ(document(), states[states.size() - 2]);
+        QTest::keySequence(form.get(), key);
+        EXPECT_EQ(document(), states.back());
+    }
 
     // A new command after an undo drops the steps that were undone.
     form->actUndo->trigger();
