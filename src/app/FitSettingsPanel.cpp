@@ -107,8 +107,8 @@ TFitSettingsPanel::TFitSettingsPanel(QWidget* parent) : QWidget(parent) {
     FMethod->setObjectName(QStringLiteral("cbbFitMethod"));
     for (const TFitMethod method : AllFitMethods)
         FMethod->addItem(FitMethodText(method), static_cast<int>(method));
-    FMethod->setToolTip(tr("曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法、线性矩法、"
-                           "极大似然法的估计值"));
+    FMethod->setToolTip(tr("曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法（样本偏态系数）、"
+                           "线性矩法、极大似然法、权函数法（负的偏态系数取 2Cv）的估计值"));
 
     // A value typed beyond a box's range is brought to the nearest end of the range when it is
     // committed, rather than silently falling back to whatever the box held before.

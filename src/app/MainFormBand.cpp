@@ -75,7 +75,8 @@ bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap
             return false;
         }
         curve.SetBand(std::make_shared<TConfidenceBand>(TConfidenceBand::FromReplicates(
-            type, params, result->Curves, settings.Level, result->Replicates, result->Failed)));
+            type, params, result->Curves, settings.Level, result->Replicates, result->Failed,
+            result->Construction, result->JackknifeCurves)));
         statusBar()->showMessage(tr("%1自助法置信区间：%2 次抽样，%3 次估计失败")
                                      .arg(FitMethodText(method))
                                      .arg(result->Replicates)

@@ -33,6 +33,8 @@ QString FitMethodText(TFitMethod method) {
         return QCoreApplication::translate("tarn::SeriesSample", "线性矩法");
     case TFitMethod::MaximumLikelihood:
         return QCoreApplication::translate("tarn::SeriesSample", "极大似然法");
+    case TFitMethod::WeightFunction:
+        return QCoreApplication::translate("tarn::SeriesSample", "权函数法");
     }
     return {};
 }

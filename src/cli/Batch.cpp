@@ -50,7 +50,7 @@ constexpr std::string_view kUsage =
     "                      [--criterion abs|ols|wls]\n"
     "                      [--solver NAME] [--pop N] [--gens N] [--elite N] [--ex MIN,MAX]\n"
     "                      [--cv MIN,MAX] [--cs-cv MIN,MAX] [--seed S] [--threads N] [--shard K/N]\n"
-    "                      [--ci LEVEL [--ci-method analytic|bootstrap] [--replicates N]]\n"
+    "                      [--ci LEVEL [--ci-method M] [--replicates N]]\n"
     "                      [--review [--alpha A] [--prewhiten]]\n"
     "                      [--out FILE.jsonl | --out-csv FILE.csv] [--progress]\n"
     "\n"

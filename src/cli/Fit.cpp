@@ -37,14 +37,17 @@ constexpr std::string_view kUsage =
     "                    [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] [--elite N]\n"
     "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
     "                    [--start EX,CV,CSCV] [--out DOC.hfrq] [--json]\n"
-    "                    [--ci LEVEL [--ci-method analytic|bootstrap] [--replicates N] [--threads N]]\n"
+    "                    [--ci LEVEL [--ci-method M] [--replicates N] [--threads N]]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
     "  --type TYPE          curve type: normal, lognormal, p3 (default), logp3, gumbel, gev, glo, ln3,\n"
     "                       or an identifier such as mltP3 (any case)\n"
     "  --method M           optimise (default): the optimiser's curve fitting with the options below;\n"
-    "                       moments, lmoments (L-moments) or ml (maximum likelihood): an estimate,\n"
-    "                       unrounded, which the optimiser's options do not apply to\n"
+    "                       moments (mean, standard deviation and bias-corrected sample skewness),\n"
+    "                       lmoments (L-moments), ml (maximum likelihood) or weightfn (the moments\n"
+    "                       with the weight-function skewness, 2·Cv in place of a negative one, which\n"
+    "                       the output then says): an estimate, unrounded, which the optimiser's\n"
+    "                       options do not apply to\n"
     "  --plotting NAME      plotting position of the empirical frequencies: weibull (default), hazen,\n"
     "                       gringorten, cunnane, blom\n"
     "  --criterion C        abs: least sum of absolute deviations; ols (default): least squares;\n"
@@ -72,9 +75,11 @@ constexpr std::string_view kUsage =
     "                       90 %): the table gains SE, lower and upper; --json gains \"se\",\"lower\",\n"
     "                       \"upper\" in the design rows and \"ci\":{\"level\",\"method\",\"replicates\",\n"
     "                       \"failed\"}\n"
-    "  --ci-method M        analytic: the moment formulas (n = the values, or the first survey period);\n"
-    "                       the default for --method moments. bootstrap: a parametric bootstrap with\n"
-    "                       the fit's own method and settings; the default for the other methods\n"
+    "  --ci-method M        analytic: the moment formulas' standard error (n = the values, or the first\n"
+    "                       survey period) with the interval on the scale of ln Xp, the default for\n"
+    "                       --method moments; symmetric: the same SE, Xp -+ z SE. bootstrap: a\n"
+    "                       parametric bootstrap with the fit's own method and settings and BCa limits,\n"
+    "                       the default for the other methods; percentile: its plain percentile limits\n"
     "  --replicates N       bootstrap replicates (default 1000, at least 100)\n"
     "  --threads N          bootstrap threads (default: one per core)\n"
     "\n"
@@ -266,6 +271,8 @@ int RunFitCommand(int argc, char** argv) {
         // The optimiser's fit prints as it always has; the plotting position shows when one was chosen.
         if (!optimised)
             std::printf("method       %s\n", FitMethodName(method).c_str());
+        if (fitted.SkewFloored)
+            std::printf("note         the weight-function skewness was negative: Cs = 2·Cv was taken\n");
         if (position != TPlottingPosition::Weibull || !optimised)
             std::printf("plotting     %s\n", PlottingPositionName(position).c_str());
         if (optimised) {

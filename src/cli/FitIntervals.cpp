@@ -30,17 +30,18 @@ IntervalOptions ParseIntervalOptions(const ParsedOptions& opts, bool ownThreads)
                        ": the level is a fraction strictly between 0 and 1 (e.g. 0.9 for 90 %)");
     if (opts.Has("ci-method")) {
         const std::string m = opts.Required("ci-method");
-        if (m == "analytic")
+        if (AnalyticConstructionFromName(m, o.Analytic))
             o.Bootstrap = false;
-        else if (m == "bootstrap")
+        else if (BootstrapConstructionFromName(m, o.Resampled))
             o.Bootstrap = true;
         else
-            throw CliError("--ci-method: '" + QuoteForMessage(m) + "' is not one of analytic, bootstrap");
+            throw CliError("--ci-method: '" + QuoteForMessage(m) +
+                           "' is not one of analytic, symmetric, bootstrap, percentile");
     }
     if (o.Bootstrap == false)
         for (const char* name : bootstrapOptions)
             if (opts.Has(name))
-                throw CliError(std::string("--") + name + " applies to --ci-method bootstrap only");
+                throw CliError(std::string("--") + name + " applies to the bootstrap methods only");
     if (opts.Has("replicates")) {
         o.Replicates = ParseInt(opts.Required("replicates"), "--replicates");
         if (o.Replicates < MinimumBootstrapReplicates)
@@ -67,7 +68,9 @@ bool UsesBootstrap(const IntervalOptions& options, TFitMethod method) {
 
 // The message of a refusal of the analytic method, naming the option that chose it.
 CliError AnalyticRefusal(const IntervalOptions& options, const ERefusal& e) {
-    return CliError(std::string(options.Bootstrap ? "--ci-method analytic: " : "--ci: ") + e.what());
+    return CliError((options.Bootstrap ? std::string("--ci-method ") + AnalyticConstructionName(options.Analytic) + ": "
+                                       : std::string("--ci: ")) +
+                    e.what());
 }
 
 } // namespace
@@ -90,6 +93,8 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     IntervalResult out;
     out.Level = options.Level;
     out.Bootstrap = UsesBootstrap(options, fitted.Method);
+    out.Method = out.Bootstrap ? BootstrapConstructionName(options.Resampled)
+                               : AnalyticConstructionName(options.Analytic);
     const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
     if (!out.Bootstrap) {
         out.SampleSize = StandardErrorSampleSize(sample.Points);
@@ -97,7 +102,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
         for (double P : frequencies) {
             try {
                 out.Rows.push_back(
-                    AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize, options.Level));
+                    AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize, options.Level, options.Analytic));
                 out.RowErrors.emplace_back();
             } catch (const ERefusal& e) { // the type or the series has no analytic interval at all
                 throw AnalyticRefusal(options, e);
@@ -122,6 +127,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     settings.Level = options.Level;
     settings.Replicates = options.Replicates;
     settings.Threads = options.Threads;
+    settings.Construction = options.Resampled;
     settings.Seed = choices.Seed ? *choices.Seed : std::random_device{}();
 
     TBootstrapHooks hooks;
@@ -166,7 +172,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
 nlohmann::ordered_json IntervalJson(const IntervalResult& r) {
     nlohmann::ordered_json ci;
     ci["level"] = r.Level;
-    ci["method"] = r.Bootstrap ? "bootstrap" : "analytic";
+    ci["method"] = r.Method;
     ci["replicates"] = r.Bootstrap ? nlohmann::ordered_json(r.Replicates) : nlohmann::ordered_json();
     ci["failed"] = r.Bootstrap ? nlohmann::ordered_json(r.Failed) : nlohmann::ordered_json();
     return ci;
@@ -182,12 +188,12 @@ void AddIntervalJson(const IntervalResult& r, std::size_t i, nlohmann::ordered_j
 std::string IntervalSummary(const IntervalResult& r) {
     std::string text = "ci           " + Percent(r.Level);
     if (r.Bootstrap) {
-        text += " bootstrap, " + std::to_string(r.Replicates) + " replicates, " + std::to_string(r.Failed) +
+        text += " " + r.Method + ", " + std::to_string(r.Replicates) + " replicates, " + std::to_string(r.Failed) +
                 " failed, " + std::to_string(r.Threads) + (r.Threads == 1 ? " thread" : " threads");
         if (r.Failed > 0)
             text += "\n             first failure: " + r.FirstFailure;
     } else {
-        text += " analytic, n = " + std::to_string(r.SampleSize);
+        text += " " + r.Method + ", n = " + std::to_string(r.SampleSize);
         if (r.Surveyed)
             text += " (the survey period of the first group, an approximation)";
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Confidence intervals of the design values for `tarn-cli fit`: the options --ci LEVEL,
-// --ci-method analytic|bootstrap, --replicates N and --threads N, the run of the chosen method on the
+// --ci-method analytic|symmetric|bootstrap|percentile, --replicates N and --threads N, the run of the chosen method on the
 // fitted curve, and the intervals' part of the outputs.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "cli/CliCommon.h"
 #include "fitting/FitDescription.h"
 #include "fitting/MethodFit.h"
+#include "statistics/ConfidenceBand.h"
 #include "statistics/EmpiricalFrequency.h"
 #include "statistics/Estimation.h"
 #include "statistics/StandardErrors.h"
@@ -21,6 +22,8 @@ struct IntervalOptions {
     bool Enabled = false;
     double Level = 0.9;
     std::optional<bool> Bootstrap; // empty: the method's default
+    TAnalyticConstruction Analytic = TAnalyticConstruction::TwoSided;
+    TBootstrapConstruction Resampled = TBootstrapConstruction::BCa;
     int Replicates = 1000;
     int Threads = 0;
     bool Progress = true; // the bootstrap's progress on stderr, when that is a terminal
@@ -38,6 +41,7 @@ void CheckIntervalMethod(const IntervalOptions& options, TFitMethod method, TMat
 
 struct IntervalResult {
     bool Bootstrap = false;
+    std::string Method; // the --ci-method name of the construction used
     double Level = 0;
     int Replicates = 0, Failed = 0, Threads = 0;
     int SampleSize = 0;    // the n of the analytic formulas

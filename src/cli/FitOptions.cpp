@@ -141,6 +141,9 @@ nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition
     out["Ex"] = JsonNumber(fitted.Params.Ex);
     out["Cv"] = JsonNumber(fitted.Params.Cv);
     out["Cs_Cv"] = JsonNumber(fitted.Params.Cs_Cv);
+    // The weight-function method's floor: its Cs/Cv is then 2, not what the sample says.
+    if (fitted.Method == TFitMethod::WeightFunction)
+        out["skew_floored"] = fitted.SkewFloored;
     out["objective"] = optimised ? JsonNumber(fitted.Run->Objective) : null;
     out["evaluations"] = optimised ? nlohmann::ordered_json(fitted.Run->Evaluations) : null;
     if (withElapsed)

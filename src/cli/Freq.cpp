@@ -21,13 +21,15 @@ constexpr std::string_view kUsage =
     "  --survey N:A   a surveyed group: A extraordinary values in a survey period of N years; repeat\n"
     "                 for further groups, largest values first\n"
     "  --type TYPE    the curve type the skewness is estimated for: normal (Cs = 0), gumbel\n"
-    "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate)\n"
+    "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate,\n"
+    "                 2·Cv in place of a negative one, which the output then says); SampleCs beside\n"
+    "                 it is the bias-corrected sample skewness that --method moments fits\n"
     "  --plotting NAME\n"
     "                 plotting position of the frequencies: weibull (default), hazen, gringorten,\n"
     "                 cunnane, blom; surveyed groups share out the frequencies as with weibull\n"
     "  --json         "
     "{\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
-    "                 \"LnEx\",\"LnCv\",\"LnCs\"} with P as a fraction; the ln statistics are null and\n"
+    "                 \"SampleCs\",\"CsFloored\",\"LnEx\",\"LnCv\",\"LnCs\",\"LnSampleCs\"} with P as a fraction; the ln statistics are null and\n"
     "                 \"LnUnavailable\" says why when a value is not positive\n"
     "\n"
     "Exit status: 0 done, 1 the statistics cannot be computed, 2 bad arguments or input.\n";
@@ -41,15 +43,19 @@ void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason)
         std::printf("%6d  %-12s %16s %10s %6d\n", p.Serial, p.Label.c_str(), FormatGeneral(p.Xp, 10).c_str(),
                     FormatFixed(p.P * 100, 4).c_str(), p.Group);
     std::printf("\n");
-    const std::pair<const char*, double> stats[] = {{"Ex", r.Ex},     {"Cv", r.Cv},     {"Cs", r.Cs},
-                                                    {"LnEx", r.LnEx}, {"LnCv", r.LnCv}, {"LnCs", r.LnCs}};
+    // Cs is the weight-function estimate the optimiser starts from; SampleCs the moment skewness.
+    const std::pair<const char*, double> stats[] = {
+        {"Ex", r.Ex},     {"Cv", r.Cv},     {"Cs", r.Cs},     {"SampleCs", r.SampleCs},
+        {"LnEx", r.LnEx}, {"LnCv", r.LnCv}, {"LnCs", r.LnCs}, {"LnSampleCs", r.LnSampleCs}};
     for (const auto& [name, value] : stats) {
         const bool ln = name[0] == 'L';
         if (ln && !r.HasLnStats)
-            std::printf("%-6s -\n", name);
+            std::printf("%-10s -\n", name);
         else
-            std::printf("%-6s %s\n", name, FormatGeneral(value, 10).c_str());
+            std::printf("%-10s %s\n", name, FormatGeneral(value, 10).c_str());
     }
+    if (r.CsFloored)
+        std::printf("(Cs: the weight-function estimate was negative; 2·Cv stands in its place)\n");
     if (!r.HasLnStats)
         std::printf("(no statistics of ln X: %s)\n", lnReason.c_str());
     std::printf("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
@@ -64,9 +70,12 @@ void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) 
     out["Ex"] = JsonNumber(r.Ex);
     out["Cv"] = JsonNumber(r.Cv);
     out["Cs"] = JsonNumber(r.Cs);
+    out["SampleCs"] = JsonNumber(r.SampleCs);
+    out["CsFloored"] = r.CsFloored;
     out["LnEx"] = r.HasLnStats ? JsonNumber(r.LnEx) : nullptr;
     out["LnCv"] = r.HasLnStats ? JsonNumber(r.LnCv) : nullptr;
     out["LnCs"] = r.HasLnStats ? JsonNumber(r.LnCs) : nullptr;
+    out["LnSampleCs"] = r.HasLnStats ? JsonNumber(r.LnSampleCs) : nullptr;
     if (!r.HasLnStats)
         out["LnUnavailable"] = lnReason;
     std::cout << JsonText(out);

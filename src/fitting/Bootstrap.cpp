@@ -41,6 +41,11 @@ TEmpiricalFrequencyResult ReplicateSample(const TBootstrapInput& input, const st
     return CalcEmpiricalFrequency(series, input.Type, input.Position);
 }
 
+// The seed of jackknife estimate `index`, apart from every replicate's.
+std::uint64_t JackknifeSeed(std::uint64_t seed, int index) {
+    return DeriveSeed(DeriveSeed(seed, ~std::uint64_t{0}), static_cast<std::uint64_t>(index));
+}
+
 // The optimiser's per-shape values at the points, shared by every replicate: their series have the
 // size and survey structure of the observed one, hence the plotting frequencies of replicate 0 (each
 // problem checks that its own are the same before it uses the cache). Nothing for an estimation method.
@@ -59,11 +64,11 @@ TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_
     }
 }
 
-TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
-                        const std::atomic<bool>& stop) {
+// The curve the input's estimator gives a sample, and its design values; `seed` seeds the optimiser.
+TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequencyResult& sample,
+                          std::uint64_t seed, const TShapeValueCachePtr& shared, const std::atomic<bool>& stop) {
     TReplicate out;
     try {
-        const TEmpiricalFrequencyResult sample = ReplicateSample(input, DrawReplicate(input, seed));
         TCurveParams c;
         if (input.Estimator.Method) {
             c = Estimate(input.Type, *input.Estimator.Method, sample);
@@ -96,7 +101,60 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
     return out;
 }
 
+TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
+                        const std::atomic<bool>& stop) {
+    try {
+        return EstimateSample(input, ReplicateSample(input, DrawReplicate(input, seed)), seed, shared, stop);
+    } catch (const std::exception& e) {
+        TReplicate out;
+        out.Failure = e.what();
+        return out;
+    }
+}
+
+TReplicate RunJackknife(const TBootstrapInput& input, int index, std::uint64_t seed, const std::atomic<bool>& stop) {
+    try {
+        const TEmpiricalFrequencyResult sample =
+            CalcEmpiricalFrequency(LeaveOneOut(input.Series, index), input.Type, input.Position);
+        // Its frequencies are not the replicates': no shared cache.
+        return EstimateSample(input, sample, JackknifeSeed(seed, index), nullptr, stop);
+    } catch (const std::exception& e) {
+        TReplicate out;
+        out.Failure = e.what();
+        return out;
+    }
+}
+
 } // namespace
+
+TObservedSeries LeaveOneOut(const TObservedSeries& series, int index) {
+    const int n = static_cast<int>(series.Values.size());
+    if (index < 0 || index >= n)
+        throw EInvalidArgument("no value " + std::to_string(index) + " to leave out of " + std::to_string(n));
+    // The value's rank in the descending order, equal values in entry order as the frequencies rank them.
+    const double x = series.Values[index].X;
+    int rank = 0;
+    for (int i = 0; i < n; ++i) {
+        const double y = series.Values[i].X;
+        if (y > x || (y == x && i < index))
+            ++rank;
+    }
+    TObservedSeries out;
+    out.Surveys = series.Surveys;
+    for (int i = 0; i < n; ++i)
+        if (i != index)
+            out.Values.push_back(series.Values[i]);
+    int first = 0;
+    for (std::size_t k = 0; k < out.Surveys.size(); ++k) {
+        if (rank < first + out.Surveys[k].Count) {
+            if (--out.Surveys[k].Count == 0)
+                out.Surveys.erase(out.Surveys.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+        first += out.Surveys[k].Count;
+    }
+    return out;
+}
 
 std::uint64_t ReplicateSeed(std::uint64_t seed, int index) {
     return DeriveSeed(seed, static_cast<std::uint64_t>(index));
@@ -174,7 +232,12 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     TBootstrapResult result;
     result.Replicates = settings.Replicates;
     result.Threads = BootstrapThreads(settings);
+    result.Construction = settings.Construction;
     std::vector<TReplicate> replicates(settings.Replicates);
+    // The jackknife estimates run first, as tasks of the same pool; progress counts the replicates.
+    const int jackknifeCount = settings.Construction == TBootstrapConstruction::BCa ? n : 0;
+    std::vector<TReplicate> jackknife(jackknifeCount);
+    const int tasks = jackknifeCount + settings.Replicates;
     const TShapeValueCachePtr shared = SharedShapeValues(input, settings.Seed);
     std::atomic<int> next{0}, done{0};
     std::atomic<bool> stop{false};
@@ -190,9 +253,14 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
                     stop = true;
                 if (stop.load(std::memory_order_relaxed))
                     return;
-                const int k = next.fetch_add(1);
-                if (k >= settings.Replicates)
+                const int task = next.fetch_add(1);
+                if (task >= tasks)
                     return;
+                if (task < jackknifeCount) {
+                    jackknife[task] = RunJackknife(input, task, settings.Seed, stop);
+                    continue;
+                }
+                const int k = task - jackknifeCount;
                 replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), shared, stop);
                 const int d = done.fetch_add(1) + 1;
                 if (caller && hooks.Progress)
@@ -236,11 +304,22 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
                          "because " +
                          result.FirstFailure);
 
+    std::vector<std::vector<double>> jackknifeXp(input.Frequencies.size());
+    for (const TReplicate& r : jackknife) {
+        if (r.Xp.empty())
+            continue;
+        for (std::size_t i = 0; i < r.Xp.size(); ++i)
+            jackknifeXp[i].push_back(r.Xp[i]);
+        result.JackknifeCurves.push_back(r.Curve);
+    }
     for (std::size_t i = 0; i < input.Frequencies.size(); ++i) {
         TDesignInterval d;
         d.P = input.Frequencies[i];
         d.Xp = DesignValue(input.Type, d.P, input.Curve.Ex, input.Curve.Cv, input.Curve.Cs_Cv);
-        const TSampledSpread spread = SampledSpread(byFrequency[i], settings.Level);
+        const TSampledSpread spread =
+            settings.Construction == TBootstrapConstruction::BCa
+                ? BcaSpread(byFrequency[i], d.Xp, jackknifeXp[i], settings.Level)
+                : SampledSpread(byFrequency[i], settings.Level);
         d.SE = spread.SE;
         d.Lower = spread.Lower;
         d.Upper = spread.Upper;

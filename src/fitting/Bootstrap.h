@@ -5,8 +5,11 @@
 // Every replicate draws a series of the same size and survey structure from the fitted curve,
 // computes its plotting points as the observed series had them (same plotting position), re-estimates
 // the curve with the same method and settings, and takes its design values at the chosen frequencies.
-// The interval at P is the percentile interval of the replicates' design values (linear interpolation
-// between order statistics), the standard error their standard deviation.
+// The interval at P is the BCa interval of the replicates' design values (the default) or their plain
+// percentile interval (linear interpolation between order statistics; see TBootstrapConstruction), the
+// standard error their standard deviation. The BCa acceleration comes from the jackknife of the observed
+// series: the estimator run again on the series without each value in turn (a surveyed value taken
+// from its group, whose survey period stays), n more estimates than the replicates.
 //
 // Drawing a surveyed structure: the first group's N1-year period is simulated year by year; each group
 // k in turn keeps the A_k largest values among the latest N_k years not yet taken, and the ordinary
@@ -60,6 +63,7 @@ struct TBootstrapSettings {
     int Replicates = 1000;
     int Threads = 0; // 0: one per core
     std::uint64_t Seed = 0;
+    TBootstrapConstruction Construction = TBootstrapConstruction::BCa;
 };
 
 struct TBootstrapHooks {
@@ -76,7 +80,14 @@ struct TBootstrapResult {
     std::string FirstFailure;               // the reason of the first failed replicate (by index)
     int Threads = 0;                        // threads used
     std::vector<TCurveParams> Curves;       // the curves fitted to the replicates that succeeded, by index
+    TBootstrapConstruction Construction = TBootstrapConstruction::BCa;
+    // BCa: the curves estimated from the observed series without one value each (those that could be).
+    std::vector<TCurveParams> JackknifeCurves;
 };
+
+// The observed series without value `index` (in entry order): a surveyed value leaves its group one
+// value smaller (a group left empty is dropped), the survey periods stay.
+TObservedSeries LeaveOneOut(const TObservedSeries& series, int index);
 
 // The generator seed of replicate `index` of a run seeded with `seed`.
 std::uint64_t ReplicateSeed(std::uint64_t seed, int index);

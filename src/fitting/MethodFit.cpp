@@ -16,6 +16,7 @@ constexpr TMethodInfo kMethods[] = {
     {TFitMethod::Moments, "moments"},
     {TFitMethod::LMoments, "lmoments"},
     {TFitMethod::MaximumLikelihood, "ml"},
+    {TFitMethod::WeightFunction, "weightfn"},
 };
 
 } // namespace
@@ -28,6 +29,8 @@ std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method) {
         return TEstimationMethod::LMoments;
     case TFitMethod::MaximumLikelihood:
         return TEstimationMethod::MaximumLikelihood;
+    case TFitMethod::WeightFunction:
+        return TEstimationMethod::WeightFunction;
     case TFitMethod::Optimise:
         break;
     }
@@ -60,6 +63,8 @@ TMethodFit FitByMethod(const TEmpiricalFrequencyResult& series, TFitMethod metho
         out.Params = out.Run->Params;
     } else {
         out.Params = Estimate(choices.Type, *EstimationMethodOf(method), series);
+        out.SkewFloored =
+            method == TFitMethod::WeightFunction && WeightFunctionSkewFloored(choices.Type, series);
     }
     out.Fit = GoodnessOfFit(choices.Type, out.Params, series.Points);
     return out;

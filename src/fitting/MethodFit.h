@@ -14,15 +14,16 @@
 
 namespace tarn {
 
-enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood };
+// WeightFunction comes last so that the methods' earlier positions (in lists and boxes) stay as they were.
+enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood, WeightFunction };
 
-inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise, TFitMethod::Moments,
-                                               TFitMethod::LMoments, TFitMethod::MaximumLikelihood};
+inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise, TFitMethod::Moments, TFitMethod::LMoments,
+                                               TFitMethod::MaximumLikelihood, TFitMethod::WeightFunction};
 
 // The estimation method behind a fit method; nothing for the optimiser's fit.
 std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method);
 
-// "optimise", "moments", "lmoments", "ml".
+// "optimise", "moments", "lmoments", "ml", "weightfn".
 std::string FitMethodName(TFitMethod method);
 // The method named (letter case ignored), or nothing.
 std::optional<TFitMethod> FitMethodFromName(std::string_view name);
@@ -37,6 +38,8 @@ struct TMethodFit {
     std::optional<TFitResult> Run;
     // The description the optimiser ran (its solver, ranges and start); empty for the estimation methods.
     std::optional<TFitDescription> Description;
+    // WeightFunction only: the weight-function skewness was negative and 2·Cv was taken instead.
+    bool SkewFloored = false;
 };
 
 // Fits a curve of type choices.Type to the series by `method`. Optimise describes the fit from the

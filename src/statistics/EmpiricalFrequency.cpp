@@ -74,7 +74,7 @@ std::string FormatGeneral(double value) {
     return buf;
 }
 
-double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
+TWeightFunctionSkew WeightFunctionSkew(double mean, double cv, const TDoubleVector& values) {
     const double s = cv * mean;
     double T = 0, S = 0;
     for (double x : values) {
@@ -84,7 +84,25 @@ double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
         S += d * d * f;
     }
     const double cs = fp::Div(-4 * s * T, S);
-    return cs < 0 ? 2 * cv : cs + 0.0; // + 0.0: a skew of exactly 0 is 0, never -0
+    if (cs < 0)
+        return {2 * cv, true};
+    return {cs + 0.0, false}; // + 0.0: a skew of exactly 0 is 0, never -0
+}
+
+double WeightFunctionCs(double mean, double cv, const TDoubleVector& values) {
+    return WeightFunctionSkew(mean, cv, values).Cs;
+}
+
+double WeightedSampleSkewness(const TDoubleVector& x, const TDoubleVector& w, double mean, double sd,
+                              double N) {
+    if (!(N >= 3))
+        return 0;
+    double m3 = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double d = x[i] - mean;
+        m3 += w[i] * d * d * d;
+    }
+    return fp::Div(N * N * m3, (N - 1) * (N - 2) * sd * sd * sd) + 0.0;
 }
 
 void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
@@ -236,12 +254,16 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
     }
     try {
         WeightedMoments(X, w, v, out.Ex, out.Cv);
-        if (AType == mltGumbel)
+        out.SampleCs = WeightedSampleSkewness(X, w, out.Ex, out.Ex * out.Cv, surveys.front().Year);
+        if (AType == mltGumbel) {
             out.Cs = 1.1395471;
-        else if (AType == mltNormal)
+        } else if (AType == mltNormal) {
             out.Cs = 0;
-        else
-            out.Cs = WeightFunctionCs(out.Ex, out.Cv, X);
+        } else {
+            const TWeightFunctionSkew wf = WeightFunctionSkew(out.Ex, out.Cv, X);
+            out.Cs = wf.Cs;
+            out.CsFloored = wf.Floored;
+        }
     } catch (const EMathError&) {
         const double big = std::max(std::fabs(X.front()), std::fabs(X.back()));
         throw EStatisticsError(Format("the values are too large for the statistics: the moments of values up "
@@ -280,7 +302,10 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
             out.LnCv = lnCv;
             LogDebugLazy([&] { return Format("Ex:%7.4f", out.LnEx); });
             LogDebugLazy([&] { return Format("Cv:%7.4f", out.LnCv); });
-            out.LnCs = WeightFunctionCs(out.LnEx, out.LnCv, Y);
+            const TWeightFunctionSkew wf = WeightFunctionSkew(out.LnEx, out.LnCv, Y);
+            out.LnCs = wf.Cs;
+            out.LnCsFloored = wf.Floored;
+            out.LnSampleCs = WeightedSampleSkewness(Y, w, lnEx, lnEx * lnCv, surveys.front().Year);
             out.HasLnStats = true;
         }
     }

@@ -58,11 +58,20 @@ struct TEmpiricalFrequencyResult {
     std::vector<TEmpiricalPoint> Points;
     TPlottingPosition Position = TPlottingPosition::Weibull; // the plotting position of the points' P
     double Ex = 0, Cv = 0, Cs = 0;
+    // Cs above is the weight-function estimate (for the types whose skew is estimated); CsFloored says
+    // it was negative and 2·Cv stands in its place. SampleCs is the bias-corrected moment skewness of
+    // the unified sample, N² Σ w·(x − Ex)³ / ((N − 1)(N − 2) s³) with the mean weights w and N the
+    // first survey period (n without surveyed floods, where it is n Σ d³ / ((n − 1)(n − 2) s³)); 0 when
+    // N < 3. The Ln fields are the same for ln X.
+    double SampleCs = 0;
+    bool CsFloored = false;
     // The statistics of ln X exist only when every value is positive and the mean of the logarithms is
     // not 0; otherwise they stay 0, HasLnStats is false and LnStatsReason says why (LnStatsRow is the
     // position in the entry order, the sheet row, of the first value that is not positive; 0 when the
     // cause is the mean).
     double LnEx = 0, LnCv = 0, LnCs = 0;
+    double LnSampleCs = 0;
+    bool LnCsFloored = false;
     bool HasLnStats = false;
     std::string LnStatsReason;
     int LnStatsRow = 0;
@@ -136,8 +145,18 @@ TEmpiricalFrequencyResult CalcEmpiricalFrequency(const TObservedSeries& series, 
                                                  TPlottingPosition position = TPlottingPosition::Weibull);
 
 // Weight-function estimate of the coefficient of skewness, the normal density being the weight; falls
-// back to 2·cv when the estimate is negative.
+// back to 2·cv when the estimate is negative (Floored then says so).
+struct TWeightFunctionSkew {
+    double Cs = 0;
+    bool Floored = false;
+};
+TWeightFunctionSkew WeightFunctionSkew(double mean, double cv, const TDoubleVector& values);
 double WeightFunctionCs(double mean, double cv, const TDoubleVector& values);
+
+// The bias-corrected moment skewness N² Σ w·(x − mean)³ / ((N − 1)(N − 2) sd³) of values with mean
+// weights w (adding up to 1) and N the record length the weights stand for; 0 when N < 3.
+double WeightedSampleSkewness(const TDoubleVector& x, const TDoubleVector& w, double mean, double sd,
+                              double N);
 
 // Nearest multiple of 10^-decimals, a tie going to the even multiple (used for the displayed statistics
 // and for the parameters inside the fitting objective).

@@ -31,14 +31,24 @@ constexpr TMethodInfo kMethods[] = {
     {TEstimationMethod::Moments, "moments"},
     {TEstimationMethod::LMoments, "lmoments"},
     {TEstimationMethod::MaximumLikelihood, "ml"},
+    {TEstimationMethod::WeightFunction, "weightfn"},
 };
 
-// The sample's own statistics, with Cs as the statistics of the series give it for the type: 0 for the
-// normal curve, the Gumbel curve's fixed skew, the weight-function estimate otherwise (of ln X for
-// log-Pearson III), whatever type the sample was computed for.
-TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& s) {
-    if (s.Points.size() < 2)
-        throw EEstimationError("the moments need at least two values (found " +
+// Whether the type's skew is estimated from the sample (not fixed by the type).
+bool SkewFromSample(TMatchLineType AType) {
+    return AType != mltNormal && AType != mltGumbel;
+}
+
+// The sample's own statistics: Ex, Cv and the skewness, 0 for the normal curve and the Gumbel curve's
+// fixed skew, otherwise the bias-corrected sample skewness (`weightFunction` false) or the
+// weight-function estimate of the statistics (of ln X for log-Pearson III in both cases).
+TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& s, bool weightFunction) {
+    const char* what = weightFunction ? "the weight-function estimate" : "the moment estimate";
+    // The sample skewness divides by n - 2; the weight function needs only a spread.
+    const std::size_t least = !weightFunction && SkewFromSample(AType) ? 3 : 2;
+    if (s.Points.size() < least)
+        throw EEstimationError(std::string(weightFunction ? "the weight-function method" : "the moments") +
+                                   " need at least " + std::to_string(least) + " values (found " +
                                    std::to_string(s.Points.size()) + ")",
                                TEstimationProblem::TooFewValues);
     TCurveParams p;
@@ -48,7 +58,7 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
                 "a log-Pearson III curve needs the statistics of ln X, but " +
                     (s.LnStatsReason.empty() ? std::string("they were not computed") : s.LnStatsReason),
                 TEstimationProblem::NoLogStatistics);
-        p = {s.LnEx, s.LnCv, s.LnCs / s.LnCv};
+        p = {s.LnEx, s.LnCv, (weightFunction ? s.LnCs : s.LnSampleCs) / s.LnCv};
     } else {
         p.Ex = s.Ex;
         p.Cv = s.Cv;
@@ -56,14 +66,19 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
         if (AType == mltGumbel) {
             cs = 1.1395471;
         } else if (AType != mltNormal) {
-            TDoubleVector x;
-            for (const auto& pt : s.Points)
-                x.push_back(pt.Xp);
-            cs = WeightFunctionCs(s.Ex, s.Cv, x);
+            if (weightFunction) {
+                // The series' Cs is the weight-function one only when it was computed for a skewed type.
+                TDoubleVector x;
+                for (const auto& pt : s.Points)
+                    x.push_back(pt.Xp);
+                cs = WeightFunctionCs(s.Ex, s.Cv, x);
+            } else {
+                cs = s.SampleCs;
+            }
         }
         p.Cs_Cv = cs / s.Cv;
     }
-    CheckEstimate(AType, p, "the moment estimate");
+    CheckEstimate(AType, p, what);
     return p;
 }
 
@@ -107,11 +122,24 @@ void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* meth
     }
 }
 
+bool WeightFunctionSkewFloored(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
+    if (AType == mltLogP3)
+        return sample.HasLnStats && sample.LnCsFloored;
+    if (!SkewFromSample(AType) || sample.Points.empty())
+        return false;
+    TDoubleVector x;
+    for (const auto& pt : sample.Points)
+        x.push_back(pt.Xp);
+    return WeightFunctionSkew(sample.Ex, sample.Cv, x).Floored;
+}
+
 TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
                       const TEmpiricalFrequencyResult& sample) {
     switch (method) {
     case TEstimationMethod::Moments:
-        return MomentEstimate(AType, sample);
+        return MomentEstimate(AType, sample, false);
+    case TEstimationMethod::WeightFunction:
+        return MomentEstimate(AType, sample, true);
     case TEstimationMethod::LMoments:
         return LMomentEstimate(AType, sample.Points);
     case TEstimationMethod::MaximumLikelihood:

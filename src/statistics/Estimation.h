@@ -6,7 +6,13 @@
 // moments of ln X, whose mean may be negative, Cv then carrying its sign), unrounded: rounding and
 // parameter ranges belong to the optimiser's objective. For the two-parameter curves Cs/Cv is the
 // skew the fitted curve has (normal 0, Gumbel 1.1395471 / Cv, log-normal 3 + Cv²), except for
-// `Moments`, which reports the sample's own estimate as the statistics of the series do.
+// `Moments` and `WeightFunction`, which report the sample's own estimate of the skewness.
+//
+// `Moments` is the textbook method of moments: the mean, the standard deviation (n − 1) and the
+// bias-corrected sample skewness n Σ d³ / ((n − 1)(n − 2) s³), its sign kept; with surveyed floods the
+// unified sample's weighted moments (SampleCs of the series). `WeightFunction` takes the weight-function
+// skewness of the statistics instead, which puts 2·Cv in place of a negative estimate
+// (WeightFunctionSkewFloored tells when it did).
 //
 // A method that has no answer for a type and a sample refuses with EEstimationError, a reason code
 // and a one-line message; it never falls back on another method.
@@ -20,12 +26,13 @@
 
 namespace tarn {
 
-enum class TEstimationMethod { Moments, LMoments, MaximumLikelihood };
+enum class TEstimationMethod { Moments, LMoments, MaximumLikelihood, WeightFunction };
 
 inline constexpr TEstimationMethod AllEstimationMethods[] = {
-    TEstimationMethod::Moments, TEstimationMethod::LMoments, TEstimationMethod::MaximumLikelihood};
+    TEstimationMethod::Moments, TEstimationMethod::LMoments, TEstimationMethod::MaximumLikelihood,
+    TEstimationMethod::WeightFunction};
 
-// "moments", "lmoments", "ml".
+// "moments", "lmoments", "ml", "weightfn".
 std::string EstimationMethodName(TEstimationMethod method);
 // The method named (letter case ignored), or nothing.
 std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name);
@@ -55,12 +62,17 @@ std::string EstimateText(double v);
 [[noreturn]] void RefuseEstimate(TEstimationProblem problem, const std::string& why);
 
 // The parameters of a curve of type `AType` estimated from `sample` by `method`. Uses the points
-// (value, frequency P, group, MeanWeight) and, for `Moments`, the statistics Ex, Cv, LnEx, LnCv, LnCs.
+// (value, frequency P, group, MeanWeight) and, for `Moments` and `WeightFunction`, the statistics
+// (Ex, Cv and SampleCs or Cs, and their ln X counterparts for log-Pearson III).
 // Without surveyed points (every Group 0) the L-moments are the unbiased ones and the plotting
 // positions do not enter; with surveyed points they are weighted by MeanWeight at the points'
 // frequencies (see LMoments.h). Throws EEstimationError.
 TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
                       const TEmpiricalFrequencyResult& sample);
+
+// Whether the weight-function estimate of a curve of type `AType` from `sample` met a negative skewness
+// and took 2·Cv in its place (of ln X for log-Pearson III; never for the types of fixed skew).
+bool WeightFunctionSkewFloored(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
 
 // Raises EEstimationError (Unrepresentable) unless a curve of the type can be drawn from the
 // parameters; the message names the method and the curve's own rule.

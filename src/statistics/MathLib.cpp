@@ -83,6 +83,32 @@ double StdNormalInv(double p) {
     return result;
 }
 
+double NormalQuantile(double p) {
+    Arg(p);
+    if (!(p > 0 && p < 1))
+        throw EMathError("the normal quantile needs a probability strictly between 0 and 1, not " +
+                         std::to_string(p));
+    if (p == 0.5)
+        return 0;
+    // Work in the lower tail, where q = min(p, 1 - p) is exact and erfc keeps its relative precision.
+    const bool upper = p > 0.5;
+    const double q = upper ? 1 - p : p;
+    double x = StdNormalInv(q);
+    // Halley's steps for Phi(x) = q, Phi(x) = erfc(-x / sqrt 2) / 2: two from AS 111 reach full
+    // precision down to about 1e-20; far in the tail the start is further off and takes a few more.
+    for (int step = 0; step < 12; ++step) {
+        const double e = 0.5 * std::erfc(-x * M_SQRT1_2) - q;
+        const double u = e * std::sqrt(2 * M_PI) * std::exp(x * x / 2);
+        if (!std::isfinite(u)) // where the density underflows, AS 111 is all there is
+            break;
+        const double dx = u / (1 + x * u / 2);
+        x -= dx;
+        if (std::fabs(dx) <= 1e-16 * std::fabs(x))
+            break;
+    }
+    return upper ? -x : x;
+}
+
 // ------------------------------------------------------------------ gamma function family
 
 double LnGamma(double x) {

@@ -53,6 +53,13 @@ const std::array<double, MillsRatioTableSize>& MillsRatioTable();
 double StdNormalPDF(double x);
 double StdNormalCDF(double x);
 double StdNormalInv(double p);
+// The standard normal quantile to full double precision (AS 111 refined by Halley steps on the
+// complementary error function, computed in the nearer tail). StdNormalInv, good to about 1e-7 in the
+// body and 3e-5 far in the tails, stays the probability axis' transform and the chi-square start, whose
+// published values are its own; every statistic that needs the quantile itself (the log-normal
+// three-parameter curve, interval quantiles, the standard errors) takes this one. p outside (0, 1)
+// raises EMathError.
+double NormalQuantile(double p);
 double LnGamma(double x);
 double GammaP(double a, double x);
 double GammaPWilsonHilferty(double a, double x);

@@ -265,9 +265,23 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
         break;
     case mltGEV:
     case mltGLO:
-    case mltLN3:
-        c = ShapeCurveML(AType, points, LMomentEstimate(AType, points));
+    case mltLN3: {
+        TCurveParams start;
+        try {
+            start = LMomentEstimate(AType, points);
+        } catch (const EEstimationError& e) {
+            // An L-skewness beyond what the type takes leaves the L-moments without a curve, but the
+            // likelihood is a question of its own: it starts from the sample's mean and spread with a
+            // skew of 0 (brought into the admissible range) and gives its own answer or its own reason.
+            double mean, var;
+            WeightedMeanVariance(x, points, mean, var);
+            if (e.Problem != TEstimationProblem::SkewOutOfRange || !(mean > 0) || !(var > 0))
+                throw;
+            start = {mean, std::sqrt(var) / mean, 0};
+        }
+        c = ShapeCurveML(AType, points, start);
         break;
+    }
     default:
         throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
     }

@@ -389,7 +389,7 @@ TShapeCurve ShapeCurve(TMatchLineType AType, double Cs) {
 double TShapeCurve::StandardValue(double P) const {
     if (Type == mltLN3) {
         // expm1(sigma z - sigma²/2) / eta, written so that eta = 0 gives z itself.
-        const double z = StdNormalInv(1 - P);
+        const double z = NormalQuantile(1 - P);
         const double w = z - AlphaOverS / 2;
         return fp::Checked(w / Offset * ExpRel(AlphaOverS * w));
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/NameMatch.h"
+
 namespace tarn {
 
 namespace {
@@ -29,6 +31,19 @@ double Pearson3Factor(double Cs, double P) {
 
 } // namespace
 
+const char* AnalyticConstructionName(TAnalyticConstruction c) {
+    return c == TAnalyticConstruction::Symmetric ? "symmetric" : "analytic";
+}
+
+bool AnalyticConstructionFromName(const std::string& name, TAnalyticConstruction& c) {
+    for (TAnalyticConstruction m : {TAnalyticConstruction::TwoSided, TAnalyticConstruction::Symmetric})
+        if (MatchesIgnoringCase(AnalyticConstructionName(m), name)) {
+            c = m;
+            return true;
+        }
+    return false;
+}
+
 void CheckConfidenceLevel(double level) {
     if (!(level > 0 && level < 1))
         throw ESettingError("the confidence level " + Num(level) +
@@ -37,7 +52,7 @@ void CheckConfidenceLevel(double level) {
 
 double IntervalQuantile(double level) {
     CheckConfidenceLevel(level);
-    return StdNormalInv((1 + level) / 2);
+    return NormalQuantile((1 + level) / 2);
 }
 
 double Pearson3FrequencyFactor(double Cs, double P) {
@@ -63,7 +78,7 @@ double DesignVarianceFactor(TMatchLineType AType, double P, const TCurveParams& 
     switch (AType) {
     case mltNormal:
     case mltLogNormal: {
-        const double z = StdNormalInv(1 - P);
+        const double z = NormalQuantile(1 - P);
         return 1 + z * z / 2;
     }
     case mltGumbel: {
@@ -91,7 +106,8 @@ int MinimumStandardErrorSampleSize(TMatchLineType AType) {
     return MatchLineParameterCount(AType);
 }
 
-TDesignInterval AnalyticInterval(TMatchLineType AType, const TCurveParams& c, double P, int n, double level) {
+TDesignInterval AnalyticInterval(TMatchLineType AType, const TCurveParams& c, double P, int n, double level,
+                                 TAnalyticConstruction construction) {
     const double z = IntervalQuantile(level);
     const int least = MinimumStandardErrorSampleSize(AType);
     if (n < least)
@@ -114,8 +130,14 @@ TDesignInterval AnalyticInterval(TMatchLineType AType, const TCurveParams& c, do
         out.Upper = std::exp(y + z * se);
     } else {
         out.SE = se;
-        out.Lower = out.Xp - z * se;
-        out.Upper = out.Xp + z * se;
+        if (construction == TAnalyticConstruction::TwoSided && out.Xp > 0) {
+            // The delta method for ln Xp: its SE is SE / Xp.
+            out.Lower = out.Xp * std::exp(-z * se / out.Xp);
+            out.Upper = out.Xp * std::exp(z * se / out.Xp);
+        } else {
+            out.Lower = out.Xp - z * se;
+            out.Upper = out.Xp + z * se;
+        }
     }
     if (!std::isfinite(out.SE) || !std::isfinite(out.Lower) || !std::isfinite(out.Upper))
         throw EMathError("the standard error of the design value at P = " + Num(P) + " overflows");

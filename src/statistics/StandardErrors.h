@@ -14,9 +14,18 @@
 //                   Pearson III curve);
 //   log-normal and log-Pearson III: the normal and Pearson III formulas applied to ln X (the
 //                   log-normal curve's mean and standard deviation of ln X follow from its Ex and Cv).
-// The interval is Xp +- z SE for the other types, and exp(ln Xp +- z SE of ln Xp) for the log types,
-// whose SE is then reported as Xp times the SE of ln Xp (to first order). z is the standard normal
-// quantile of (1 + level) / 2.
+// The SE of the log types is reported as Xp times the SE of ln Xp (to first order). z is the standard
+// normal quantile of (1 + level) / 2.
+//
+// Two constructions of the interval from Xp and its SE:
+//   TwoSided (the default): the delta method on the scale of ln Xp, exp(ln Xp +- z SE / Xp) (for the log
+//     types, whose SE is that of ln Xp, exp(ln Xp +- z SE of ln Xp) as before). A design value estimated
+//     from a short record is skewed to the right, and the symmetric interval about it misses above far
+//     more often than below; the log scale is close to where the estimator is normal, and its interval
+//     reaches further above than below. Where Xp is not positive (the frequent end of a curve whose
+//     lower bound is below zero) it has no logarithm, and that row is the symmetric one.
+//   Symmetric: Xp +- z SE for the types other than the log ones, the sampling-error interval as the
+//     national practice writes it.
 //
 // The skewness term keeps the Pearson III result above the normal one even as Cs tends to 0: an
 // estimated skewness of a normal sample still varies (Var of the sample skewness is 6/n), and K'(0) =
@@ -27,6 +36,7 @@
 // approximation (a bootstrap gives the method's own interval). With surveyed floods, n is taken as the
 // survey period of the first group, an approximation: the surveyed period carries more information
 // than its few surveyed values, less than as many systematic years.
+#include <string>
 #include <vector>
 
 #include "base/Errors.h"
@@ -45,6 +55,12 @@ struct TDesignInterval {
     // SE / Xp in per cent.
     double RelativeSE() const { return 100 * SE / Xp; }
 };
+
+enum class TAnalyticConstruction { TwoSided, Symmetric };
+
+// "analytic" (the two-sided one), "symmetric"; and back (letter case ignored), false for an unknown name.
+const char* AnalyticConstructionName(TAnalyticConstruction c);
+bool AnalyticConstructionFromName(const std::string& name, TAnalyticConstruction& c);
 
 // Raises ESettingError unless 0 < level < 1.
 void CheckConfidenceLevel(double level);
@@ -73,6 +89,7 @@ int MinimumStandardErrorSampleSize(TMatchLineType AType);
 // for a level outside (0, 1), EInputError for n below MinimumStandardErrorSampleSize, and
 // EMathError (EInvalidArgument) when the curve has no design value at P.
 TDesignInterval AnalyticInterval(TMatchLineType AType, const TCurveParams& curve, double P, int n,
-                                 double level);
+                                 double level,
+                                 TAnalyticConstruction construction = TAnalyticConstruction::TwoSided);
 
 } // namespace tarn

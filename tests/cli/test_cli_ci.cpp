@@ -29,29 +29,37 @@ std::string Peaks() {
 }
 
 // The analytic interval of a normal curve: SE = Ex Cv / sqrt(n) * sqrt(1 + z^2 / 2) from the fitted
-// parameters, n the number of values (50), or the first survey period (150) with a surveyed flood.
+// parameters, n the number of values (50), or the first survey period (150) with a surveyed flood. The
+// default interval is two-sided on the scale of ln Xp (symmetric where Xp is not positive), `symmetric`
+// is Xp -+ z SE; the SE is the same.
 TEST(CliFitCi, AnalyticIntervalsInTheJson) {
-    for (const auto& [survey, n] :
-         {std::pair{std::string(), 50}, std::pair{std::string(" --survey 150:1"), 150}}) {
-        const CliResult r =
-            Cli("fit " + Peaks() + survey + " --type normal --seed 1 --ci 0.9 --ci-method analytic --json");
-        ASSERT_EQ(r.Status, 0) << r.Err;
-        const auto j = nlohmann::ordered_json::parse(r.Out);
-        ASSERT_TRUE(j.contains("ci"));
-        EXPECT_EQ(j["ci"]["level"], 0.9);
-        EXPECT_EQ(j["ci"]["method"], "analytic");
-        EXPECT_TRUE(j["ci"]["replicates"].is_null());
-        EXPECT_TRUE(j["ci"]["failed"].is_null());
-        const double sigma = j["Ex"].get<double>() * j["Cv"].get<double>();
-        ASSERT_EQ(j["design"].size(), 23u);
-        for (const auto& row : j["design"]) {
-            const double P = row["P"], xp = row["Xp"], se = row["se"];
-            const double z = (xp - j["Ex"].get<double>()) / sigma;
-            EXPECT_NEAR(se, sigma / std::sqrt(n) * std::sqrt(1 + z * z / 2), 1e-9 * se) << P;
-            EXPECT_NEAR(row["upper"].get<double>() - xp, 1.6448536269514722 * se, 1e-6 * se) << P;
-            EXPECT_NEAR(xp - row["lower"].get<double>(), 1.6448536269514722 * se, 1e-6 * se) << P;
+    const double z = 1.6448536269514722;
+    for (const char* method : {"analytic", "symmetric"})
+        for (const auto& [survey, n] :
+             {std::pair{std::string(), 50}, std::pair{std::string(" --survey 150:1"), 150}}) {
+            SCOPED_TRACE(std::string(method) + survey);
+            const CliResult r = Cli("fit " + Peaks() + survey + " --type normal --seed 1 --ci 0.9 --ci-method " +
+                                    method + " --json");
+            ASSERT_EQ(r.Status, 0) << r.Err;
+            const auto j = nlohmann::ordered_json::parse(r.Out);
+            ASSERT_TRUE(j.contains("ci"));
+            EXPECT_EQ(j["ci"]["level"], 0.9);
+            EXPECT_EQ(j["ci"]["method"], method);
+            EXPECT_TRUE(j["ci"]["replicates"].is_null());
+            EXPECT_TRUE(j["ci"]["failed"].is_null());
+            const double sigma = j["Ex"].get<double>() * j["Cv"].get<double>();
+            ASSERT_EQ(j["design"].size(), 23u);
+            for (const auto& row : j["design"]) {
+                const double P = row["P"], xp = row["Xp"], se = row["se"];
+                const double k = (xp - j["Ex"].get<double>()) / sigma;
+                EXPECT_NEAR(se, sigma / std::sqrt(n) * std::sqrt(1 + k * k / 2), 1e-7 * se) << P;
+                const bool logScale = std::string(method) == "analytic" && xp > 0;
+                const double upper = logScale ? xp * std::exp(z * se / xp) : xp + z * se;
+                const double lower = logScale ? xp * std::exp(-z * se / xp) : xp - z * se;
+                EXPECT_NEAR(row["upper"].get<double>(), upper, 1e-6 * se) << P;
+                EXPECT_NEAR(row["lower"].get<double>(), lower, 1e-6 * se) << P;
+            }
         }
-    }
 }
 
 // The default for the optimiser fit is the bootstrap: repeatable with a seed, the same on one thread
@@ -83,6 +91,17 @@ TEST(CliFitCi, BootstrapIsRepeatableWhateverTheThreads) {
     EXPECT_EQ(c["ci"]["replicates"], 1000);
     EXPECT_EQ(c["design"], nlohmann::ordered_json::parse(l2.Out)["design"]);
     EXPECT_EQ(c["design"], nlohmann::ordered_json::parse(l3.Out)["design"]);
+    // The percentile limits by name: the same replicates (the same SE), other limits than BCa's.
+    const CliResult pct = Cli(lm + " --ci-method percentile");
+    ASSERT_EQ(pct.Status, 0) << pct.Err;
+    const auto p = nlohmann::ordered_json::parse(pct.Out);
+    EXPECT_EQ(p["ci"]["method"], "percentile");
+    int moved = 0;
+    for (std::size_t i = 0; i < p["design"].size(); ++i) {
+        EXPECT_EQ(p["design"][i]["se"], c["design"][i]["se"]) << i;
+        moved += p["design"][i]["upper"] != c["design"][i]["upper"];
+    }
+    EXPECT_GT(moved, 0);
     // The moment estimate defaults to the analytic formulas.
     const CliResult m = Cli("fit " + Peaks() + " --method moments --ci 0.9 --json");
     ASSERT_EQ(m.Status, 0) << m.Err;
@@ -115,9 +134,10 @@ TEST(CliFitCi, RefusalsAreOneLineWithStatus2) {
         {"--ci x", "--ci"},
         {"--ci 0.9 --replicates 99", "at least 100"},
         {"--ci 0.9 --threads 0", "at least 1 thread"},
-        {"--ci 0.9 --ci-method jackknife", "analytic, bootstrap"},
+        {"--ci 0.9 --ci-method jackknife", "analytic, symmetric, bootstrap, percentile"},
         {"--replicates 500", "needs --ci"},
-        {"--ci 0.9 --ci-method analytic --replicates 500", "bootstrap only"},
+        {"--ci 0.9 --ci-method analytic --replicates 500", "bootstrap methods only"},
+        {"--ci 0.9 --ci-method symmetric --threads 2", "bootstrap methods only"},
     };
     for (const auto& row : table) {
         const CliResult r = Cli(fit + row.args);

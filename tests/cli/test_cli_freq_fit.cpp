@@ -69,12 +69,54 @@ TEST(CliFreq, ReproducesTheWorkedExampleWithASurveyedGroup) {
     const auto ordered = nlohmann::ordered_json::parse(r.out);
     for (const auto& [k, v] : ordered.items())
         keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"points", "Ex", "Cv", "Cs", "LnEx", "LnCv", "LnCs"}));
+    // Beside the weight-function Cs, the bias-corrected sample skewness of the unified sample (the
+    // reference of make_moment_reference.py).
+    EXPECT_NEAR(j["SampleCs"].get<double>(), 1.917966787, 5e-9);
+    EXPECT_NEAR(j["LnSampleCs"].get<double>(), 0.3555971906, 5e-9);
+    EXPECT_EQ(j["CsFloored"], false);
+    EXPECT_EQ(keys, (std::vector<std::string>{"points", "Ex", "Cv", "Cs", "SampleCs", "CsFloored", "LnEx", "LnCv",
+                                              "LnCs", "LnSampleCs"}));
 
     const CliRun table = Cli("freq " + Example("worked-example.csv") + " --survey 50:2");
     ASSERT_EQ(table.status, 0);
     for (const char* text : {"1991", "1.9608", "89.3246", "458.2", "Ex: 458.2  Cv: 0.379  Cs: 0.83"})
         EXPECT_NE(table.out.find(text), std::string::npos) << text << "\n" << table.out;
+}
+
+// A negatively skewed record: freq shows the weight-function floor beside the sample skewness, fit by
+// moments keeps the negative skew, by weightfn takes 2·Cv and says so (plain and JSON).
+TEST(CliFreqFit, NegativeSkewByMomentsAndTheWeightFunctionFloor) {
+    const std::string path =
+        TempFile("negskew.csv", "98\n97\n95\n96\n93\n90\n88\n99\n94\n85\n80\n70\n");
+    const CliRun freq = Cli("freq " + path + " --json");
+    ASSERT_EQ(freq.status, 0) << freq.err;
+    const auto f = nlohmann::json::parse(freq.out);
+    EXPECT_EQ(f["CsFloored"], true);
+    EXPECT_DOUBLE_EQ(f["Cs"].get<double>(), 2 * f["Cv"].get<double>());
+    EXPECT_NEAR(f["SampleCs"].get<double>(), -14.895988682396933 * 0.094726067500260913, 1e-9);
+    const CliRun freqTable = Cli("freq " + path);
+    EXPECT_NE(freqTable.out.find("weight-function estimate was negative"), std::string::npos) << freqTable.out;
+
+    for (const char* type : {"p3", "gev"}) {
+        SCOPED_TRACE(type);
+        const CliRun moments = Cli("fit " + path + " --type " + type + " --method moments --json");
+        ASSERT_EQ(moments.status, 0) << moments.err;
+        const auto m = nlohmann::json::parse(moments.out);
+        EXPECT_NEAR(m["Cs_Cv"].get<double>(), -14.895988682396933, 1e-9);
+        EXPECT_FALSE(m.contains("skew_floored"));
+        const CliRun wf = Cli("fit " + path + " --type " + type + " --method weightfn --json");
+        ASSERT_EQ(wf.status, 0) << wf.err;
+        const auto w = nlohmann::json::parse(wf.out);
+        EXPECT_DOUBLE_EQ(w["Cs_Cv"].get<double>(), 2);
+        EXPECT_EQ(w["skew_floored"], true);
+        const CliRun plain = Cli("fit " + path + " --type " + type + " --method weightfn");
+        EXPECT_NE(plain.out.find("note         the weight-function skewness was negative"), std::string::npos)
+            << plain.out;
+    }
+    // A positively skewed record has no floor to report.
+    const CliRun worked = Cli("fit " + Example("worked-example.csv") + " --method weightfn --json");
+    ASSERT_EQ(worked.status, 0) << worked.err;
+    EXPECT_EQ(nlohmann::json::parse(worked.out)["skew_floored"], false);
 }
 
 TEST(CliFreq, InputForms) {
@@ -306,7 +348,7 @@ TEST(CliFreqFit, AwkwardButSoundInputGivesTheSoundResult) {
     EXPECT_TRUE(j["LnEx"].is_null());
     EXPECT_NE(j["LnUnavailable"].get<std::string>().find("zero0.csv:2"), std::string::npos);
     const CliRun table = Cli("freq " + zero);
-    EXPECT_NE(table.out.find("LnEx   -"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("LnEx       -"), std::string::npos) << table.out;
     for (const char* type : {"normal", "gumbel", "p3"}) {
         SCOPED_TRACE(type);
         const CliRun fit = Cli("fit " + zero + " --type " + type + " --seed 2 --json");

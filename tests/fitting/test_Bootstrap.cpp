@@ -182,6 +182,40 @@ TEST(Bootstrap, SurveyedGroupIsTheLargestOfItsPeriod) {
     EXPECT_EQ(DrawReplicate(plain, 1), DrawReplicate(plain, 1));
 }
 
+// The jackknife's series: one value fewer, a surveyed value taken from its own group (ranked as the
+// frequencies rank them, equal values in entry order), a group left empty dropped, periods kept.
+TEST(Bootstrap, LeaveOneOutKeepsTheSurveyStructure) {
+    TObservedSeries s;
+    for (double x : {500.0, 900.0, 300.0, 900.0, 700.0, 100.0})
+        s.Values.push_back({x, {}});
+    s.Surveys = {{100, 1, 0}, {60, 2, 0}}; // ranks: 900 (entry 1) | 900 (entry 3), 700 | 500, 300, 100
+    const struct {
+        int index;
+        TSurveyArray surveys;
+    } table[] = {
+        {1, {{60, 2, 0}}},               // the first group's only value: the group goes
+        {3, {{100, 1, 0}, {60, 1, 0}}},  // the equal value ranked second belongs to the second group
+        {4, {{100, 1, 0}, {60, 1, 0}}},
+        {0, {{100, 1, 0}, {60, 2, 0}}},  // an ordinary value: the groups stay
+        {5, {{100, 1, 0}, {60, 2, 0}}},
+    };
+    for (const auto& row : table) {
+        const TObservedSeries out = LeaveOneOut(s, row.index);
+        ASSERT_EQ(out.Values.size(), 5u) << row.index;
+        ASSERT_EQ(out.Surveys.size(), row.surveys.size()) << row.index;
+        for (std::size_t k = 0; k < row.surveys.size(); ++k) {
+            EXPECT_EQ(out.Surveys[k].Year, row.surveys[k].Year) << row.index;
+            EXPECT_EQ(out.Surveys[k].Count, row.surveys[k].Count) << row.index;
+        }
+        for (std::size_t i = 0, j = 0; i < s.Values.size(); ++i) {
+            if (static_cast<int>(i) != row.index) {
+                EXPECT_EQ(out.Values[j++].X, s.Values[i].X);
+            }
+        }
+    }
+    EXPECT_THROW(LeaveOneOut(s, 6), EInvalidArgument);
+}
+
 // For the moment estimates of a normal curve the bootstrap's standard error is the analytic one (to
 // its sampling error of about 2 % at 1000 replicates), and its intervals narrow as the series grows.
 TEST(Bootstrap, AgreesWithTheAnalyticStandardError) {

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "fitting/Bootstrap.h"
 
@@ -52,29 +57,96 @@ TEST(ConfidenceBand, ReplicateBandGivesTheBootstrapIntervalsAndInterpolatesNothi
     in.Curve = kCurve;
     in.Estimator.Method = TEstimationMethod::LMoments;
     in.Frequencies = {0.001, 0.02, 0.5, 0.95};
-    TBootstrapSettings settings;
-    settings.Replicates = 200;
-    settings.Threads = 1;
-    settings.Seed = 5;
-    const TBootstrapResult r = *Bootstrap(in, settings);
-    ASSERT_EQ(static_cast<int>(r.Curves.size()), r.Replicates - r.Failed);
+    for (TBootstrapConstruction construction : {TBootstrapConstruction::BCa, TBootstrapConstruction::Percentile}) {
+        SCOPED_TRACE(BootstrapConstructionName(construction));
+        TBootstrapSettings settings;
+        settings.Replicates = 200;
+        settings.Threads = 1;
+        settings.Seed = 5;
+        settings.Construction = construction;
+        const TBootstrapResult r = *Bootstrap(in, settings);
+        ASSERT_EQ(static_cast<int>(r.Curves.size()), r.Replicates - r.Failed);
+        // The jackknife runs for BCa only: one estimate per value.
+        EXPECT_EQ(r.JackknifeCurves.size(),
+                  construction == TBootstrapConstruction::BCa ? in.Series.Values.size() : 0u);
 
-    const TConfidenceBand band =
-        TConfidenceBand::FromReplicates(mltP3, kCurve, r.Curves, settings.Level, r.Replicates, r.Failed);
-    for (const TDesignInterval& d : r.Intervals) {
-        const TDesignInterval got = band.At(d.P);
-        EXPECT_EQ(got.Xp, d.Xp) << d.P;
-        EXPECT_EQ(got.SE, d.SE) << d.P;
-        EXPECT_EQ(got.Lower, d.Lower) << d.P;
-        EXPECT_EQ(got.Upper, d.Upper) << d.P;
+        const TConfidenceBand band = TConfidenceBand::FromReplicates(
+            mltP3, kCurve, r.Curves, settings.Level, r.Replicates, r.Failed, r.Construction, r.JackknifeCurves);
+        for (const TDesignInterval& d : r.Intervals) {
+            const TDesignInterval got = band.At(d.P);
+            EXPECT_EQ(got.Xp, d.Xp) << d.P;
+            EXPECT_EQ(got.SE, d.SE) << d.P;
+            EXPECT_EQ(got.Lower, d.Lower) << d.P;
+            EXPECT_EQ(got.Upper, d.Upper) << d.P;
+        }
+        // Between the bootstrap's frequencies the limits come from the replicate curves themselves.
+        const TDesignInterval mid = band.At(0.01);
+        EXPECT_LT(mid.Lower, mid.Xp);
+        EXPECT_GT(mid.Upper, mid.Xp);
+        EXPECT_LT(mid.Upper, band.At(0.001).Upper);
+        EXPECT_GT(mid.Upper, band.At(0.02).Upper);
     }
-    // Between the bootstrap's frequencies the limits come from the replicate curves themselves.
-    const TDesignInterval mid = band.At(0.01);
-    EXPECT_LT(mid.Lower, mid.Xp);
-    EXPECT_GT(mid.Upper, mid.Xp);
-    EXPECT_LT(mid.Upper, band.At(0.001).Upper);
-    EXPECT_GT(mid.Upper, band.At(0.02).Upper);
     EXPECT_THROW(TConfidenceBand::FromReplicates(mltP3, kCurve, {kCurve}, 0.9, 100, 99), EInvalidArgument);
+}
+
+// The BCa limits against reference/bca_reference.txt (SciPy's normal distribution and NumPy's
+// percentiles, from the same values, estimate and jackknife).
+TEST(ConfidenceBand, BcaLimitsAgainstTheReference) {
+    std::ifstream in(TARN_SOURCE_DIR "/tests/statistics/reference/bca_reference.txt");
+    ASSERT_TRUE(in);
+    struct TCase {
+        double Level = 0, Estimate = 0, Lower = 0, Upper = 0;
+        std::vector<double> Values, Jackknife;
+    };
+    std::map<std::string, TCase> cases;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string kind, name;
+        words >> kind >> name;
+        TCase& c = cases[name];
+        if (kind == "case") {
+            words >> c.Level >> c.Estimate >> c.Lower >> c.Upper;
+        } else {
+            std::vector<double>& to = kind == "values" ? c.Values : c.Jackknife;
+            for (double v; words >> v;)
+                to.push_back(v);
+        }
+    }
+    ASSERT_EQ(cases.size(), 3u);
+    for (auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<double> values = c.Values;
+        const TSampledSpread s = BcaSpread(values, c.Estimate, c.Jackknife, c.Level);
+        const double scale = std::fabs(c.Upper - c.Lower);
+        EXPECT_NEAR(s.Lower, c.Lower, 1e-12 * scale);
+        EXPECT_NEAR(s.Upper, c.Upper, 1e-12 * scale);
+        // Same values, same standard deviation as the percentile spread.
+        std::vector<double> again = c.Values;
+        EXPECT_EQ(s.SE, SampledSpread(again, c.Level).SE);
+    }
+}
+
+// With no bias (the estimate at the median) and no acceleration (a symmetric jackknife) the BCa limits
+// are the percentile ones; an estimate beyond every sampled value takes the extreme order statistics
+// rather than an infinite bias correction.
+TEST(ConfidenceBand, BcaReducesToPercentileAndStaysFinite) {
+    std::vector<double> values;
+    for (int i = 0; i <= 100; ++i)
+        values.push_back(i);
+    const std::vector<double> symmetric = {-2, -1, 0, 1, 2};
+    std::vector<double> a = values, b = values;
+    const TSampledSpread bca = BcaSpread(a, 50, symmetric, 0.9);
+    const TSampledSpread pct = SampledSpread(b, 0.9);
+    EXPECT_NEAR(bca.Lower, pct.Lower, 1e-9);
+    EXPECT_NEAR(bca.Upper, pct.Upper, 1e-9);
+    std::vector<double> c = values;
+    const TSampledSpread far = BcaSpread(c, 1e6, symmetric, 0.9);
+    EXPECT_TRUE(std::isfinite(far.Lower) && std::isfinite(far.Upper));
+    EXPECT_GE(far.Lower, 0);
+    EXPECT_LE(far.Upper, 100);
+    EXPECT_GT(far.Lower, pct.Lower); // the bias correction moves both limits up
 }
 
 TEST(ConfidenceBand, BelongsToTheParametersItWasComputedFor) {
@@ -102,4 +174,17 @@ TEST(ConfidenceBand, MethodNames) {
     EXPECT_EQ(m, TBandMethod::Analytic);
     EXPECT_FALSE(BandMethodFromName("jackknife", m));
     EXPECT_EQ(m, TBandMethod::Analytic);
+    // The constructions by the names the command line takes.
+    TAnalyticConstruction ac = TAnalyticConstruction::TwoSided;
+    EXPECT_TRUE(AnalyticConstructionFromName("Symmetric", ac));
+    EXPECT_EQ(ac, TAnalyticConstruction::Symmetric);
+    EXPECT_TRUE(AnalyticConstructionFromName("analytic", ac));
+    EXPECT_EQ(ac, TAnalyticConstruction::TwoSided);
+    EXPECT_FALSE(AnalyticConstructionFromName("bootstrap", ac));
+    TBootstrapConstruction bc = TBootstrapConstruction::BCa;
+    EXPECT_TRUE(BootstrapConstructionFromName("percentile", bc));
+    EXPECT_EQ(bc, TBootstrapConstruction::Percentile);
+    EXPECT_TRUE(BootstrapConstructionFromName("bootstrap", bc));
+    EXPECT_EQ(bc, TBootstrapConstruction::BCa);
+    EXPECT_FALSE(BootstrapConstructionFromName("analytic", bc));
 }

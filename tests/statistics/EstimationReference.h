@@ -29,12 +29,13 @@ struct Reference {
     std::vector<Record> Records;
 };
 
-inline const Reference& Load() {
-    static const Reference ref = [] {
+// A reference file of this folder's format (sample and record lines).
+inline Reference Read(const std::string& file) {
+    {
         Reference r;
-        std::ifstream in(TARN_SOURCE_DIR "/tests/statistics/reference/estimation_reference.txt");
+        std::ifstream in(TARN_SOURCE_DIR "/tests/statistics/reference/" + file);
         if (!in)
-            throw std::runtime_error("cannot read estimation_reference.txt");
+            throw std::runtime_error("cannot read " + file);
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#')
@@ -65,7 +66,11 @@ inline const Reference& Load() {
             r.Records.push_back(rec);
         }
         return r;
-    }();
+    }
+}
+
+inline const Reference& Load() {
+    static const Reference ref = Read("estimation_reference.txt");
     return ref;
 }
 

@@ -134,9 +134,9 @@ TEST(EstimationMethod, NamesRoundTrip) {
     EXPECT_FALSE(EstimationMethodFromName("optimise").has_value());
 }
 
-// The moment method is the series' statistics with Cs as they give it for the type, whatever type the
-// frequencies were computed for.
-TEST(EstimationMethod, MomentsAreTheSampleStatistics) {
+// The weight-function method is the series' statistics with Cs as they give it for the type (the weight
+// function for the skewed types), whatever type the frequencies were computed for.
+TEST(EstimationMethod, WeightFunctionTakesTheSeriesStatistics) {
     const auto sample = testref::Frequencies(testref::Load().Samples.at("worked50")); // computed for P-III
     const struct {
         TMatchLineType type;
@@ -149,7 +149,7 @@ TEST(EstimationMethod, MomentsAreTheSampleStatistics) {
         {mltLogP3, 6.067814, 0.056201, 0.112401},
     };
     for (const auto& row : table) {
-        const TCurveParams p = Estimate(row.type, TEstimationMethod::Moments, sample);
+        const TCurveParams p = Estimate(row.type, TEstimationMethod::WeightFunction, sample);
         EXPECT_NEAR(p.Ex, row.ex, 1e-6 * std::fabs(row.ex)) << MatchLineTypeToStr(row.type);
         EXPECT_NEAR(p.Cv, row.cv, 1e-5 * std::fabs(row.cv)) << MatchLineTypeToStr(row.type);
         EXPECT_NEAR(p.Cs_Cv * p.Cv, row.cs, 1e-5 + 1e-6 * std::fabs(row.cs)) << MatchLineTypeToStr(row.type);

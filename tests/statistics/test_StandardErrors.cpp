@@ -17,8 +17,10 @@ namespace {
 constexpr double kZ99 = 2.3263478740408408;
 constexpr double kZ95 = 1.6448536269514722;
 
-// The product's normal quantile is good to about 1e-9 (the first kernel set's algorithm); the formula
-// itself is checked to rounding with the quantiles the product uses.
+// The design value of the normal curve takes the probability axis' quantile (good to about 1e-9), the
+// standard error and the interval the full-precision one; the formula itself is checked to rounding
+// with the quantiles the product uses. The default interval is two-sided on the scale of ln Xp, the
+// symmetric one Xp -+ z SE.
 TEST(StandardErrors, NormalFormulaExactly) {
     const struct {
         double ex, cv;
@@ -29,18 +31,29 @@ TEST(StandardErrors, NormalFormulaExactly) {
     for (const auto& row : table) {
         const double sigma = row.ex * row.cv;
         const TDesignInterval d = AnalyticInterval(mltNormal, {row.ex, row.cv, 0}, 0.01, row.n, 0.9);
-        const double z = StdNormalInv(0.99);
-        EXPECT_NEAR(z, kZ99, 1e-8);
+        const double z = NormalQuantile(0.99);
+        EXPECT_NEAR(z, kZ99, 1e-15);
         const double se = sigma / std::sqrt(row.n) * std::sqrt(1 + z * z / 2);
-        EXPECT_DOUBLE_EQ(d.Xp, row.ex + sigma * z);
+        EXPECT_DOUBLE_EQ(d.Xp, row.ex + sigma * StdNormalInv(0.99));
         EXPECT_DOUBLE_EQ(d.SE, se);
-        EXPECT_NEAR(d.SE, sigma / std::sqrt(row.n) * std::sqrt(1 + kZ99 * kZ99 / 2), 1e-8 * se);
-        EXPECT_DOUBLE_EQ(d.Lower, d.Xp - z95 * se);
-        EXPECT_DOUBLE_EQ(d.Upper, d.Xp + z95 * se);
+        EXPECT_NEAR(d.SE, sigma / std::sqrt(row.n) * std::sqrt(1 + kZ99 * kZ99 / 2), 1e-14 * se);
+        EXPECT_DOUBLE_EQ(d.Lower, d.Xp * std::exp(-z95 * se / d.Xp));
+        EXPECT_DOUBLE_EQ(d.Upper, d.Xp * std::exp(z95 * se / d.Xp));
         EXPECT_DOUBLE_EQ(d.RelativeSE(), 100 * se / d.Xp);
+        const TDesignInterval sym =
+            AnalyticInterval(mltNormal, {row.ex, row.cv, 0}, 0.01, row.n, 0.9, TAnalyticConstruction::Symmetric);
+        EXPECT_EQ(sym.Xp, d.Xp);
+        EXPECT_EQ(sym.SE, d.SE);
+        EXPECT_DOUBLE_EQ(sym.Lower, d.Xp - z95 * se);
+        EXPECT_DOUBLE_EQ(sym.Upper, d.Xp + z95 * se);
     }
     // The median: the factor is 1, SE = sigma / sqrt(n).
     EXPECT_DOUBLE_EQ(AnalyticInterval(mltNormal, {100, 0.2, 0}, 0.5, 25, 0.9).SE, 4);
+    // A design value that is not positive has no logarithm: that row is the symmetric one.
+    const TDesignInterval neg = AnalyticInterval(mltNormal, {100, 0.5, 0}, 0.999, 25, 0.9);
+    ASSERT_LT(neg.Xp, 0);
+    EXPECT_DOUBLE_EQ(neg.Lower, neg.Xp - z95 * neg.SE);
+    EXPECT_DOUBLE_EQ(neg.Upper, neg.Xp + z95 * neg.SE);
 }
 
 // The log-normal curve: the normal formula on ln X (mean and standard deviation from Ex and Cv), the
@@ -49,8 +62,8 @@ TEST(StandardErrors, LogNormalWorksInLogSpace) {
     const double ex = 800, cv = 0.9;
     const int n = 30;
     const double s = std::sqrt(std::log(1 + cv * cv)), m = std::log(ex) - s * s / 2;
-    const double z = StdNormalInv(0.99), z95 = IntervalQuantile(0.9);
-    const double y = m + s * z, seY = s / std::sqrt(n) * std::sqrt(1 + z * z / 2);
+    const double z = NormalQuantile(0.99), z95 = IntervalQuantile(0.9);
+    const double y = m + s * StdNormalInv(0.99), seY = s / std::sqrt(n) * std::sqrt(1 + z * z / 2);
     const TDesignInterval d = AnalyticInterval(mltLogNormal, {ex, cv, 0}, 0.01, n, 0.9);
     EXPECT_NEAR(d.Xp, std::exp(y), 1e-11 * d.Xp);
     EXPECT_NEAR(d.Lower, std::exp(y - z95 * seY), 1e-11 * d.Xp);

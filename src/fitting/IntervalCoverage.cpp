@@ -1,0 +1,158 @@
+#include "fitting/IntervalCoverage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "fitting/Bootstrap.h"
+#include "fitting/FitDescription.h"
+#include "optimisation/RandomNumbers.h"
+#include "statistics/ConfidenceBand.h"
+#include "statistics/StandardErrors.h"
+
+namespace tarn {
+
+double TCoverageTally::Coverage(std::size_t k) const {
+    return Covered[k] / static_cast<double>(std::max(1, Count(k)));
+}
+double TCoverageTally::BelowShare(std::size_t k) const {
+    return Below[k] / static_cast<double>(std::max(1, Count(k)));
+}
+double TCoverageTally::AboveShare(std::size_t k) const {
+    return Above[k] / static_cast<double>(std::max(1, Count(k)));
+}
+
+namespace {
+
+TCoverageTally Empty(std::size_t frequencies) {
+    TCoverageTally t;
+    t.Covered.assign(frequencies, 0);
+    t.Below.assign(frequencies, 0);
+    t.Above.assign(frequencies, 0);
+    return t;
+}
+
+void Tally(TCoverageTally& t, std::size_t k, double truth, double lower, double upper) {
+    if (truth < lower)
+        ++t.Below[k];
+    else if (truth > upper)
+        ++t.Above[k];
+    else
+        ++t.Covered[k];
+}
+
+void Add(TCoverageTally& to, const TCoverageTally& from) {
+    for (std::size_t k = 0; k < to.Covered.size(); ++k) {
+        to.Covered[k] += from.Covered[k];
+        to.Below[k] += from.Below[k];
+        to.Above[k] += from.Above[k];
+    }
+}
+
+struct TSampleOutcome {
+    std::optional<TCoverageResult> Result;
+    std::string Failure;
+};
+
+TSampleOutcome RunSample(const TCoverageCase& c, const TBootstrapInput& truth, const std::vector<double>& trueXp,
+                         std::uint64_t seed) {
+    TSampleOutcome out;
+    try {
+        TBootstrapInput in;
+        in.Series.Surveys = c.Surveys;
+        for (double x : DrawReplicate(truth, seed))
+            in.Series.Values.push_back({x, {}});
+        const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(in.Series, c.Type);
+        in.Type = c.Type;
+        in.Estimator.Method = c.Method;
+        if (c.Method) {
+            in.Curve = Estimate(c.Type, *c.Method, sample);
+        } else {
+            TFitChoices choices;
+            choices.Type = c.Type;
+            choices.Seed = seed;
+            in.Estimator.Fit = DescribeFit(sample, choices);
+            in.Curve = FitCurve(in.Estimator.Fit).Params;
+        }
+        const std::size_t m = c.Frequencies.size();
+        TCoverageResult r;
+        r.First = Empty(m);
+        r.Second = Empty(m);
+        if (c.Analytic) {
+            const int n = StandardErrorSampleSize(sample.Points);
+            for (std::size_t k = 0; k < m; ++k) {
+                const double P = c.Frequencies[k];
+                const TDesignInterval a =
+                    AnalyticInterval(c.Type, in.Curve, P, n, c.Level, TAnalyticConstruction::TwoSided);
+                const TDesignInterval b =
+                    AnalyticInterval(c.Type, in.Curve, P, n, c.Level, TAnalyticConstruction::Symmetric);
+                Tally(r.First, k, trueXp[k], a.Lower, a.Upper);
+                Tally(r.Second, k, trueXp[k], b.Lower, b.Upper);
+            }
+        } else {
+            in.Frequencies = c.Frequencies;
+            TBootstrapSettings settings;
+            settings.Level = c.Level;
+            settings.Replicates = c.Replicates;
+            settings.Threads = 1;
+            settings.Seed = seed;
+            settings.Construction = TBootstrapConstruction::BCa;
+            const TBootstrapResult b = *Bootstrap(in, settings);
+            const TConfidenceBand percentile = TConfidenceBand::FromReplicates(
+                c.Type, in.Curve, b.Curves, c.Level, b.Replicates, b.Failed, TBootstrapConstruction::Percentile);
+            for (std::size_t k = 0; k < m; ++k) {
+                Tally(r.First, k, trueXp[k], b.Intervals[k].Lower, b.Intervals[k].Upper);
+                const TDesignInterval p = percentile.At(c.Frequencies[k]);
+                Tally(r.Second, k, trueXp[k], p.Lower, p.Upper);
+            }
+        }
+        out.Result = std::move(r);
+    } catch (const std::exception& e) {
+        out.Failure = e.what();
+    }
+    return out;
+}
+
+} // namespace
+
+TCoverageResult RunCoverage(const TCoverageCase& c, std::uint64_t seed, int threads) {
+    TBootstrapInput truth;
+    truth.Type = c.Type;
+    truth.Curve = c.Truth;
+    truth.Series.Values.assign(c.N, TObservedValue{});
+    truth.Series.Surveys = c.Surveys;
+    std::vector<double> trueXp;
+    for (double P : c.Frequencies)
+        trueXp.push_back(DesignValue(c.Type, P, c.Truth.Ex, c.Truth.Cv, c.Truth.Cs_Cv));
+
+    std::vector<TSampleOutcome> outcomes(std::max(0, c.Samples));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int s; (s = next.fetch_add(1)) < c.Samples;)
+            outcomes[s] = RunSample(c, truth, trueXp, DeriveSeed(seed, static_cast<std::uint64_t>(s)));
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+
+    TCoverageResult total;
+    total.First = Empty(c.Frequencies.size());
+    total.Second = Empty(c.Frequencies.size());
+    for (const TSampleOutcome& o : outcomes) {
+        if (!o.Result) {
+            if (total.Failed++ == 0)
+                total.FirstFailure = o.Failure;
+            continue;
+        }
+        ++total.Done;
+        Add(total.First, o.Result->First);
+        Add(total.Second, o.Result->Second);
+    }
+    return total;
+}
+
+} // namespace tarn
