@@ -158,8 +158,11 @@ TEST(ShapeCurves, LimitingCasesHaveNoJump) {
             EXPECT_NEAR(MatchLineP2Xp(mltGEV, P, 1000, 0.5, (gumbelSkew + d) / 0.5), atLimit,
                         1e-13 * gumbel + 1e4 * std::fabs(d))
                 << P << " " << d;
-        const double normal = MatchLineP2Xp(mltNormal, P, 1000, 0.5, 0);
-        EXPECT_EQ(MatchLineP2Xp(mltLN3, P, 1000, 0.5, 0), normal);
+        // LN3 takes the full-precision normal quantile; the normal curve keeps the probability axis'
+        // AS 111, good to about 3e-5 of z far in the tail (1e-9 in the body).
+        const double normal = 1000 + 500 * NormalQuantile(1 - P);
+        EXPECT_NEAR(MatchLineP2Xp(mltNormal, P, 1000, 0.5, 0), normal, 500 * 3e-5);
+        EXPECT_NEAR(MatchLineP2Xp(mltLN3, P, 1000, 0.5, 0), normal, 1e-12 * std::fabs(normal) + 1e-12);
         EXPECT_NEAR(MatchLineP2Xp(mltLN3, P, 1000, 0.5, 1e-12), normal, 1e-9);
         EXPECT_NEAR(MatchLineP2Xp(mltLN3, P, 1000, 0.5, -1e-12), normal, 1e-9);
         // The logistic curve of standard deviation 500: x = 1000 - (500 sqrt 3 / pi) ln(P / (1 - P)).

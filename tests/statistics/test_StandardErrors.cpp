@@ -150,7 +150,7 @@ TEST(StandardErrors, Pearson3FactorMatchesASimulation) {
 // with an estimated skewness: the normal factor 1 + z^2/2 plus the skewness term (z^2 - 1)^2 / 6.
 TEST(StandardErrors, Pearson3TendsToTheNormalResultAsCsVanishes) {
     for (double P : {0.001, 0.01, 0.2, 0.5, 0.9}) {
-        const double z = StdNormalInv(1 - P);
+        const double z = NormalQuantile(1 - P);
         const double normal = DesignVarianceFactor(mltNormal, P, {1, 1, 0});
         EXPECT_DOUBLE_EQ(normal, 1 + z * z / 2);
         const double limit = normal + (z * z - 1) * (z * z - 1) / 6;
@@ -211,7 +211,8 @@ TEST(StandardErrors, IntervalCoversTheTrueValueAtItsLevel) {
     }
 }
 
-// Intervals narrow as 1 / sqrt(n) for every type (the log types in log space).
+// Intervals narrow as 1 / sqrt(n) for every type, on the scale of ln Xp where the two-sided interval is
+// built.
 TEST(StandardErrors, WidthsShrinkWithTheSampleSize) {
     const struct {
         TMatchLineType type;
@@ -220,13 +221,12 @@ TEST(StandardErrors, WidthsShrinkWithTheSampleSize) {
                  {mltP3, {1000, 0.3, -2}},    {mltLogP3, {6.5, 0.1, 4}},      {mltLogP3, {-1.2, -0.4, 1}},
                  {mltGumbel, {1000, 0.5, 0}}};
     for (const auto& row : table) {
-        const bool log = row.type == mltLogNormal || row.type == mltLogP3;
         double previous = INFINITY;
         for (int n : {10, 20, 40, 80, 160}) {
             const TDesignInterval d = AnalyticInterval(row.type, row.curve, 0.01, n, 0.9);
             EXPECT_LT(d.Lower, d.Xp);
             EXPECT_GT(d.Upper, d.Xp);
-            const double width = log ? std::log(d.Upper / d.Lower) : d.Upper - d.Lower;
+            const double width = std::log(d.Upper / d.Lower);
             EXPECT_LT(width, previous) << MatchLineTypeToStr(row.type) << " n " << n;
             if (std::isfinite(previous)) {
                 EXPECT_NEAR(previous / width, std::sqrt(2.0), 1e-9) << MatchLineTypeToStr(row.type);
