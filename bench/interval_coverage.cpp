@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     std::printf("Nominal 90 %% intervals; each cell: coverage (share with the truth below the lower limit : "
                 "above the upper limit).\n\n");
-    std::printf("| type, estimation | n | interval | samples | B | P = 1 %% | P = 0.1 %% | SE | goal | failed | "
-                "time |\n");
+    std::printf(
+        "| type, estimation | n | interval | samples | B | P = 1 %% | P = 0.1 %% | SE | goal | failed | "
+        "time |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     const std::vector<TRow> rows = Rows();

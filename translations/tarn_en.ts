@@ -301,6 +301,10 @@
         <source>极大似然法</source>
         <translation>Maximum likelihood</translation>
     </message>
+    <message>
+        <source>权函数法</source>
+        <translation>Weight function</translation>
+    </message>
 </context>
 <context>
     <name>tarn::Startup</name>
@@ -495,12 +499,12 @@ also called ordinary least squares</translation>
         <translation>Elite count</translation>
     </message>
     <message>
-        <source>曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法、线性矩法、极大似然法的估计值</source>
-        <translation>How the curve parameters are found: optimised curve fitting (with the ranges, criterion and algorithm below), or the estimates of the method of moments, L-moments or maximum likelihood</translation>
-    </message>
-    <message>
         <source>方法</source>
         <translation>Method</translation>
+    </message>
+    <message>
+        <source>曲线参数的求法：优化适线（按下方的范围、准则和算法），或矩法（样本偏态系数）、线性矩法、极大似然法、权函数法（负的偏态系数取 2Cv）的估计值</source>
+        <translation>How the curve parameters are found: optimised curve fitting (with the ranges, criterion and algorithm below), or the estimates of the method of moments (sample skewness), L-moments, maximum likelihood or the weight function (2Cv in place of a negative skewness)</translation>
     </message>
 </context>
 <context>
@@ -536,6 +540,10 @@ also called ordinary least squares</translation>
     <message>
         <source>停止计算置信区间：停止后不画出置信区间</source>
         <translation>Stop the confidence band computation: a stopped run draws no band</translation>
+    </message>
+    <message>
+        <source>%1（偏态系数的估计为负，取 Cs = 2Cv）</source>
+        <translation>%1 (the skewness estimate was negative: Cs = 2Cv taken)</translation>
     </message>
 </context>
 <context>

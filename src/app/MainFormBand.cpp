@@ -74,9 +74,9 @@ bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap
             statusBar()->showMessage(tr("置信区间的计算已停止，未画出置信区间"), 15000);
             return false;
         }
-        curve.SetBand(std::make_shared<TConfidenceBand>(TConfidenceBand::FromReplicates(
-            type, params, result->Curves, settings.Level, result->Replicates, result->Failed,
-            result->Construction, result->JackknifeCurves)));
+        curve.SetBand(std::make_shared<TConfidenceBand>(
+            TConfidenceBand::FromReplicates(type, params, result->Curves, settings.Level, result->Replicates,
+                                            result->Failed, result->Construction, result->JackknifeCurves)));
         statusBar()->showMessage(tr("%1自助法置信区间：%2 次抽样，%3 次估计失败")
                                      .arg(FitMethodText(method))
                                      .arg(result->Replicates)

@@ -396,8 +396,9 @@ void TOptimiseController::Estimate(TFitMethod method) {
     else
         // The weight-function method says when it put 2·Cv in place of a negative skewness.
         f.ShowEstimateResult(*curve,
-                             fit.SkewFloored ? tr("%1（偏态系数的估计为负，取 Cs = 2Cv）").arg(FitMethodText(method))
-                                             : FitMethodText(method),
+                             fit.SkewFloored
+                                 ? tr("%1（偏态系数的估计为负，取 Cs = 2Cv）").arg(FitMethodText(method))
+                                 : FitMethodText(method),
                              fit.Fit);
 }
 

@@ -68,8 +68,9 @@ bool UsesBootstrap(const IntervalOptions& options, TFitMethod method) {
 
 // The message of a refusal of the analytic method, naming the option that chose it.
 CliError AnalyticRefusal(const IntervalOptions& options, const ERefusal& e) {
-    return CliError((options.Bootstrap ? std::string("--ci-method ") + AnalyticConstructionName(options.Analytic) + ": "
-                                       : std::string("--ci: ")) +
+    return CliError((options.Bootstrap
+                         ? std::string("--ci-method ") + AnalyticConstructionName(options.Analytic) + ": "
+                         : std::string("--ci: ")) +
                     e.what());
 }
 
@@ -101,8 +102,8 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
         out.Surveyed = !observed.Surveys.empty();
         for (double P : frequencies) {
             try {
-                out.Rows.push_back(
-                    AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize, options.Level, options.Analytic));
+                out.Rows.push_back(AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize,
+                                                    options.Level, options.Analytic));
                 out.RowErrors.emplace_back();
             } catch (const ERefusal& e) { // the type or the series has no analytic interval at all
                 throw AnalyticRefusal(options, e);
@@ -188,8 +189,9 @@ void AddIntervalJson(const IntervalResult& r, std::size_t i, nlohmann::ordered_j
 std::string IntervalSummary(const IntervalResult& r) {
     std::string text = "ci           " + Percent(r.Level);
     if (r.Bootstrap) {
-        text += " " + r.Method + ", " + std::to_string(r.Replicates) + " replicates, " + std::to_string(r.Failed) +
-                " failed, " + std::to_string(r.Threads) + (r.Threads == 1 ? " thread" : " threads");
+        text += " " + r.Method + ", " + std::to_string(r.Replicates) + " replicates, " +
+                std::to_string(r.Failed) + " failed, " + std::to_string(r.Threads) +
+                (r.Threads == 1 ? " thread" : " threads");
         if (r.Failed > 0)
             text += "\n             first failure: " + r.FirstFailure;
     } else {

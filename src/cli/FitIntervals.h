@@ -1,7 +1,7 @@
 #pragma once
 // Confidence intervals of the design values for `tarn-cli fit`: the options --ci LEVEL,
-// --ci-method analytic|symmetric|bootstrap|percentile, --replicates N and --threads N, the run of the chosen method on the
-// fitted curve, and the intervals' part of the outputs.
+// --ci-method analytic|symmetric|bootstrap|percentile, --replicates N and --threads N, the run of the chosen
+// method on the fitted curve, and the intervals' part of the outputs.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

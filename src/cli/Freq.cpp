@@ -29,7 +29,8 @@ constexpr std::string_view kUsage =
     "                 cunnane, blom; surveyed groups share out the frequencies as with weibull\n"
     "  --json         "
     "{\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
-    "                 \"SampleCs\",\"CsFloored\",\"LnEx\",\"LnCv\",\"LnCs\",\"LnSampleCs\"} with P as a fraction; the ln statistics are null and\n"
+    "                 \"SampleCs\",\"CsFloored\",\"LnEx\",\"LnCv\",\"LnCs\",\"LnSampleCs\"} with P as a "
+    "fraction; the ln statistics are null and\n"
     "                 \"LnUnavailable\" says why when a value is not positive\n"
     "\n"
     "Exit status: 0 done, 1 the statistics cannot be computed, 2 bad arguments or input.\n";

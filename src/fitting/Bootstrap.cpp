@@ -66,7 +66,8 @@ TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_
 
 // The curve the input's estimator gives a sample, and its design values; `seed` seeds the optimiser.
 TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequencyResult& sample,
-                          std::uint64_t seed, const TShapeValueCachePtr& shared, const std::atomic<bool>& stop) {
+                          std::uint64_t seed, const TShapeValueCachePtr& shared,
+                          const std::atomic<bool>& stop) {
     TReplicate out;
     try {
         TCurveParams c;
@@ -112,7 +113,8 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
     }
 }
 
-TReplicate RunJackknife(const TBootstrapInput& input, int index, std::uint64_t seed, const std::atomic<bool>& stop) {
+TReplicate RunJackknife(const TBootstrapInput& input, int index, std::uint64_t seed,
+                        const std::atomic<bool>& stop) {
     try {
         const TEmpiricalFrequencyResult sample =
             CalcEmpiricalFrequency(LeaveOneOut(input.Series, index), input.Type, input.Position);
@@ -316,10 +318,9 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
         TDesignInterval d;
         d.P = input.Frequencies[i];
         d.Xp = DesignValue(input.Type, d.P, input.Curve.Ex, input.Curve.Cv, input.Curve.Cs_Cv);
-        const TSampledSpread spread =
-            settings.Construction == TBootstrapConstruction::BCa
-                ? BcaSpread(byFrequency[i], d.Xp, jackknifeXp[i], settings.Level)
-                : SampledSpread(byFrequency[i], settings.Level);
+        const TSampledSpread spread = settings.Construction == TBootstrapConstruction::BCa
+                                          ? BcaSpread(byFrequency[i], d.Xp, jackknifeXp[i], settings.Level)
+                                          : SampledSpread(byFrequency[i], settings.Level);
         d.SE = spread.SE;
         d.Lower = spread.Lower;
         d.Upper = spread.Upper;

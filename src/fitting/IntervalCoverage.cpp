@@ -55,8 +55,8 @@ struct TSampleOutcome {
     std::string Failure;
 };
 
-TSampleOutcome RunSample(const TCoverageCase& c, const TBootstrapInput& truth, const std::vector<double>& trueXp,
-                         std::uint64_t seed) {
+TSampleOutcome RunSample(const TCoverageCase& c, const TBootstrapInput& truth,
+                         const std::vector<double>& trueXp, std::uint64_t seed) {
     TSampleOutcome out;
     try {
         TBootstrapInput in;
@@ -99,8 +99,9 @@ TSampleOutcome RunSample(const TCoverageCase& c, const TBootstrapInput& truth, c
             settings.Seed = seed;
             settings.Construction = TBootstrapConstruction::BCa;
             const TBootstrapResult b = *Bootstrap(in, settings);
-            const TConfidenceBand percentile = TConfidenceBand::FromReplicates(
-                c.Type, in.Curve, b.Curves, c.Level, b.Replicates, b.Failed, TBootstrapConstruction::Percentile);
+            const TConfidenceBand percentile =
+                TConfidenceBand::FromReplicates(c.Type, in.Curve, b.Curves, c.Level, b.Replicates, b.Failed,
+                                                TBootstrapConstruction::Percentile);
             for (std::size_t k = 0; k < m; ++k) {
                 Tally(r.First, k, trueXp[k], b.Intervals[k].Lower, b.Intervals[k].Upper);
                 const TDesignInterval p = percentile.At(c.Frequencies[k]);

@@ -12,10 +12,8 @@ struct TMethodInfo {
     const char* Name;
 };
 constexpr TMethodInfo kMethods[] = {
-    {TFitMethod::Optimise, "optimise"},
-    {TFitMethod::Moments, "moments"},
-    {TFitMethod::LMoments, "lmoments"},
-    {TFitMethod::MaximumLikelihood, "ml"},
+    {TFitMethod::Optimise, "optimise"},       {TFitMethod::Moments, "moments"},
+    {TFitMethod::LMoments, "lmoments"},       {TFitMethod::MaximumLikelihood, "ml"},
     {TFitMethod::WeightFunction, "weightfn"},
 };
 

@@ -17,8 +17,9 @@ namespace tarn {
 // WeightFunction comes last so that the methods' earlier positions (in lists and boxes) stay as they were.
 enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood, WeightFunction };
 
-inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise, TFitMethod::Moments, TFitMethod::LMoments,
-                                               TFitMethod::MaximumLikelihood, TFitMethod::WeightFunction};
+inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise, TFitMethod::Moments,
+                                               TFitMethod::LMoments, TFitMethod::MaximumLikelihood,
+                                               TFitMethod::WeightFunction};
 
 // The estimation method behind a fit method; nothing for the optimiser's fit.
 std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method);

@@ -140,9 +140,9 @@ TDesignInterval TConfidenceBand::At(double P) const {
     std::vector<double> jack;
     for (const TCurveParams& c : FJackknife)
         jack.push_back(DesignValue(FType, P, c.Ex, c.Cv, c.Cs_Cv));
-    const TSampledSpread s =
-        FConstruction == TBootstrapConstruction::Percentile ? SampledSpread(values, FLevel)
-                                                            : BcaSpread(values, d.Xp, jack, FLevel);
+    const TSampledSpread s = FConstruction == TBootstrapConstruction::Percentile
+                                 ? SampledSpread(values, FLevel)
+                                 : BcaSpread(values, d.Xp, jack, FLevel);
     d.SE = s.SE;
     d.Lower = s.Lower;
     d.Upper = s.Upper;

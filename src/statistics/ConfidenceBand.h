@@ -60,11 +60,11 @@ class TConfidenceBand {
     // The band of a bootstrap's fitted replicate curves (at least 2). `replicates` and `failed` are the
     // run's counts, for the user's information. The BCa limits take the jackknife curves of the
     // observed series (the bootstrap's JackknifeCurves).
-    static TConfidenceBand FromReplicates(TMatchLineType type, const TCurveParams& curve,
-                                          std::vector<TCurveParams> fits, double level, int replicates,
-                                          int failed,
-                                          TBootstrapConstruction construction = TBootstrapConstruction::Percentile,
-                                          std::vector<TCurveParams> jackknife = {});
+    static TConfidenceBand
+    FromReplicates(TMatchLineType type, const TCurveParams& curve, std::vector<TCurveParams> fits,
+                   double level, int replicates, int failed,
+                   TBootstrapConstruction construction = TBootstrapConstruction::Percentile,
+                   std::vector<TCurveParams> jackknife = {});
 
     // The design value at P with its standard error and limits. Raises EMathError (EInvalidArgument)
     // when the curve, or for a bootstrap band any replicate curve, has no design value at P.
@@ -75,9 +75,9 @@ class TConfidenceBand {
 
     TBandMethod Method() const { return FMethod; }
     double Level() const { return FLevel; }
-    int SampleSize() const { return FSampleSize; } // analytic
-    int Replicates() const { return FReplicates; } // bootstrap
-    int Failed() const { return FFailed; }         // bootstrap
+    int SampleSize() const { return FSampleSize; }                        // analytic
+    int Replicates() const { return FReplicates; }                        // bootstrap
+    int Failed() const { return FFailed; }                                // bootstrap
     TBootstrapConstruction Construction() const { return FConstruction; } // bootstrap
 
   private:

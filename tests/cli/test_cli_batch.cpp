@@ -286,7 +286,7 @@ TEST_F(CliBatch, OnATerminalOnlyTheBatchProgressShows) {
 }
 
 // The CSV gains a lower and an upper column per standard frequency, around Xp; an error row keeps the
-// column count. A station too short for its interval fails with the reason and no interval, the others
+// column count. A station too short for its estimate fails with the reason and no interval, the others
 // go on; the moment estimate takes the analytic formulas as fit does.
 TEST_F(CliBatch, IntervalsInTheCsvAndAStationWithoutAnInterval) {
     std::ofstream(dir + "/long.csv", std::ios::app) << "Zed,2000,100\nZed,2001,120\n";
@@ -307,7 +307,7 @@ TEST_F(CliBatch, IntervalsInTheCsvAndAStationWithoutAnInterval) {
         const std::vector<std::string> f = SplitFields(rows[k]);
         ASSERT_EQ(f.size(), header.size()) << rows[k];
         if (f[0] == "Zed") {
-            EXPECT_NE(f.back().find("too short for the standard error"), std::string::npos) << rows[k];
+            EXPECT_NE(f.back().find("at least 3 values (found 2)"), std::string::npos) << rows[k];
             EXPECT_EQ(f[10 + 23], "") << "no interval printed for a failed station";
             continue;
         }
@@ -329,7 +329,7 @@ TEST_F(CliBatch, IntervalsInTheCsvAndAStationWithoutAnInterval) {
             continue;
         }
         EXPECT_FALSE(j.contains("design")) << line;
-        EXPECT_NE(std::string(j.at("error")).find("--ci: "), std::string::npos) << line;
+        EXPECT_NE(std::string(j.at("error")).find("at least 3 values (found 2)"), std::string::npos) << line;
     }
 }
 
@@ -364,7 +364,7 @@ TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
         {{dir + "/long.csv", "--type", "gev", "--method", "moments", "--ci", "0.9"},
          "--ci: there is no analytic standard error for a mltGEV curve"},
         {{dir + "/long.csv", "--ci", "0.9", "--ci-method", "analytic", "--replicates", "200"},
-         "bootstrap only"},
+         "--replicates applies to the bootstrap methods only"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"batch"};

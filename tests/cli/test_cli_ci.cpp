@@ -38,8 +38,8 @@ TEST(CliFitCi, AnalyticIntervalsInTheJson) {
         for (const auto& [survey, n] :
              {std::pair{std::string(), 50}, std::pair{std::string(" --survey 150:1"), 150}}) {
             SCOPED_TRACE(std::string(method) + survey);
-            const CliResult r = Cli("fit " + Peaks() + survey + " --type normal --seed 1 --ci 0.9 --ci-method " +
-                                    method + " --json");
+            const CliResult r = Cli("fit " + Peaks() + survey +
+                                    " --type normal --seed 1 --ci 0.9 --ci-method " + method + " --json");
             ASSERT_EQ(r.Status, 0) << r.Err;
             const auto j = nlohmann::ordered_json::parse(r.Out);
             ASSERT_TRUE(j.contains("ci"));

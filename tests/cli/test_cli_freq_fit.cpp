@@ -74,8 +74,8 @@ TEST(CliFreq, ReproducesTheWorkedExampleWithASurveyedGroup) {
     EXPECT_NEAR(j["SampleCs"].get<double>(), 1.917966787, 5e-9);
     EXPECT_NEAR(j["LnSampleCs"].get<double>(), 0.3555971906, 5e-9);
     EXPECT_EQ(j["CsFloored"], false);
-    EXPECT_EQ(keys, (std::vector<std::string>{"points", "Ex", "Cv", "Cs", "SampleCs", "CsFloored", "LnEx", "LnCv",
-                                              "LnCs", "LnSampleCs"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"points", "Ex", "Cv", "Cs", "SampleCs", "CsFloored", "LnEx",
+                                              "LnCv", "LnCs", "LnSampleCs"}));
 
     const CliRun table = Cli("freq " + Example("worked-example.csv") + " --survey 50:2");
     ASSERT_EQ(table.status, 0);
@@ -86,8 +86,7 @@ TEST(CliFreq, ReproducesTheWorkedExampleWithASurveyedGroup) {
 // A negatively skewed record: freq shows the weight-function floor beside the sample skewness, fit by
 // moments keeps the negative skew, by weightfn takes 2·Cv and says so (plain and JSON).
 TEST(CliFreqFit, NegativeSkewByMomentsAndTheWeightFunctionFloor) {
-    const std::string path =
-        TempFile("negskew.csv", "98\n97\n95\n96\n93\n90\n88\n99\n94\n85\n80\n70\n");
+    const std::string path = TempFile("negskew.csv", "98\n97\n95\n96\n93\n90\n88\n99\n94\n85\n80\n70\n");
     const CliRun freq = Cli("freq " + path + " --json");
     ASSERT_EQ(freq.status, 0) << freq.err;
     const auto f = nlohmann::json::parse(freq.out);
@@ -95,7 +94,8 @@ TEST(CliFreqFit, NegativeSkewByMomentsAndTheWeightFunctionFloor) {
     EXPECT_DOUBLE_EQ(f["Cs"].get<double>(), 2 * f["Cv"].get<double>());
     EXPECT_NEAR(f["SampleCs"].get<double>(), -14.895988682396933 * 0.094726067500260913, 1e-9);
     const CliRun freqTable = Cli("freq " + path);
-    EXPECT_NE(freqTable.out.find("weight-function estimate was negative"), std::string::npos) << freqTable.out;
+    EXPECT_NE(freqTable.out.find("weight-function estimate was negative"), std::string::npos)
+        << freqTable.out;
 
     for (const char* type : {"p3", "gev"}) {
         SCOPED_TRACE(type);
@@ -359,7 +359,8 @@ TEST(CliFreqFit, AwkwardButSoundInputGivesTheSoundResult) {
     // A skew of exactly 0 prints as 0, never -0.
     const CliRun sym = Cli("freq " + TempFile("sym.csv", "9\n10\n11\n"));
     ASSERT_EQ(sym.status, 0) << sym.err;
-    EXPECT_NE(sym.out.find("\nCs     0\n"), std::string::npos) << sym.out;
+    EXPECT_NE(sym.out.find("\nCs         0\n"), std::string::npos) << sym.out;
+    EXPECT_NE(sym.out.find("\nSampleCs   0\n"), std::string::npos) << sym.out;
     EXPECT_NE(sym.out.find("Cs: 0\n"), std::string::npos) << sym.out;
 
     // Labels holding commas are quoted; a header is a first line without any number in it.

@@ -193,10 +193,10 @@ TEST(Bootstrap, LeaveOneOutKeepsTheSurveyStructure) {
         int index;
         TSurveyArray surveys;
     } table[] = {
-        {1, {{60, 2, 0}}},               // the first group's only value: the group goes
-        {3, {{100, 1, 0}, {60, 1, 0}}},  // the equal value ranked second belongs to the second group
+        {1, {{60, 2, 0}}},              // the first group's only value: the group goes
+        {3, {{100, 1, 0}, {60, 1, 0}}}, // the equal value ranked second belongs to the second group
         {4, {{100, 1, 0}, {60, 1, 0}}},
-        {0, {{100, 1, 0}, {60, 2, 0}}},  // an ordinary value: the groups stay
+        {0, {{100, 1, 0}, {60, 2, 0}}}, // an ordinary value: the groups stay
         {5, {{100, 1, 0}, {60, 2, 0}}},
     };
     for (const auto& row : table) {

@@ -57,7 +57,8 @@ TEST(ConfidenceBand, ReplicateBandGivesTheBootstrapIntervalsAndInterpolatesNothi
     in.Curve = kCurve;
     in.Estimator.Method = TEstimationMethod::LMoments;
     in.Frequencies = {0.001, 0.02, 0.5, 0.95};
-    for (TBootstrapConstruction construction : {TBootstrapConstruction::BCa, TBootstrapConstruction::Percentile}) {
+    for (TBootstrapConstruction construction :
+         {TBootstrapConstruction::BCa, TBootstrapConstruction::Percentile}) {
         SCOPED_TRACE(BootstrapConstructionName(construction));
         TBootstrapSettings settings;
         settings.Replicates = 200;
@@ -70,8 +71,9 @@ TEST(ConfidenceBand, ReplicateBandGivesTheBootstrapIntervalsAndInterpolatesNothi
         EXPECT_EQ(r.JackknifeCurves.size(),
                   construction == TBootstrapConstruction::BCa ? in.Series.Values.size() : 0u);
 
-        const TConfidenceBand band = TConfidenceBand::FromReplicates(
-            mltP3, kCurve, r.Curves, settings.Level, r.Replicates, r.Failed, r.Construction, r.JackknifeCurves);
+        const TConfidenceBand band =
+            TConfidenceBand::FromReplicates(mltP3, kCurve, r.Curves, settings.Level, r.Replicates, r.Failed,
+                                            r.Construction, r.JackknifeCurves);
         for (const TDesignInterval& d : r.Intervals) {
             const TDesignInterval got = band.At(d.P);
             EXPECT_EQ(got.Xp, d.Xp) << d.P;

@@ -148,8 +148,8 @@ TEST(StdNormal, InverseIsAS111AndFailsOutsideTheUnitInterval) {
 // (where AS 111 is off by 3e-5) to the centre; and the same failures outside (0, 1).
 TEST(StdNormal, NormalQuantileIsFullPrecision) {
     Worst worst;
-    for (double p : {1e-300, 1e-100, 1e-20, 1e-12, 1e-8, 1e-4, 1e-3, 0.01, 0.05, 0.1, 0.3, 0.4999, 0.5, 0.5001,
-                     0.7, 0.9, 0.95, 0.99, 0.999, 0.9999, 1 - 1e-8, 1 - 1e-12}) {
+    for (double p : {1e-300, 1e-100, 1e-20,  1e-12, 1e-8, 1e-4, 1e-3, 0.01,  0.05,   0.1,      0.3,
+                     0.4999, 0.5,    0.5001, 0.7,   0.9,  0.95, 0.99, 0.999, 0.9999, 1 - 1e-8, 1 - 1e-12}) {
         const double ref = boost::math::quantile(boost::math::normal(), p);
         const double got = NormalQuantile(p);
         worst.Take(std::fabs(got - ref) / std::max(1.0, std::fabs(ref)), "p = " + std::to_string(p));

@@ -54,8 +54,8 @@ TEST(MomentEstimate, WeightFunctionFloorIsReported) {
         TMatchLineType type;
         bool floored;
     } table[] = {
-        {"negskew", mltP3, true},  {"mildneg", mltP3, true},   {"mildneg", mltGEV, true},
-        {"worked", mltP3, false},  {"worked50", mltP3, false}, {"negskew", mltNormal, false},
+        {"negskew", mltP3, true},      {"mildneg", mltP3, true},   {"mildneg", mltGEV, true},
+        {"worked", mltP3, false},      {"worked50", mltP3, false}, {"negskew", mltNormal, false},
         {"negskew", mltGumbel, false},
     };
     for (const auto& row : table) {

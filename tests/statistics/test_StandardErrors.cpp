@@ -40,8 +40,8 @@ TEST(StandardErrors, NormalFormulaExactly) {
         EXPECT_DOUBLE_EQ(d.Lower, d.Xp * std::exp(-z95 * se / d.Xp));
         EXPECT_DOUBLE_EQ(d.Upper, d.Xp * std::exp(z95 * se / d.Xp));
         EXPECT_DOUBLE_EQ(d.RelativeSE(), 100 * se / d.Xp);
-        const TDesignInterval sym =
-            AnalyticInterval(mltNormal, {row.ex, row.cv, 0}, 0.01, row.n, 0.9, TAnalyticConstruction::Symmetric);
+        const TDesignInterval sym = AnalyticInterval(mltNormal, {row.ex, row.cv, 0}, 0.01, row.n, 0.9,
+                                                     TAnalyticConstruction::Symmetric);
         EXPECT_EQ(sym.Xp, d.Xp);
         EXPECT_EQ(sym.SE, d.SE);
         EXPECT_DOUBLE_EQ(sym.Lower, d.Xp - z95 * se);
