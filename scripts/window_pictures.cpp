@@ -9,6 +9,9 @@
 //                                          prints the generations, the time it took and the parameters
 //   window-pictures review FILE.png        the panel "序列审查" on the example's series (its curve
 //                                          selected), beside the chart
+//   window-pictures curves FILE.png        the example with a Gumbel and a normal curve added (colours
+//                                          as a new curve takes them; both cut at 0) and the fitted
+//                                          curve's analytic band with its legend line
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
 // under a virtual X server, so the window gets real decorations and fonts).
@@ -24,9 +27,11 @@
 #include <string>
 
 #include "app/AppTestSupport.h"
+#include "app/BandPanel.h"
 #include "app/MainFormOptimise.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
+#include "chart/ChartColors.h"
 #include "optimisation/RandomNumbers.h"
 #include "statistics/MathLib.h"
 
@@ -127,6 +132,23 @@ bool Review(const QString& file) {
     return Save(form, file);
 }
 
+bool Curves(const QString& file) {
+    TTARNMainForm form({kExample});
+    form.resize(1180, 700);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    for (const TMatchLineType type : {mltGumbel, mltNormal}) {
+        const TColor color = UnusedCurveColor(form.chart->Content());
+        form.chart->AddMatchLineSeries(type, 1400, 0.8, 0)->SetColor(color);
+    }
+    if (!SelectFittedCurve(form))
+        return false;
+    form.BandPanel().ShowAction()->trigger();
+    QApplication::processEvents();
+    form.chart->replot();
+    return Save(form, file);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,9 +160,10 @@ int main(int argc, char** argv) {
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication app(argc, argv);
     const std::string command = argc == 3 ? argv[1] : "";
-    if (command != "readme" && command != "views" && command != "example-fit" && command != "review") {
+    if (command != "readme" && command != "views" && command != "example-fit" && command != "review" &&
+        command != "curves") {
         std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
-                             "review FILE.png\n");
+                             "review FILE.png | curves FILE.png\n");
         return 2;
     }
     // The application's default settings and a prompter that answers every message box, so that a run
@@ -152,6 +175,7 @@ int main(int argc, char** argv) {
     const bool ok = command == "readme"   ? Readme(target)
                     : command == "views"  ? Views(target)
                     : command == "review" ? Review(target)
+                    : command == "curves" ? Curves(target)
                                           : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());

@@ -1315,6 +1315,14 @@ T: %3 years</translation>
         <translation>
 Historical flood (group %1)</translation>
     </message>
+    <message>
+        <source>%1 % 置信区间，解析法</source>
+        <translation>%1 % band, analytic</translation>
+    </message>
+    <message>
+        <source>%1 % 置信区间，自助法</source>
+        <translation>%1 % band, bootstrap</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TTipPanel</name>

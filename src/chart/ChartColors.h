@@ -12,8 +12,8 @@ class TTarnChartContent;
 QColor ToQColor(TColor color);
 // An opaque RGB colour as a content value.
 TColor FromQColor(const QColor& color);
-// A colour for a new curve: the first colour of the curve palette that no series of the content
-// uses, so that a curve stands apart from its points and from the other curves.
+// A colour for a new curve: the first colour of the series palette that looks distinct from every
+// series of the content, so that a curve stands apart from its points and from the other curves.
 TColor UnusedCurveColor(const TTarnChartContent& content);
 
 } // namespace tarn

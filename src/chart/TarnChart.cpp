@@ -15,6 +15,7 @@
 #include "chart/CurveLegend.h"
 #include "chart/ProbabilityTicker.h"
 #include "series/CurveDrawing.h"
+#include "series/CurvePalette.h"
 
 namespace tarn {
 
@@ -26,14 +27,15 @@ constexpr double ZoomStepPercent = 2.0; // one wheel step
 constexpr int PointSize = 7;
 constexpr int SquareSize = 8;
 
-// A series without a colour of its own gets one from this list by its chart position, so that
-// a document written by another program still draws distinguishable series.
+// A series without a colour of its own gets one from the series palette by its chart position, so
+// that a document written by another program still draws distinguishable series.
 QColor FallbackColor(int position) {
-    static const QColor colors[] = {QColor(0xD0, 0x20, 0x20), QColor(0x20, 0x80, 0x20),
-                                    QColor(0x20, 0x40, 0xC0), QColor(0xC0, 0x80, 0x00),
-                                    QColor(0x80, 0x20, 0x80), QColor(0x00, 0x80, 0x80)};
-    return colors[std::size_t(position) % std::size(colors)];
+    return ToQColor(SeriesPalette[std::size_t(std::max(position - 1, 0)) % SeriesPalette.size()]);
 }
+
+// In print the curves differ by their line too: a grey-scale copy of a report loses the colours.
+// (Bands are dashed, so no curve is.)
+const Qt::PenStyle PrintCurveStyles[] = {Qt::SolidLine, Qt::DashDotLine, Qt::DotLine, Qt::DashDotDotLine};
 
 QColor SeriesQColor(const TChartSeries& series, int position) {
     return series.Color() == clDefault || series.Color() == clNone ? FallbackColor(position)
@@ -253,6 +255,7 @@ void TTarnChart::Rebuild() {
         removeItem(label);
     FSurveyLabels.clear();
 
+    int curveOrdinal = 0;
     for (std::size_t p = 1; p < FContent->SeriesCount(); ++p) {
         const TChartSeries& series = *FContent->Series(p);
         const QColor color = SeriesQColor(series, int(p));
@@ -286,19 +289,23 @@ void TTarnChart::Rebuild() {
         } else if (series.Kind() == TSeriesKind::MatchLine) {
             QCPGraph* line = addGraph(xAxis, yAxis);
             line->setPen(QPen(color, 2));
+            line->setProperty("curveOrdinal", curveOrdinal++);
             line->setSelectable(QCP::stWhole);
             // A selected curve is drawn wider with a light halo; handles on a dense line would hide it.
             line->selectionDecorator()->setPen(QPen(color.lighter(130), 4));
             // Drawn from a dense grid over the whole axis, so the line is smooth from 0.01 % to 99.99 %;
             // the series keeps its tabulated points for documents and lookups.
             const auto& curve = static_cast<const TCustomMatchLineSeries&>(series);
+            const TCurveDrawing drawing = DrawCurve(curve);
             QVector<double> xs, ys;
-            for (const TCurvePoint& point : DenseCurvePoints(curve)) {
+            for (const TCurvePoint& point : drawing.Points) {
                 xs.append(point.X);
                 ys.append(point.Xp);
             }
             line->setData(xs, ys, true);
             graphs = {line};
+            if (series.Visible() && !drawing.Cuts.empty())
+                AddCurveCuts(drawing.Cuts, color);
             if (series.Visible())
                 AddConfidenceBand(curve, color);
         }
@@ -333,6 +340,7 @@ void TTarnChart::Rebuild() {
             lostSelection = true;
         }
     }
+    ApplyLineStyles();
     ApplySelectionToPlot();
     if (!FZoomed)
         FitAxes();
@@ -341,24 +349,43 @@ void TTarnChart::Rebuild() {
         emit SelectionChanged(FSelection);
 }
 
+void TTarnChart::AddCurveCuts(const std::vector<TCurvePoint>& cuts, const QColor& color) {
+    // Where a curve reaches a value that cannot exist (below 0) it stops, and a bar across its end says
+    // so: a line that simply ended could be read as running off the chart.
+    QCPGraph* g = addGraph(xAxis, yAxis);
+    g->setLineStyle(QCPGraph::lsNone);
+    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, QPen(color, 2), Qt::NoBrush, 12));
+    g->setSelectable(QCP::stNone);
+    for (const TCurvePoint& cut : cuts)
+        g->addData(cut.X, cut.Xp);
+    g->removeFromLegend();
+    g->setProperty("curveCut", true);
+}
+
 void TTarnChart::AddConfidenceBand(const TCustomMatchLineSeries& curve, const QColor& color) {
-    const std::vector<TDesignInterval>& band = curve.BandPoints();
-    if (band.empty())
+    const TBandDrawing band = DrawBand(curve);
+    if (band.Lower.empty() && band.Upper.empty())
         return;
-    QVector<double> xs, lower, upper;
-    for (const TDesignInterval& d : band) {
-        xs.append(StdNormalInv(d.P));
-        lower.append(d.Lower);
-        upper.append(d.Upper);
-    }
-    // Two dashed lines in the curve's colour, beneath the curves' selection and outside the legend.
-    for (const QVector<double>* ys : {&lower, &upper}) {
+    // Two dashed lines in the curve's colour, beneath the curves' selection; the legend names the band
+    // once, under its curve, so a printed chart says what the dashed lines are.
+    for (const std::vector<TCurvePoint>* limit : {&band.Lower, &band.Upper}) {
+        QVector<double> xs, ys;
+        for (const TCurvePoint& point : *limit) {
+            xs.append(point.X);
+            ys.append(point.Xp);
+        }
         QCPGraph* g = addGraph(xAxis, yAxis);
         g->setPen(QPen(color, 1.5, Qt::DashLine));
         g->setSelectable(QCP::stNone);
-        g->setData(xs, *ys, true);
-        g->removeFromLegend();
+        g->setData(xs, ys, true);
         g->setProperty("confidenceBand", true);
+        if (limit == &band.Upper && curve.CurrentBand()) {
+            g->setName(BandLegendText(*curve.CurrentBand()));
+            if (QCPPlottableLegendItem* item = legend->itemWithPlottable(g))
+                item->setTextColor(color);
+        } else {
+            g->removeFromLegend();
+        }
     }
 }
 
@@ -654,10 +681,30 @@ void TTarnChart::SetLegendWanted(bool wanted) {
     replot();
 }
 
+QString TTarnChart::BandLegendText(const TConfidenceBand& band) {
+    const QString level = QString::number(band.Level() * 100, 'g', 4);
+    return band.Method() == TBandMethod::Analytic ? tr("%1 % 置信区间，解析法").arg(level)
+                                                  : tr("%1 % 置信区间，自助法").arg(level);
+}
+
+void TTarnChart::ApplyLineStyles() {
+    for (int i = 0; i < graphCount(); ++i) {
+        QCPGraph* g = graph(i);
+        const QVariant ordinal = g->property("curveOrdinal");
+        if (!ordinal.isValid())
+            continue;
+        QPen pen = g->pen();
+        pen.setStyle(FPrintStyle ? PrintCurveStyles[ordinal.toInt() % int(std::size(PrintCurveStyles))]
+                                 : Qt::SolidLine);
+        g->setPen(pen);
+    }
+}
+
 void TTarnChart::SetPrintStyle(bool printStyle, bool showLink) {
     FPrintStyle = printStyle;
     FShowLink = showLink;
     ApplyBackground();
+    ApplyLineStyles();
     legend->setBrush(printStyle ? QBrush(Qt::white) : QBrush(QColor(255, 255, 255, 200)));
     FLink->setVisible(showLink);
     replot(QCustomPlot::rpQueuedReplot);

@@ -13,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include "series/ChartContent.h"
+#include "series/CurveDrawing.h"
 
 namespace tarn {
 
@@ -97,13 +98,16 @@ class TTarnChart : public QCustomPlot {
     const QList<QCPItemText*>& SurveyLabels() const { return FSurveyLabels; }
 
     // ---- look for pictures and paper
-    // Print style: white background without gradient; the link annotation only when `showLink`.
+    // Print style: white background without gradient, the curves told apart by their line pattern as
+    // well as their colour; the link annotation only when `showLink`.
     void SetPrintStyle(bool printStyle, bool showLink = true);
     bool PrintStyle() const { return FPrintStyle; }
     // Whether the selection is drawn (handles, thick lines); pictures and printouts show none.
     void SetSelectionShown(bool shown);
     // The user's choice of the context menu; an empty legend is never drawn.
     void SetLegendWanted(bool wanted);
+    // The legend line of a shown band: "90 % 置信区间，自助法".
+    static QString BandLegendText(const TConfidenceBand& band);
     bool LegendWanted() const { return FLegendWanted; }
 
     // The return periods of the scale along the top edge, in years.
@@ -143,6 +147,8 @@ class TTarnChart : public QCustomPlot {
   private:
     // The dashed lower and upper limits of the curve's confidence band, when it has one to show.
     void AddConfidenceBand(const TCustomMatchLineSeries& curve, const QColor& color);
+    void ApplyLineStyles();
+    void AddCurveCuts(const std::vector<TCurvePoint>& cuts, const QColor& color);
     void SetUpAppearance();
     void SetUpLegend();
     void SetUpReturnPeriodAxis();

@@ -1,5 +1,7 @@
 #include "series/ChartContent.h"
 
+#include "series/CurvePalette.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,6 @@ namespace tarn {
 const char* const DefaultChartTitle = "水文频率分析曲线图";
 
 namespace {
-
-// Colours given to new series in turn, chosen to read well on the chart's light blue background.
-constexpr std::array<TColor, 10> SeriesPalette = {
-    RGBColor(220, 20, 20), RGBColor(0, 120, 0),   RGBColor(0, 60, 200),  RGBColor(200, 100, 0),
-    RGBColor(140, 0, 140), RGBColor(0, 130, 130), RGBColor(120, 80, 40), RGBColor(90, 90, 90),
-    RGBColor(200, 0, 100), RGBColor(80, 140, 0)};
 
 using json = nlohmann::ordered_json;
 

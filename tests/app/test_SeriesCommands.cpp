@@ -229,9 +229,10 @@ TEST_F(SeriesCommandsTest, HideThenShowThroughTheShowHideMenu) {
         EXPECT_EQ(items[i]->isChecked(), i != 2);
         // Each series by the name its legend line has, never the parameter text documents keep.
         EXPECT_FALSE(items[i]->text().startsWith(QStringLiteral("Ex:"))) << items[i]->text().toStdString();
-        if (content.Series(std::size_t(i) + 1)->Kind() == TSeriesKind::MatchLine)
+        if (content.Series(std::size_t(i) + 1)->Kind() == TSeriesKind::MatchLine) {
             EXPECT_EQ(items[i]->text(), CurveLegendText(*static_cast<const TCustomMatchLineSeries*>(
                                             content.Series(std::size_t(i) + 1))));
+        }
     }
     // The title box names a selected curve as the legend does too.
     UserSelects(*form, 2);

@@ -251,7 +251,7 @@ TEST_F(WindowDocumentsTest, UndoAndRedoWalkThroughTheCommands) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    for (const QKeySequence key :
+    for (const QKeySequence& key :
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
         SCOPED_TRACE(key.toString().toStdString());
         form->actUndo->trigger();

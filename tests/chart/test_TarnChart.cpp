@@ -475,6 +475,27 @@ TEST(CurveDrawing, LeavesOutFrequenciesWithoutAValue) {
     EXPECT_DOUBLE_EQ(all.back().P, DrawingMaxFrequency);
 }
 
+// A Gumbel curve of floods is drawn down to 0, not below, with a mark where it stops.
+TEST_F(TarnChartTest, ACurveBelowZeroIsNotDrawnBelowZero) {
+    TCustomMatchLineSeries* curve = chart.AddMatchLineSeries(mltGumbel, 1000, 0.8, 0);
+    ASSERT_LT(curve->P2Xp(0.9999, 1000, 0.8, 0), 0);
+    chart.EnsureBuilt();
+    const QCPGraph* line = chart.GraphsOf(1)[0];
+    bool found = false;
+    const QCPRange values = line->getValueRange(found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(values.lower, 0.0);
+    int cuts = 0;
+    for (int i = 0; i < chart.graphCount(); ++i)
+        if (chart.graph(i)->property("curveCut").toBool()) {
+            ++cuts;
+            ASSERT_EQ(chart.graph(i)->dataCount(), 1);
+            EXPECT_EQ(chart.graph(i)->data()->at(0)->value, 0.0);
+        }
+    EXPECT_EQ(cuts, 1);
+    EXPECT_GE(chart.yAxis->range().lower, 0.0) << "the value axis does not reach below 0 for it";
+}
+
 // ------------------------------------------------------------------------------------ look
 
 TEST_F(TarnChartTest, PrintStyleAndHiddenSelectionForPictures) {
@@ -496,6 +517,65 @@ TEST_F(TarnChartTest, PrintStyleAndHiddenSelectionForPictures) {
     EXPECT_NE(chart.toPixmap(200, 100).toImage().pixelColor(2, 2), QColor(Qt::white))
         << "the gradient is back";
     EXPECT_TRUE(chart.LinkItem()->visible());
+}
+
+// In print, where colours may be lost, the curves differ by their line pattern; on screen they are solid.
+TEST_F(TarnChartTest, PrintedCurvesDifferByTheirLinePattern) {
+    for (TMatchLineType type : {mltP3, mltGumbel, mltNormal, mltLogNormal})
+        chart.AddMatchLineSeries(type, 1000, 0.5, 2);
+    const auto styles = [&] {
+        std::set<int> seen;
+        for (int p = 1; p <= 4; ++p)
+            seen.insert(int(chart.GraphsOf(p)[0]->pen().style()));
+        return seen;
+    };
+    EXPECT_EQ(styles(), std::set<int>{int(Qt::SolidLine)});
+    chart.SetPrintStyle(true, false);
+    EXPECT_EQ(styles().size(), 4u) << "four curves, four patterns";
+    EXPECT_EQ(styles().count(int(Qt::DashLine)), 0u) << "dashes are the bands'";
+    chart.Content().Series(2)->SetVisible(false); // a redraw keeps the print patterns
+    EXPECT_EQ(styles().size(), 4u);
+    chart.SetPrintStyle(false, true);
+    EXPECT_EQ(styles(), std::set<int>{int(Qt::SolidLine)});
+}
+
+// A shown band has one legend line, under its curve, in the curve's colour, naming level and method.
+TEST_F(TarnChartTest, ABandHasOneLegendLine) {
+    TCustomMatchLineSeries* curve = chart.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    curve->SetColor(RGBColor(0, 114, 178));
+    chart.EnsureBuilt();
+    const int without = chart.legend->itemCount();
+    const struct {
+        TBandMethod Method;
+        double Level;
+        const char* Text;
+    } rows[] = {{TBandMethod::Analytic, 0.9, "90 % 置信区间，解析法"},
+                {TBandMethod::Bootstrap, 0.95, "95 % 置信区间，自助法"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        std::vector<TCurveParams> fits(200, TCurveParams{1000, 0.5, 2});
+        for (std::size_t i = 0; i < fits.size(); ++i)
+            fits[i].Ex = 900 + i;
+        TBandSettings settings;
+        settings.Shown = true;
+        settings.Method = row.Method;
+        settings.Level = row.Level;
+        settings.Replicates = 200;
+        curve->SetBandSettings(settings);
+        curve->SetBand(std::make_shared<TConfidenceBand>(
+            row.Method == TBandMethod::Analytic
+                ? TConfidenceBand::Analytic(mltP3, {1000, 0.5, 2}, 30, row.Level)
+                : TConfidenceBand::FromReplicates(mltP3, {1000, 0.5, 2}, fits, row.Level, 200, 0)));
+        chart.EnsureBuilt();
+        ASSERT_EQ(chart.legend->itemCount(), without + 1);
+        auto* item = dynamic_cast<QCPPlottableLegendItem*>(chart.legend->item(without));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->plottable()->name(), QString::fromUtf8(row.Text));
+        EXPECT_EQ(item->textColor(), QColor(0, 114, 178));
+    }
+    curve->SetBand(nullptr);
+    chart.EnsureBuilt();
+    EXPECT_EQ(chart.legend->itemCount(), without);
 }
 
 TEST(ChartColors, ContentColoursMapToQtAndBack) {
