@@ -24,6 +24,22 @@
         <translation>more surveyed floods than years in the survey period</translation>
     </message>
     <message>
+        <source>考证期（%1年）不短于上一组的考证期，各组考证期应自第一组起逐组缩短</source>
+        <translation>the survey period (%1 years) is not shorter than the period of the group above: the periods must shrink from the first group to the last</translation>
+    </message>
+    <message>
+        <source>门槛值不是有限的数值</source>
+        <translation>the threshold is not a finite number</translation>
+    </message>
+    <message>
+        <source>门槛值高于本组的考证洪水，门槛值不应高于本组最小的值</source>
+        <translation>the threshold lies above a surveyed flood of its group: it can be no higher than the group's smallest value</translation>
+    </message>
+    <message>
+        <source>第%1行的系列值高于本组门槛值却不在本组中，考证期内只有本组洪水超过门槛值</source>
+        <translation>the value in row %1 lies above the group's threshold but is not in the group: in the survey period only the group's floods exceeded the threshold</translation>
+    </message>
+    <message>
         <source>考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值</source>
         <translation>the survey period (%1 years) is shorter than the observed record it contains; it must cover all %2 values of this group and the groups below</translation>
     </message>
@@ -120,6 +136,10 @@
     <message>
         <source>考证系列点子数目</source>
         <translation>Surveyed floods</translation>
+    </message>
+    <message>
+        <source>门槛值</source>
+        <translation>Threshold</translation>
     </message>
     <message>
         <source>水文频率分析曲线图</source>
@@ -304,6 +324,8 @@
     <message>
         <source>权函数法</source>
         <translation>Weight function</translation>
+        <source>期望矩法</source>
+        <translation>Expected moments</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/PasteTable.h"
 #include "app/WidgetMakers.h"
+#include "series/ChartContent.h"
 #include "base/MathError.h"
 #include "statistics/MathLib.h"
 
@@ -85,6 +86,19 @@ QString SurveyReason(const ESheetError& e) {
                    "tarn::AskSourceSeries",
                    "考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数")
             .arg(e.Values);
+    case TSheetProblem::PeriodsNotShrinking:
+        return QCoreApplication::translate("tarn::AskSourceSeries",
+                                           "考证期（%1年）不短于上一组的考证期，各组考证期应自第一组起逐组缩短")
+            .arg(e.Given);
+    case TSheetProblem::ThresholdNotFinite:
+        return QCoreApplication::translate("tarn::AskSourceSeries", "门槛值不是有限的数值");
+    case TSheetProblem::ThresholdAboveValue:
+        return QCoreApplication::translate("tarn::AskSourceSeries",
+                                           "门槛值高于本组的考证洪水，门槛值不应高于本组最小的值");
+    case TSheetProblem::ValueAboveThreshold:
+        return QCoreApplication::translate("tarn::AskSourceSeries",
+                                           "第%1行的系列值高于本组门槛值却不在本组中，考证期内只有本组洪水超过门槛值")
+            .arg(e.Values);
     default:
         return Q(e.what());
     }
@@ -123,9 +137,9 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     FSheet->verticalHeader()->setDefaultSectionSize(25);
     FSheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FSheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FSheet->setFixedSize(351, 313);
+    FSheet->setFixedSize(423, 313);
     // Columns widen from left to right, as the captions get longer.
-    const int widths[SheetColumns] = {60, 80, 84, 108};
+    const int widths[SheetColumns] = {60, 80, 84, 108, 72};
     for (int c = 0; c < SheetColumns; ++c) {
         FSheet->setColumnWidth(c, widths[c]);
         auto* heading = new QTableWidgetItem(SheetColumnText(c));
@@ -226,7 +240,7 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setSizeGripEnabled(false);
-    resize(676, 400);
+    resize(748, 400);
 }
 
 void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop) {
@@ -255,7 +269,8 @@ bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
     const auto refuse = [this](int row, int column, const QString& text) {
         ShowError(tr("第%1行“%2”列的“%3”不是有效的%4。")
                       .arg(row)
-                      .arg(SheetColumnText(column), text, column == scValue ? tr("数值") : tr("整数")),
+                      .arg(SheetColumnText(column), text,
+                           column == scValue || column == scSurveyThreshold ? tr("数值") : tr("整数")),
                   row, column, FSheet);
         return false;
     };
@@ -265,6 +280,13 @@ bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
             return refuse(r, scSurveyYear, FSheet->CellText(r, scSurveyYear));
         if (!CellToNumber(FSheet->CellText(r, scSurveyCount), s.Count))
             return refuse(r, scSurveyCount, FSheet->CellText(r, scSurveyCount));
+        // The perception threshold is optional: an empty cell states none.
+        if (const QString t = FSheet->CellText(r, scSurveyThreshold); !t.trimmed().isEmpty()) {
+            double threshold = 0;
+            if (!CellToNumber(t, threshold))
+                return refuse(r, scSurveyThreshold, t);
+            s.Threshold = threshold;
+        }
         series.Surveys.push_back(s);
     }
     for (int r = 1; r <= last && !FSheet->CellText(r, scValue).trimmed().isEmpty(); ++r) {
@@ -342,6 +364,9 @@ bool TdlgAskSourceSeries::Calculate() {
 
     lblError->clear();
     lblError->hide();
+    FThresholds.clear();
+    for (const TSurvey& g : series.Surveys)
+        FThresholds.push_back(g.Threshold);
     FillGrid(result);
     FEx = result.Ex;
     FCv = result.Cv;
@@ -429,6 +454,11 @@ void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights) {
         so["PlottingPosition"] = PlottingPositionName(FPlottingPosition);
     else
         so.erase("PlottingPosition");
+    // Likewise the perception thresholds: only when a group states one.
+    if (HasStatedThreshold(FThresholds))
+        so["Thresholds"] = ThresholdsJson(FThresholds);
+    else
+        so.erase("Thresholds");
 }
 
 void TdlgAskSourceSeries::accept() {

@@ -12,6 +12,8 @@
 // reason and the cell are shown in the dialog, what was typed stays, and OK does not close.
 #include <QDialog>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +33,7 @@ class TPasteTable;
 class TdlgAskSourceSeries : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int SheetColumns = 4;
+    static constexpr int SheetColumns = 5;
     enum TResultColumn { rcSerial, rcLabel, rcValue, rcP, rcWeight, rcGroup, rcCount };
 
     explicit TdlgAskSourceSeries(QWidget* parent = nullptr);
@@ -97,6 +99,7 @@ class TdlgAskSourceSeries : public QDialog {
     double FLnEx = 0, FLnCv = 0, FLnCs = 0;
     TMatchLineType FMatchLineType = mltNormal;
     TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
+    std::vector<std::optional<double>> FThresholds; // each surveyed group's stated threshold, as computed
     TPasteTable* FSheet = nullptr;
     QTableWidget* FGrid = nullptr;
     bool FFilling = false;

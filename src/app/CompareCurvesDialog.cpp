@@ -137,6 +137,8 @@ bool TdlgCompareCurves::Run(std::optional<std::uint64_t> seed) {
             sampleFailure = QString::fromUtf8(e.what());
         }
         for (const TFitMethod method : AllFitMethods) {
+            if (!FitMethodTakesType(method, type))
+                continue; // the expected moments fit the two Pearson types only
             std::optional<TMethodFit> fit;
             QString reason = sampleFailure;
             if (sample) {

@@ -35,6 +35,7 @@ const char* const CoreTextContext = "tarn::CoreText";
     QT_TRANSLATE_NOOP("tarn::CoreText", "系列*"),
     QT_TRANSLATE_NOOP("tarn::CoreText", "考证期(年)"),
     QT_TRANSLATE_NOOP("tarn::CoreText", "考证系列点子数目"),
+    QT_TRANSLATE_NOOP("tarn::CoreText", "门槛值"),
     // the title of a new chart (DefaultChartTitle)
     QT_TRANSLATE_NOOP("tarn::CoreText", "水文频率分析曲线图"),
 };

@@ -16,7 +16,12 @@ TObservedSeries ObservedOfPoints(const TSourcePointSeries& points) {
     for (std::size_t i = 0; i < P.size() && i < X.size(); ++i)
         plotted.push_back({P[i], X[i], i < groups.size() ? static_cast<int>(groups[i] + 0.5) : 0,
                            i < labels.size() ? labels[i] : std::string()});
-    return ObservedSeriesFromPlot(plotted, points.PlottingPosition());
+    TObservedSeries series = ObservedSeriesFromPlot(plotted, points.PlottingPosition());
+    // The points carry the groups; their stated thresholds are kept beside them.
+    const auto& thresholds = points.Thresholds();
+    for (std::size_t k = 0; k < series.Surveys.size() && k < thresholds.size(); ++k)
+        series.Surveys[k].Threshold = thresholds[k];
+    return series;
 }
 
 TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type) {
@@ -35,6 +40,8 @@ QString FitMethodText(TFitMethod method) {
         return QCoreApplication::translate("tarn::SeriesSample", "极大似然法");
     case TFitMethod::WeightFunction:
         return QCoreApplication::translate("tarn::SeriesSample", "权函数法");
+    case TFitMethod::ExpectedMoments:
+        return QCoreApplication::translate("tarn::SeriesSample", "期望矩法");
     }
     return {};
 }

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -57,8 +58,9 @@ constexpr std::string_view kUsage =
     "  INPUT             a CSV file with the header station,label,value (the rows of a station need\n"
     "                    not be adjacent), or a folder of CSV files, one station per file as for\n"
     "                    'tarn-cli fit' (station = file name without its extension)\n"
-    "  --surveys FILE    CSV with the header station,period,count: each station's surveyed groups,\n"
-    "                    in group order (as --survey N:A of 'tarn-cli fit')\n"
+    "  --surveys FILE    CSV with the header station,period,count[,threshold]: each station's\n"
+    "                    surveyed groups, in group order (as --survey N:A[:X0] of 'tarn-cli fit'; an\n"
+    "                    empty threshold means the group states none)\n"
     "  --type, --method, --plotting, --criterion ... --cs-cv\n"
     "                    the fit options of 'tarn-cli fit', applied to every station\n"
     "  --seed S          seeds every station's random numbers from S and the station's name (default\n"
@@ -165,8 +167,12 @@ bool InShard(const std::string& name, int k, int n) {
     return Fnv1a64(name) % static_cast<std::uint64_t>(n) == static_cast<std::uint64_t>(k - 1);
 }
 
-// Reads a whole CSV with the expected header; calls row(fields, line) for every other non-blank line.
-template <class Row> void ReadCsv(const fs::path& file, const char* header, const char* what, Row row) {
+// Reads a whole CSV with one of the expected headers; calls row(fields, line) for every other non-blank
+// line. `matched` is the header found, set before the first row.
+template <class Row>
+void ReadCsv(const fs::path& file, std::initializer_list<const char*> headers, const char* what, Row row,
+             std::string* matched = nullptr) {
+    const std::string header = *headers.begin();
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw CliError(std::string(what) + ": cannot read " + Quoted(file.string()));
@@ -188,9 +194,18 @@ template <class Row> void ReadCsv(const fs::path& file, const char* header, cons
             std::string h;
             for (const auto& field : f)
                 h += (h.empty() ? "" : ",") + Lower(field);
-            if (h != header)
+            bool known = false;
+            for (const char* expected : headers)
+                known = known || h == expected;
+            if (!known) {
+                std::string expected;
+                for (const char* e : headers)
+                    expected += (expected.empty() ? "" : " or ") + std::string(e);
                 throw CliError(file.string() + ":" + std::to_string(lineNo) + ": expected the header " +
-                               header + ", found " + Quoted(line));
+                               expected + ", found " + Quoted(line));
+            }
+            if (matched)
+                *matched = h;
             continue;
         }
         row(f, lineNo);
@@ -206,7 +221,7 @@ template <class Row> void ReadCsv(const fs::path& file, const char* header, cons
 std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<std::string>& allNames,
                                  bool labels) {
     std::map<std::string, Station> stations;
-    ReadCsv(file, "station,label,value", "INPUT", [&](const std::vector<std::string>& f, int lineNo) {
+    ReadCsv(file, {"station,label,value"}, "INPUT", [&](const std::vector<std::string>& f, int lineNo) {
         const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
         if (f.size() != 3)
             throw CliError(where + "expected station,label,value, found " + std::to_string(f.size()) +
@@ -265,17 +280,25 @@ std::vector<Station> ReadFolder(const fs::path& folder, int k, int n, std::set<s
 void ReadSurveys(const fs::path& file, std::vector<Station>& stations,
                  const std::set<std::string>& allNames) {
     std::map<std::string, std::vector<std::string>> groups;
-    ReadCsv(file, "station,period,count", "--surveys", [&](const std::vector<std::string>& f, int lineNo) {
+    // The threshold column is optional; an empty field in it means the group states none.
+    std::string header;
+    ReadCsv(
+        file, {"station,period,count", "station,period,count,threshold"}, "--surveys",
+        [&](const std::vector<std::string>& f, int lineNo) {
         const std::string where = file.string() + ":" + std::to_string(lineNo);
-        if (f.size() != 3)
-            throw CliError(where + ": expected station,period,count, found " + std::to_string(f.size()) +
-                           " fields");
+        const std::size_t columns = header.ends_with("threshold") ? 4 : 3;
+        if (f.size() != columns)
+            throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) + " fields");
         if (allNames.count(f[0]) == 0)
             throw CliError(where + ": station " + Quoted(f[0]) + " is not in the input");
         const int period = ParseInt(f[1], where + " period");
         const int count = ParseInt(f[2], where + " count");
-        groups[f[0]].push_back(std::to_string(period) + ":" + std::to_string(count));
-    });
+        std::string text = std::to_string(period) + ":" + std::to_string(count);
+        if (columns == 4 && !f[3].empty())
+            text += ":" + FormatGeneral(ParseDouble(f[3], where + " threshold"), 17);
+        groups[f[0]].push_back(text);
+        },
+        &header);
     for (Station& s : stations)
         if (auto it = groups.find(s.Name); it != groups.end())
             s.Surveys = it->second;
@@ -357,11 +380,8 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
                 input.Texts.push_back(FormatGeneral(s.X[i], 17));
             }
             input.Lines = s.Lines;
-            for (const std::string& g : s.Surveys) {
-                const auto colon = g.find(':');
-                input.Series.Surveys.push_back(
-                    {std::stoi(g.substr(0, colon)), std::stoi(g.substr(colon + 1)), 0});
-            }
+            for (const std::string& g : s.Surveys)
+                input.Series.Surveys.push_back(ParseSurvey(g));
         }
         const TEmpiricalFrequencyResult series = ComputeFrequencies(input, how.Choices.Type, how.Position);
         TFitChoices choices = how.Choices;

@@ -22,14 +22,14 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli compare FILE.csv [--survey N:A]... [--types LIST] [--methods LIST]\n"
+    "usage: tarn-cli compare FILE.csv [--survey N:A[:X0]]... [--types LIST] [--methods LIST]\n"
     "                        [--plotting NAME] [--rank ppcc|aic|bic|ols|ad] [--seed S] [--json]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
     "  --types LIST         comma-separated curve types, as 'tarn-cli fit --type' names them (default:\n"
     "                       all eight, normal, lognormal, p3, logp3, gumbel, gev, glo, ln3)\n"
-    "  --methods LIST       comma-separated methods: optimise, moments, lmoments, ml, weightfn (default:\n"
-    "                       all five);\n"
+    "  --methods LIST       comma-separated methods: optimise, moments, lmoments, ml, weightfn, ema\n"
+    "                       (default: all, ema for p3 and logp3 only);\n"
     "                       optimise runs the default fit of 'tarn-cli fit'\n"
     "  --plotting NAME      plotting position: weibull (default), hazen, gringorten, cunnane, blom\n"
     "  --rank M             the measure the rows are ranked by: ppcc (default, largest first), or aic,\n"
@@ -166,6 +166,7 @@ int RunCompareCommand(int argc, char** argv) {
     SeriesInput input;
     std::vector<TMatchLineType> types;
     std::vector<TFitMethod> methods;
+    bool methodsNamed = false;
     TPlottingPosition position = TPlottingPosition::Weibull;
     std::string rank = "ppcc";
     std::optional<std::uint64_t> seed;
@@ -178,7 +179,8 @@ int RunCompareCommand(int argc, char** argv) {
                 AddOnce(types, ParseCurveType(t));
         else
             types = AllCurveTypes();
-        if (opts.Has("methods"))
+        methodsNamed = opts.Has("methods");
+        if (methodsNamed)
             for (const auto& m : SplitList(opts.Required("methods")))
                 AddOnce(methods, ParseFitMethod(m, "--methods"));
         else
@@ -223,6 +225,10 @@ int RunCompareCommand(int argc, char** argv) {
             noSeries = e.what();
         }
         for (const TFitMethod method : methods) {
+            // The expected moments fit only the two Pearson types; the other rows are left out unless
+            // asked for by name, which then says why.
+            if (!methodsNamed && !FitMethodTakesType(method, type))
+                continue;
             Row row{type, method, std::nullopt, {}, {NAN, NAN, NAN}};
             if (!own) {
                 row.Reason = noSeries;

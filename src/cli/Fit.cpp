@@ -25,6 +25,7 @@
 #include "document/FitDocument.h"
 #include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
+#include "series/ChartContent.h"
 #include "optimisation/Registry.h"
 #include "solvers/RegisterSolvers.h"
 
@@ -33,7 +34,7 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli fit FILE.csv [--survey N:A]... [--type TYPE] [--method M] [--plotting NAME]\n"
+    "usage: tarn-cli fit FILE.csv [--survey N:A[:X0]]... [--type TYPE] [--method M] [--plotting NAME]\n"
     "                    [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] [--elite N]\n"
     "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
     "                    [--start EX,CV,CSCV] [--out DOC.hfrq] [--json]\n"
@@ -44,10 +45,12 @@ constexpr std::string_view kUsage =
     "                       or an identifier such as mltP3 (any case)\n"
     "  --method M           optimise (default): the optimiser's curve fitting with the options below;\n"
     "                       moments (mean, standard deviation and bias-corrected sample skewness),\n"
-    "                       lmoments (L-moments), ml (maximum likelihood) or weightfn (the moments\n"
+    "                       lmoments (L-moments), ml (maximum likelihood; with surveyed groups the\n"
+    "                       censored likelihood, their thresholds included), weightfn (the moments\n"
     "                       with the weight-function skewness, 2·Cv in place of a negative one, which\n"
-    "                       the output then says): an estimate, unrounded, which the optimiser's\n"
-    "                       options do not apply to\n"
+    "                       the output then says) or ema (expected moments, p3 and logp3 only): an\n"
+    "                       estimate, unrounded, which the optimiser's options do not apply to;\n"
+    "                       moments, lmoments, weightfn and optimise do not read the thresholds\n"
     "  --plotting NAME      plotting position of the empirical frequencies: weibull (default), hazen,\n"
     "                       gringorten, cunnane, blom\n"
     "  --criterion C        abs: least sum of absolute deviations; ols (default): least squares;\n"
@@ -75,11 +78,12 @@ constexpr std::string_view kUsage =
     "                       90 %): the table gains SE, lower and upper; --json gains \"se\",\"lower\",\n"
     "                       \"upper\" in the design rows and \"ci\":{\"level\",\"method\",\"replicates\",\n"
     "                       \"failed\"}\n"
-    "  --ci-method M        analytic: the moment formulas' standard error (n = the values, or the first\n"
-    "                       survey period) with the interval on the scale of ln Xp, the default for\n"
-    "                       --method moments; symmetric: the same SE, Xp -+ z SE. bootstrap: a\n"
-    "                       parametric bootstrap with the fit's own method and settings and BCa limits,\n"
-    "                       the default for the other methods; percentile: its plain percentile limits\n"
+    "  --ci-method M        analytic: the moment formulas' standard error (n = the values; refused\n"
+    "                       with surveyed groups) with the interval on the scale of ln Xp, the default\n"
+    "                       for --method moments without surveyed groups; symmetric: the same SE, Xp\n"
+    "                       -+ z SE. bootstrap: a parametric bootstrap with the fit's own method and\n"
+    "                       settings, simulating the survey periods and thresholds, with BCa limits,\n"
+    "                       the default otherwise; percentile: its plain percentile limits\n"
     "  --replicates N       bootstrap replicates (default 1000, at least 100)\n"
     "  --threads N          bootstrap threads (default: one per core)\n"
     "\n"
@@ -117,7 +121,20 @@ nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiri
     d["LnEx"] = series.LnEx, d["LnCv"] = series.LnCv, d["LnCs"] = series.LnCs;
     if (series.Position != TPlottingPosition::Weibull)
         d["PlottingPosition"] = PlottingPositionName(series.Position);
+    std::vector<std::optional<double>> thresholds;
+    for (const TSurvey& g : series.Surveys)
+        thresholds.push_back(g.Threshold);
+    if (HasStatedThreshold(thresholds))
+        d["Thresholds"] = ThresholdsJson(thresholds);
     return d;
+}
+
+// Only the censored estimators read a stated perception threshold; the others say that they do not.
+bool ThresholdsStated(const TObservedSeries& series) {
+    for (const TSurvey& g : series.Surveys)
+        if (g.Threshold)
+            return true;
+    return false;
 }
 
 struct DesignRow {
@@ -195,6 +212,11 @@ int RunFitCommand(int argc, char** argv) {
         return kExitFailed;
     }
 
+    if (ThresholdsStated(input.Series) && method != TFitMethod::MaximumLikelihood &&
+        method != TFitMethod::ExpectedMoments)
+        PrintError("fit", "note: " + FitMethodName(method) +
+                              " does not read the perception thresholds (ml and ema do); they enter only "
+                              "its bootstrap's simulated surveys");
     TMethodFit fitted;
     try {
         fitted = FitByMethod(series, method, choices);

@@ -62,8 +62,10 @@ std::string Percent(double level) {
     return FormatGeneral(100 * level, 10) + " %";
 }
 
-bool UsesBootstrap(const IntervalOptions& options, TFitMethod method) {
-    return options.Bootstrap.value_or(method != TFitMethod::Moments);
+// The analytic formulas are the default for the moment estimate of a series without surveyed floods
+// only: they have no sample size for surveyed ones.
+bool UsesBootstrap(const IntervalOptions& options, TFitMethod method, bool surveyed = false) {
+    return options.Bootstrap.value_or(method != TFitMethod::Moments || surveyed);
 }
 
 // The message of a refusal of the analytic method, naming the option that chose it.
@@ -93,13 +95,16 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
                             const TObservedSeries& observed) {
     IntervalResult out;
     out.Level = options.Level;
-    out.Bootstrap = UsesBootstrap(options, fitted.Method);
+    out.Bootstrap = UsesBootstrap(options, fitted.Method, !observed.Surveys.empty());
     out.Method = out.Bootstrap ? BootstrapConstructionName(options.Resampled)
                                : AnalyticConstructionName(options.Analytic);
     const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
     if (!out.Bootstrap) {
-        out.SampleSize = StandardErrorSampleSize(sample.Points);
-        out.Surveyed = !observed.Surveys.empty();
+        try {
+            out.SampleSize = StandardErrorSampleSize(sample.Points);
+        } catch (const ERefusal& e) {
+            throw AnalyticRefusal(options, e);
+        }
         for (double P : frequencies) {
             try {
                 out.Rows.push_back(AnalyticInterval(fitted.Type, fitted.Params, P, out.SampleSize,
@@ -196,8 +201,6 @@ std::string IntervalSummary(const IntervalResult& r) {
             text += "\n             first failure: " + r.FirstFailure;
     } else {
         text += " " + r.Method + ", n = " + std::to_string(r.SampleSize);
-        if (r.Surveyed)
-            text += " (the survey period of the first group, an approximation)";
     }
     return text;
 }

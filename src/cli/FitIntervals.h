@@ -44,8 +44,7 @@ struct IntervalResult {
     std::string Method; // the --ci-method name of the construction used
     double Level = 0;
     int Replicates = 0, Failed = 0, Threads = 0;
-    int SampleSize = 0;    // the n of the analytic formulas
-    bool Surveyed = false; // n is then the first survey period
+    int SampleSize = 0; // the n of the analytic formulas
     std::string FirstFailure;
     // One per frequency; nothing where the interval has no value (the message says why).
     std::vector<std::optional<TDesignInterval>> Rows;

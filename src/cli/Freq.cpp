@@ -14,12 +14,15 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli freq FILE.csv [--survey N:A]... [--type TYPE] [--plotting NAME] [--json]\n"
+    "usage: tarn-cli freq FILE.csv [--survey N:A[:X0]]... [--type TYPE] [--plotting NAME] [--json]\n"
     "\n"
     "  FILE.csv       one value per line: 'label,value' or just the value, UTF-8 or GB18030; a first\n"
     "                 line none of whose fields looks like a number is a header\n"
-    "  --survey N:A   a surveyed group: A extraordinary values in a survey period of N years; repeat\n"
-    "                 for further groups, largest values first\n"
+    "  --survey N:A[:X0]\n"
+    "                 a surveyed group: A extraordinary values in a survey period of N years; repeat\n"
+    "                 for further groups, largest values first, periods shrinking. X0 is the group's\n"
+    "                 perception threshold: in those N years no other flood exceeded it (default: the\n"
+    "                 smallest value of the group)\n"
     "  --type TYPE    the curve type the skewness is estimated for: normal (Cs = 0), gumbel\n"
     "                 (Cs = 1.1395471), or lognormal, p3 (default), logp3 (weight-function estimate,\n"
     "                 2·Cv in place of a negative one, which the output then says); SampleCs beside\n"

@@ -243,13 +243,22 @@ void ReadSeries(SeriesInput& input) {
     // Survey row k describes the k-th surveyed group counted from the largest value.
     for (std::size_t k = 0; k < input.Surveys.size(); ++k) {
         const std::string& s = input.Surveys[k];
-        const auto colon = s.find(':');
-        if (colon == std::string::npos)
-            throw CliError("--survey '" + s + "': expected N:A (period:count)");
-        const int year = ParseInt(s.substr(0, colon), "--survey '" + s + "' period");
-        const int count = ParseInt(s.substr(colon + 1), "--survey '" + s + "' count");
-        input.Series.Surveys.push_back({year, count, 0}); // more groups than values are refused later
+        input.Series.Surveys.push_back(ParseSurvey(s)); // more groups than values are refused later
     }
+}
+
+TSurvey ParseSurvey(const std::string& s) {
+    const auto colon = s.find(':');
+    if (colon == std::string::npos)
+        throw CliError("--survey '" + s + "': expected N:A or N:A:X0 (period:count[:threshold])");
+    const auto second = s.find(':', colon + 1);
+    const std::size_t countLength = second == std::string::npos ? std::string::npos : second - colon - 1;
+    TSurvey group;
+    group.Year = ParseInt(s.substr(0, colon), "--survey '" + s + "' period");
+    group.Count = ParseInt(s.substr(colon + 1, countLength), "--survey '" + s + "' count");
+    if (second != std::string::npos)
+        group.Threshold = ParseDouble(s.substr(second + 1), "--survey '" + s + "' threshold");
+    return group;
 }
 
 int LineOfRow(const SeriesInput& input, int index) {
@@ -274,10 +283,16 @@ TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLin
         CalcEmpiricalFrequency(input.Series, type, result, position);
         return result;
     } catch (const ESheetError& e) {
-        if ((e.Column == scSurveyYear || e.Column == scSurveyCount) && e.Row >= 1 &&
-            e.Row <= static_cast<int>(input.Surveys.size()))
-            throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " +
-                           e.Reason);
+        if ((e.Column == scSurveyYear || e.Column == scSurveyCount || e.Column == scSurveyThreshold) &&
+            e.Row >= 1 && e.Row <= static_cast<int>(input.Surveys.size())) {
+            std::string reason = e.Reason;
+            // The value at fault is named by its line of the file rather than its place in the series.
+            if (e.Problem == TSheetProblem::ValueAboveThreshold)
+                if (const auto at = reason.find(" (row " + std::to_string(e.Values) + ")"); at != std::string::npos)
+                    reason.replace(at, 7 + std::to_string(e.Values).size() + 1,
+                                   " (" + input.File + ":" + std::to_string(LineOfRow(input, e.Values)) + ")");
+            throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " + reason);
+        }
         if (e.Problem == TSheetProblem::NoValues)
             throw CliError(input.File + ": no values for the surveyed groups");
         throw CliError(e.what());

@@ -2,7 +2,8 @@
 // The observed series of `tarn-cli freq` and `tarn-cli fit`: a CSV file with one value per line
 // ("label,value", or a single column of values; every row with the same columns; the first line is a
 // header when none of its fields looks like a number), UTF-8 or else GB18030 text, and survey rows
-// given as repeatable "--survey N:A" options (a group of A surveyed values in a period of N years).
+// given as repeatable "--survey N:A[:X0]" options (a group of A surveyed values in a period of N years,
+// above the perception threshold X0 when given).
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ void ReadSeries(SeriesInput& input);
 // EMathError with the reason (a value that is not positive named by its line).
 TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type,
                                              TPlottingPosition position = TPlottingPosition::Weibull);
+
+// One --survey text, N:A or N:A:X0 (period, count, perception threshold). Throws CliError naming the
+// text; the rules of the data model are checked with the series.
+TSurvey ParseSurvey(const std::string& text);
 
 // The file line of value `index` (1-based, in file order), 0 when there is none.
 int LineOfRow(const SeriesInput& input, int index);

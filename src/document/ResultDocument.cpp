@@ -42,6 +42,9 @@ json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
     // exactly what it always was; readers that do not know the key ignore it.
     if (s.PlottingPosition() != TPlottingPosition::Weibull)
         entry["PlottingPosition"] = PlottingPositionName(s.PlottingPosition());
+    // Likewise the perception thresholds: only when a group states one (null for a group that does not).
+    if (HasStatedThreshold(s.Thresholds()))
+        entry["Thresholds"] = ThresholdsJson(s.Thresholds());
     return entry;
 }
 
@@ -180,6 +183,13 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
     const std::string position = StringOrEmpty(e, "PlottingPosition", where);
     if (const auto known = PlottingPositionFromName(position))
         s->SetPlottingPosition(*known);
+    if (const json* t = Find(e, "Thresholds")) {
+        try {
+            s->SetThresholds(ThresholdsOfJson(*t, where + " \"Thresholds\""));
+        } catch (const ESeriesDescription& error) {
+            Bad(error.what());
+        }
+    }
     return s;
 }
 

@@ -32,12 +32,8 @@ struct TReplicate {
     std::string Failure;
 };
 
-// The plotting points of a replicate's values, as the observed series has them.
-TEmpiricalFrequencyResult ReplicateSample(const TBootstrapInput& input, const std::vector<double>& values) {
-    TObservedSeries series;
-    series.Surveys = input.Series.Surveys;
-    for (double x : values)
-        series.Values.push_back({x, {}});
+// The plotting points of a replicate's series, at the observed series' plotting position.
+TEmpiricalFrequencyResult ReplicateSample(const TBootstrapInput& input, const TObservedSeries& series) {
     return CalcEmpiricalFrequency(series, input.Type, input.Position);
 }
 
@@ -54,7 +50,7 @@ TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_
         return nullptr;
     try {
         const TEmpiricalFrequencyResult sample =
-            ReplicateSample(input, DrawReplicate(input, ReplicateSeed(seed, 0)));
+            ReplicateSample(input, DrawReplicateSeries(input, ReplicateSeed(seed, 0)));
         std::vector<double> P;
         for (const TEmpiricalPoint& p : sample.Points)
             P.push_back(p.P);
@@ -105,7 +101,7 @@ TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequenc
 TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
                         const std::atomic<bool>& stop) {
     try {
-        return EstimateSample(input, ReplicateSample(input, DrawReplicate(input, seed)), seed, shared, stop);
+        return EstimateSample(input, ReplicateSample(input, DrawReplicateSeries(input, seed)), seed, shared, stop);
     } catch (const std::exception& e) {
         TReplicate out;
         out.Failure = e.what();
@@ -162,16 +158,17 @@ std::uint64_t ReplicateSeed(std::uint64_t seed, int index) {
     return DeriveSeed(seed, static_cast<std::uint64_t>(index));
 }
 
-std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed) {
+TObservedSeries DrawReplicateSeries(const TBootstrapInput& input, std::uint64_t replicateSeed) {
     std::mt19937_64 rng(replicateSeed);
     const int n = static_cast<int>(input.Series.Values.size());
     const TSurveyArray& groups = input.Series.Surveys;
-    std::vector<double> values;
-    values.reserve(n);
+    TObservedSeries out;
+    out.Values.reserve(n);
+    auto add = [&out](double x) { out.Values.push_back({x, {}}); };
     if (groups.empty()) {
         for (int i = 0; i < n; ++i)
-            values.push_back(Draw(rng, input.Type, input.Curve));
-        return values;
+            add(Draw(rng, input.Type, input.Curve));
+        return out;
     }
     // The first group's period, year by year (the latest year last).
     const int years = std::max(groups.front().Year, n);
@@ -190,17 +187,42 @@ std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t re
     int surveyed = 0;
     for (const TSurvey& g : groups) {
         std::vector<int> idx = latestFree(g.Year);
-        const int keep = std::min<int>(g.Count, static_cast<int>(idx.size()));
-        std::partial_sort(idx.begin(), idx.begin() + keep, idx.end(),
-                          [&](int a, int b) { return period[a] > period[b]; });
+        const auto larger = [&](int a, int b) { return period[a] > period[b]; };
+        // A group without a stated threshold is its period's A largest floods; one with a threshold is
+        // every flood of its period above it, as many as the draw gives (at least the largest, which
+        // then stands as its own threshold, as a survey always reports a flood).
+        int keep = std::min<int>(g.Count, static_cast<int>(idx.size()));
+        TSurvey drawn = g;
+        if (!g.Threshold) {
+            std::partial_sort(idx.begin(), idx.begin() + keep, idx.end(), larger);
+        } else {
+            std::sort(idx.begin(), idx.end(), larger);
+            keep = 0;
+            while (keep < static_cast<int>(idx.size()) && period[idx[keep]] > *g.Threshold)
+                ++keep;
+            if (keep == 0) {
+                keep = 1;
+                drawn.Threshold.reset();
+            }
+            drawn.Count = keep;
+        }
         for (int k = 0; k < keep; ++k) {
             taken[idx[k]] = 1;
-            values.push_back(period[idx[k]]);
+            add(period[idx[k]]);
         }
+        out.Surveys.push_back(drawn);
         surveyed += g.Count;
     }
+    // The record keeps its length.
     for (int y : latestFree(n - surveyed))
-        values.push_back(period[y]);
+        add(period[y]);
+    return out;
+}
+
+std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed) {
+    std::vector<double> values;
+    for (const TObservedValue& v : DrawReplicateSeries(input, replicateSeed).Values)
+        values.push_back(v.X);
     return values;
 }
 

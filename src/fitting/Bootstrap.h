@@ -12,8 +12,8 @@
 // from its group, whose survey period stays), n more estimates than the replicates.
 //
 // Drawing a surveyed structure: the first group's N1-year period is simulated year by year; each group
-// k in turn keeps the A_k largest values among the latest N_k years not yet taken, and the ordinary
-// values are the latest years left. Groups thus rank above the groups below them and above the
+// k in turn keeps the A_k largest values among the latest N_k years not yet taken (with a stated
+// perception threshold, every value above it), and the ordinary values are the latest years left. Groups thus rank above the groups below them and above the
 // ordinary values, as the unified sample ranks them.
 //
 // Each replicate has its own generator, seeded from the run's seed and the replicate's index
@@ -92,8 +92,11 @@ TObservedSeries LeaveOneOut(const TObservedSeries& series, int index);
 // The generator seed of replicate `index` of a run seeded with `seed`.
 std::uint64_t ReplicateSeed(std::uint64_t seed, int index);
 
-// The values of one replicate: a series of the input's size and survey structure drawn from the
-// curve with the replicate's generator. Raises EMathError when the curve has no value at a draw.
+// One replicate: a series of the input's survey structure drawn from the curve with the replicate's
+// generator. A group with a stated threshold holds the floods of its period above it, as many as the
+// draw gives; the record keeps its length. Raises EMathError when the curve has no value at a draw.
+TObservedSeries DrawReplicateSeries(const TBootstrapInput& input, std::uint64_t replicateSeed);
+// Its values, in order.
 std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t replicateSeed);
 
 // Threads the run will use: the setting (0: every core), at most the replicates.

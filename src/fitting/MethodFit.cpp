@@ -14,7 +14,7 @@ struct TMethodInfo {
 constexpr TMethodInfo kMethods[] = {
     {TFitMethod::Optimise, "optimise"},       {TFitMethod::Moments, "moments"},
     {TFitMethod::LMoments, "lmoments"},       {TFitMethod::MaximumLikelihood, "ml"},
-    {TFitMethod::WeightFunction, "weightfn"},
+    {TFitMethod::WeightFunction, "weightfn"}, {TFitMethod::ExpectedMoments, "ema"},
 };
 
 } // namespace
@@ -29,10 +29,16 @@ std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method) {
         return TEstimationMethod::MaximumLikelihood;
     case TFitMethod::WeightFunction:
         return TEstimationMethod::WeightFunction;
+    case TFitMethod::ExpectedMoments:
+        return TEstimationMethod::ExpectedMoments;
     case TFitMethod::Optimise:
         break;
     }
     return std::nullopt;
+}
+
+bool FitMethodTakesType(TFitMethod method, TMatchLineType type) {
+    return method != TFitMethod::ExpectedMoments || type == mltP3 || type == mltLogP3;
 }
 
 std::string FitMethodName(TFitMethod method) {

@@ -14,17 +14,22 @@
 
 namespace tarn {
 
-// WeightFunction comes last so that the methods' earlier positions (in lists and boxes) stay as they were.
-enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood, WeightFunction };
+// WeightFunction and ExpectedMoments come last so that the methods' earlier positions (in lists and
+// boxes) stay as they were.
+enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood, WeightFunction, ExpectedMoments };
 
-inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise, TFitMethod::Moments,
-                                               TFitMethod::LMoments, TFitMethod::MaximumLikelihood,
-                                               TFitMethod::WeightFunction};
+inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise,         TFitMethod::Moments,
+                                               TFitMethod::LMoments,         TFitMethod::MaximumLikelihood,
+                                               TFitMethod::WeightFunction, TFitMethod::ExpectedMoments};
+
+// Whether the method fits curves of the type at all (the expected moments fit Pearson III and
+// log-Pearson III only).
+bool FitMethodTakesType(TFitMethod method, TMatchLineType type);
 
 // The estimation method behind a fit method; nothing for the optimiser's fit.
 std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method);
 
-// "optimise", "moments", "lmoments", "ml", "weightfn".
+// "optimise", "moments", "lmoments", "ml", "weightfn", "ema".
 std::string FitMethodName(TFitMethod method);
 // The method named (letter case ignored), or nothing.
 std::optional<TFitMethod> FitMethodFromName(std::string_view name);

@@ -105,6 +105,36 @@ void TTarnChartContent::Append(std::shared_ptr<TChartSeries> ASeries) {
     Notify({TChartChangeKind::SeriesAdded, raw});
 }
 
+bool HasStatedThreshold(const std::vector<std::optional<double>>& thresholds) {
+    for (const auto& t : thresholds)
+        if (t)
+            return true;
+    return false;
+}
+
+json ThresholdsJson(const std::vector<std::optional<double>>& thresholds) {
+    json a = json::array();
+    for (const auto& t : thresholds)
+        a.push_back(t ? json(*t) : json(nullptr));
+    return a;
+}
+
+std::vector<std::optional<double>> ThresholdsOfJson(const json& v, const std::string& what) {
+    if (!v.is_array())
+        throw ESeriesDescription(what + " is not an array");
+    std::vector<std::optional<double>> out;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (v[k].is_null()) {
+            out.emplace_back();
+            continue;
+        }
+        if (!v[k].is_number() || !std::isfinite(v[k].get<double>()))
+            throw ESeriesDescription(what + " entry " + std::to_string(k + 1) + " is not a finite number");
+        out.emplace_back(v[k].get<double>());
+    }
+    return out;
+}
+
 TSourcePointSeries* TTarnChartContent::AddSourcePointSeries() {
     auto series = std::make_shared<TSourcePointSeries>();
     series->FName = FreeSourceSeriesName();
@@ -177,6 +207,8 @@ TSourcePointSeries* TTarnChartContent::AddSourceSeries(const json& d) {
     if (auto it = d.find("PlottingPosition"); it != d.end() && it->is_string())
         if (const auto position = PlottingPositionFromName(it->get<std::string>()))
             series->SetPlottingPosition(*position);
+    if (const json* t = ArrayOrNull(d, "Thresholds"))
+        series->SetThresholds(ThresholdsOfJson(*t, "\"Thresholds\""));
     series->FName = FreeSourceSeriesName();
     series->FColor = NextPaletteColor();
     TSourcePointSeries* raw = series.get();

@@ -5,6 +5,7 @@
 // documents read and write it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ class ESeriesDescription : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// The perception thresholds of an observed series' surveyed groups as a description or a document keeps
+// them: an array with one entry per group, a number or null where the group states none.
+bool HasStatedThreshold(const std::vector<std::optional<double>>& thresholds);
+nlohmann::ordered_json ThresholdsJson(const std::vector<std::optional<double>>& thresholds);
+// Raises ESeriesDescription, naming `what`, for anything but an array of finite numbers and nulls.
+std::vector<std::optional<double>> ThresholdsOfJson(const nlohmann::ordered_json& v, const std::string& what);
 
 enum class TChartChangeKind {
     SeriesAdded,   // Series was appended at the end of the list

@@ -1,6 +1,7 @@
 #pragma once
 // An observed series: one point per value at its empirical exceedance frequency, with a weight and a
 // group number per point and the series' sample statistics.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ class TSourcePointSeries : public TChartSeries {
     // The plotting position the frequencies were computed at (they are stored as plotted).
     TPlottingPosition PlottingPosition() const { return FPlottingPosition; }
     void SetPlottingPosition(TPlottingPosition v) { FPlottingPosition = v; }
+    // The perception threshold stated for each surveyed group (index k - 1 for group k), nothing where a
+    // group states none; empty when no group states one.
+    const std::vector<std::optional<double>>& Thresholds() const { return FThresholds; }
+    void SetThresholds(std::vector<std::optional<double>> v) { FThresholds = std::move(v); }
 
   private:
     std::vector<double> FP_StdValues;
@@ -60,6 +65,7 @@ class TSourcePointSeries : public TChartSeries {
     double FEx = 0, FCv = 0, FCs = 0;
     double FLnEx = 0, FLnCv = 0, FLnCs = 0;
     TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
+    std::vector<std::optional<double>> FThresholds;
 };
 
 } // namespace tarn

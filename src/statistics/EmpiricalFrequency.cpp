@@ -53,6 +53,8 @@ const char* SheetColumnCaption(int column) {
         return "考证期(年)";
     case scSurveyCount:
         return "考证系列点子数目";
+    case scSurveyThreshold:
+        return "门槛值";
     default:
         return "";
     }
@@ -155,6 +157,18 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
         if (s.Count < 1)
             ThrowSurvey(TSheetProblem::CountBelow1, "the group must hold at least 1 value", row,
                         scSurveyCount, s.Count, n);
+        // The groups run from the longest period to the shortest: a later group ranks below the earlier
+        // ones, so its period lies within theirs. A period as long or longer would rank its values
+        // within years the group above already accounts for.
+        if (k > 0 && s.Year >= surveys[k - 1].Year)
+            ThrowSurvey(TSheetProblem::PeriodsNotShrinking,
+                        Format("the survey period of %d years is not shorter than the %d years of survey row "
+                               "%d above it: the periods must shrink from the first group to the last",
+                               s.Year, surveys[k - 1].Year, row - 1),
+                        row, scSurveyYear, s.Year, n);
+        if (s.Threshold && !std::isfinite(*s.Threshold))
+            ThrowSurvey(TSheetProblem::ThresholdNotFinite, "the threshold is not a finite number", row,
+                        scSurveyThreshold, 0, n);
         if (s.Count > s.Year)
             ThrowSurvey(TSheetProblem::CountAbovePeriod,
                         "the group holds more values than its survey period has years", row, scSurveyCount,
@@ -235,6 +249,34 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
     for (int i = 0; i < n; ++i) {
         X[i] = values[i].X;
         LogDebugLazy([&] { return Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100); });
+    }
+
+    // The perception thresholds. In a group's years its surveyed floods were the only ones above the
+    // threshold, so it can lie no higher than the group's smallest value, and no value ranked below the
+    // group may lie above it (such a flood would belong to the group).
+    {
+        int first = 0;
+        for (std::size_t k = 0; k + 1 < surveys.size(); ++k) {
+            const int row = static_cast<int>(k) + 1;
+            const int last = first + surveys[k].Count - 1;
+            const double t = surveys[k].Threshold.value_or(X[last]);
+            if (t > X[last])
+                ThrowSurvey(TSheetProblem::ThresholdAboveValue,
+                            Format("the threshold %s lies above the surveyed value %s (row %d) of the group: "
+                                   "the surveyed floods are those above the threshold",
+                                   Number(t).c_str(), Number(X[last]).c_str(), values[last].Index),
+                            row, scSurveyThreshold, 0, n);
+            if (last + 1 < n && X[last + 1] > t)
+                ThrowSurvey(TSheetProblem::ValueAboveThreshold,
+                            Format("the value %s (row %d) lies above the group's threshold %s but is not in the "
+                                   "group: in the group's years only its surveyed floods exceeded the "
+                                   "threshold",
+                                   Number(X[last + 1]).c_str(), values[last + 1].Index, Number(t).c_str()),
+                            row, scSurveyThreshold, 0, values[last + 1].Index);
+            out.Thresholds.push_back(t);
+            first = last + 1;
+        }
+        out.Surveys = series.Surveys;
     }
 
     // The points.

@@ -23,6 +23,7 @@ enum TSheetColumn : int {
     scValue = 1,       // "系列*"
     scSurveyYear = 2,  // "考证期(年)"
     scSurveyCount = 3, // "考证系列点子数目"
+    scSurveyThreshold = 4, // "门槛值": the group's perception threshold, optional
 };
 
 // One value of an observed series with its label (usually the year).
@@ -77,6 +78,10 @@ struct TEmpiricalFrequencyResult {
     int LnStatsRow = 0;
     // The three read-only boxes: Ex to 2 decimals, Cv to 3, Cs to 2, general number format.
     std::string ExText, CvText, CsText;
+    // The surveyed groups as given (the ordinary values not listed), and each group's perception
+    // threshold as the censored estimators read it: the stated one, else the smallest value of the group.
+    TSurveyArray Surveys;
+    std::vector<double> Thresholds;
 };
 
 // What is wrong with the survey rows, so that front ends can word it in their own terms.
@@ -89,14 +94,19 @@ enum class TSheetProblem {
     PeriodShorterThanRecord, // a period is shorter than the values it ranks
     CountsAboveValues,       // the groups hold more values than there are
     NoOrdinaryValues,        // the groups take every value
+    PeriodsNotShrinking,     // a group's period is not shorter than the period of the group above it
+    ThresholdNotFinite,      // a stated threshold is not a finite number
+    ThresholdAboveValue,     // a stated threshold lies above a surveyed value of its group
+    ValueAboveThreshold,     // a value below the group (in no group above) lies above its threshold
 };
 
 // Survey rows that break the data model. `Row` is the group (survey row k of the sheet, the k-th
 // --survey option; 1 when there are no values at all), `Column` the TSheetColumn of the number at fault
 // (scValue when values are missing), `Given` that number (the period or the count), `Values` the number
 // of values concerned (for PeriodShorterThanRecord those the period must cover, that is the values of
-// this group and of every group below it; otherwise every value of the series). `Reason` is the message
-// without its "survey row k: " prefix.
+// this group and of every group below it; for ValueAboveThreshold the position of that value in the entry
+// order, its sheet row; otherwise every value of the series). `Reason` is the message without its
+// "survey row k: " prefix.
 class ESheetError : public EInputError {
   public:
     ESheetError(const std::string& reason, int row, int column, TSheetProblem problem, int given, int values)

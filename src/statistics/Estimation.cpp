@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "statistics/HistoricalFloods.h"
 #include "statistics/LMoments.h"
 #include "statistics/MaximumLikelihood.h"
 #include "statistics/ShapeCurves.h"
@@ -32,6 +33,7 @@ constexpr TMethodInfo kMethods[] = {
     {TEstimationMethod::LMoments, "lmoments"},
     {TEstimationMethod::MaximumLikelihood, "ml"},
     {TEstimationMethod::WeightFunction, "weightfn"},
+    {TEstimationMethod::ExpectedMoments, "ema"},
 };
 
 // Whether the type's skew is estimated from the sample (not fixed by the type).
@@ -143,7 +145,9 @@ TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
     case TEstimationMethod::LMoments:
         return LMomentEstimate(AType, sample.Points);
     case TEstimationMethod::MaximumLikelihood:
-        return MaximumLikelihoodEstimate(AType, sample.Points);
+        return MaximumLikelihoodEstimate(AType, sample);
+    case TEstimationMethod::ExpectedMoments:
+        return ExpectedMomentsEstimate(AType, sample);
     }
     throw EInvalidArgument("unknown estimation method " + std::to_string(static_cast<int>(method)));
 }

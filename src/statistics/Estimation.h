@@ -26,13 +26,13 @@
 
 namespace tarn {
 
-enum class TEstimationMethod { Moments, LMoments, MaximumLikelihood, WeightFunction };
+enum class TEstimationMethod { Moments, LMoments, MaximumLikelihood, WeightFunction, ExpectedMoments };
 
 inline constexpr TEstimationMethod AllEstimationMethods[] = {
     TEstimationMethod::Moments, TEstimationMethod::LMoments, TEstimationMethod::MaximumLikelihood,
-    TEstimationMethod::WeightFunction};
+    TEstimationMethod::WeightFunction, TEstimationMethod::ExpectedMoments};
 
-// "moments", "lmoments", "ml", "weightfn".
+// "moments", "lmoments", "ml", "weightfn", "ema".
 std::string EstimationMethodName(TEstimationMethod method);
 // The method named (letter case ignored), or nothing.
 std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name);
@@ -47,6 +47,8 @@ enum class TEstimationProblem {
     NoLikelihoodMaximum, // the likelihood has no (interior) maximum
     NotConverged,        // the optimiser found no usable maximum
     Unrepresentable,     // the parameters overflow or are refused by the curve
+    SurveyInconsistent,  // the surveyed groups cannot be read as censored years (see HistoricalFloods.h)
+    MethodNotForType,    // the method has no estimate for curves of the type
 };
 
 class EEstimationError : public EMathError {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "statistics/Densities.h"
+#include "statistics/HistoricalFloods.h"
 #include "statistics/LMoments.h"
 #include "statistics/ShapeCurves.h"
 
@@ -36,10 +37,18 @@ struct TSearch {
     TMatchLineType Type;
     const std::vector<TEmpiricalPoint>* Points;
     double Centre, Scale; // the variables are (mean - Centre) / Scale, ln(sigma / Scale) [, Cs]
+    // The censored reading of surveyed groups; without it, the likelihood of the unified sample.
+    const TCensoredSample* Censored = nullptr;
     TCurveParams Curve(const double* v) const {
         const double mean = Centre + Scale * v[0], sigma = Scale * std::exp(v[1]);
         TCurveParams c;
-        if (Type == mltGumbel) {
+        if (Type == mltNormal) {
+            c = {mean, sigma / mean, 0};
+        } else if (Type == mltLogNormal) {
+            // mean and sigma of ln X.
+            const double cv = std::sqrt(std::expm1(sigma * sigma));
+            c = {std::exp(mean + sigma * sigma / 2), cv, 3 + cv * cv};
+        } else if (Type == mltGumbel) {
             // Location and scale of the Gumbel curve: v[0] is the location u, sigma its scale alpha.
             const double ex = mean + kEulerGamma * sigma;
             c.Ex = ex;
@@ -55,7 +64,7 @@ struct TSearch {
     double Cost(const double* v) const {
         try {
             const TCurveParams c = Curve(v);
-            const auto ll = WeightedLogLikelihood(Type, c, *Points);
+            const auto ll = Censored ? CensoredLogLikelihood(Type, c, *Censored) : WeightedLogLikelihood(Type, c, *Points);
             return ll ? -*ll : kNoLikelihood;
         } catch (const EMathError&) {
             return kNoLikelihood;
@@ -104,10 +113,11 @@ double Minimise(const TSearch& search, std::vector<double>& v, const std::vector
     return best;
 }
 
-TCurveParams GumbelML(const std::vector<TEmpiricalPoint>& points, const TCurveParams& start) {
+TCurveParams GumbelML(const std::vector<TEmpiricalPoint>& points, const TCurveParams& start,
+                      const TCensoredSample* censored) {
     const double sigma = start.Ex * start.Cv;
     const double alpha = std::sqrt(6.0) * sigma / M_PI;
-    TSearch s{mltGumbel, &points, start.Ex - kEulerGamma * alpha, alpha};
+    TSearch s{mltGumbel, &points, start.Ex - kEulerGamma * alpha, alpha, censored};
     std::vector<double> v = {0, 0};
     const double cost = Minimise(s, v, {}, {});
     if (!(cost < kNoLikelihood))
@@ -117,9 +127,9 @@ TCurveParams GumbelML(const std::vector<TEmpiricalPoint>& points, const TCurvePa
 }
 
 TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>& points, TCurveParams start,
-                        const char* curve) {
+                        const char* curve, const TCensoredSample* censored) {
     const double sigma0 = std::fabs(start.Ex * start.Cv);
-    TSearch s{type, &points, start.Ex, sigma0};
+    TSearch s{type, &points, start.Ex, sigma0, censored};
     // Shapes of 1 and more: |Cs| <= 2. A start beyond, or one under which a value is impossible (its bound
     // past a value), has its skew brought towards 0, where every value is possible.
     double cs = std::clamp(start.Cs_Cv * start.Cv, -1.9, 1.9);
@@ -159,13 +169,13 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
 // bound and the likelihood grows without bound as the bound closes in on the largest value). A maximum on
 // an edge of that range is no maximum and is refused.
 TCurveParams ShapeCurveML(TMatchLineType type, const std::vector<TEmpiricalPoint>& points,
-                          TCurveParams start) {
+                          TCurveParams start, const TCensoredSample* censored) {
     const std::string curve = MatchLineTypeToStr(type);
     const TSkewRange admissible = AdmissibleSkewRange(type);
     const double lo = type == mltGEV ? -2.0 : admissible.Min, hi = admissible.Max;
     // Every value is possible under the unbounded shape: Gumbel for GEV, logistic and normal for the others.
     const double neutral = type == mltGEV ? GevSkewness(0) : 0.0;
-    TSearch s{type, &points, start.Ex, std::fabs(start.Ex * start.Cv)};
+    TSearch s{type, &points, start.Ex, std::fabs(start.Ex * start.Cv), censored};
     const double inset = 1e-3 * (hi - lo);
     std::vector<double> v = {0, 0, std::clamp(start.Cs_Cv * start.Cv, lo + inset, hi - inset)};
     for (int k = 0; k < 60 && !(s.Cost(v.data()) < kNoLikelihood); ++k)
@@ -211,7 +221,10 @@ std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurvePa
     return ll;
 }
 
-TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
+namespace {
+
+TCurveParams MaximumLikelihoodOf(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                                 const TCensoredSample* censored) {
     const bool three = MatchLineUsesSkew(AType);
     const std::size_t need = three ? 3 : 2;
     if (points.size() < need)
@@ -242,6 +255,23 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
         WeightedMeanVariance(x, points, mean, var);
         if (!(var > 0))
             RefuseEstimate(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
+        if (censored) {
+            // No closed form once years are known only to have stayed below a threshold: the search,
+            // from the unified sample's estimate, over the mean and ln sigma (of ln X for log-normal).
+            TSearch s{AType, &points, mean, std::sqrt(var), censored};
+            std::vector<double> v = {0, 0};
+            const double cost = Minimise(s, v, {}, {});
+            if (!(cost < kNoLikelihood))
+                RefuseEstimate(TEstimationProblem::NotConverged,
+                               "maximum likelihood found no " + MatchLineTypeToStr(AType) +
+                                   " curve under which the sample is possible");
+            if (AType == mltNormal && !(s.Centre + s.Scale * v[0] > 0))
+                RefuseEstimate(TEstimationProblem::MeanNotPositive,
+                               "the maximum-likelihood mean " + EstimateText(s.Centre + s.Scale * v[0]) +
+                                   " is not positive, which no normal curve has");
+            c = s.Curve(v.data());
+            break;
+        }
         if (AType == mltNormal) {
             c = {mean, std::sqrt(var) / mean, 0};
             if (!(mean > 0))
@@ -255,16 +285,17 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
         break;
     }
     case mltGumbel:
-        c = GumbelML(points, LMomentEstimate(mltGumbel, points));
+        c = GumbelML(points, LMomentEstimate(mltGumbel, points), censored);
         break;
     case mltP3:
-        c = Pearson3ML(AType, points, LMomentEstimate(mltP3, points), "Pearson III");
+        c = Pearson3ML(AType, points, LMomentEstimate(mltP3, points), "Pearson III", censored);
         break;
     case mltLogP3:
-        c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III");
+        c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III", censored);
         break;
     case mltGEV:
     case mltGLO:
+<<<<<<< HEAD
     case mltLN3: {
         TCurveParams start;
         try {
@@ -280,6 +311,10 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
             start = {mean, std::sqrt(var) / mean, 0};
         }
         c = ShapeCurveML(AType, points, start);
+=======
+    case mltLN3:
+        c = ShapeCurveML(AType, points, LMomentEstimate(AType, points), censored);
+>>>>>>> 5a075f4 (Historical floods: perception thresholds, censored ml, ema (WIP))
         break;
     }
     default:
@@ -287,6 +322,19 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
     }
     CheckEstimate(AType, c, "the maximum-likelihood estimate");
     return c;
+}
+
+} // namespace
+
+TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
+    return MaximumLikelihoodOf(AType, points, nullptr);
+}
+
+TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
+    if (sample.Surveys.empty())
+        return MaximumLikelihoodOf(AType, sample.Points, nullptr);
+    const TCensoredSample censored = CensoredSampleOf(sample);
+    return MaximumLikelihoodOf(AType, sample.Points, &censored);
 }
 
 } // namespace tarn

@@ -1,8 +1,9 @@
 #pragma once
 // Maximum-likelihood estimates of the curve types, surveyed floods included.
 //
-// The likelihood is that of the unified sample: ln L = n sum_i w_i ln f(x_i) over the n points with
-// their weights w_i in the mean (1/n each without surveyed floods, so the plain log-likelihood). The
+// Without surveyed floods the likelihood is the plain one, ln L = sum_i ln f(x_i). With them it is the
+// censored likelihood of HistoricalFloods.h; the unified sample's weighted form n sum_i w_i ln f(x_i)
+// (weights w_i in the mean) remains for points that come without their survey periods. The
 // normal and log-normal curves have closed forms (the weighted mean and variance of X, of ln X); the
 // Gumbel, Pearson III and log-Pearson III curves are fitted by NLopt's Nelder-Mead simplex started from
 // the L-moment estimate.
@@ -28,5 +29,10 @@ std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurvePa
 // Throws EEstimationError (TooFewValues, NonPositiveValue, MeanNotPositive, NoSpread,
 // NoLikelihoodMaximum, NotConverged, Unrepresentable).
 TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+
+// The estimate of a computed series: without surveyed groups the one above; with them the maximum of
+// the censored likelihood (CensoredLogLikelihood of HistoricalFloods.h), which reads each group's
+// unrecorded years by the probability of staying below its threshold (SurveyInconsistent besides).
+TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
 
 } // namespace tarn

@@ -20,10 +20,18 @@ namespace tarn {
 
 // One surveyed extraordinary group: `Year` is the survey period in years (not a calendar year),
 // `Count` the number of values that belong to the group. `Color` is carried for the chart only.
+// `Threshold` is the group's perception threshold X0 when the survey states one: in the group's years
+// the surveyed floods were the only ones above it. Without it the threshold is the smallest surveyed
+// value of the group.
 struct TSurvey {
+    TSurvey() = default;
+    TSurvey(std::int32_t year, std::int32_t count, std::int32_t color = 0,
+            std::optional<double> threshold = std::nullopt)
+        : Year(year), Count(count), Color(color), Threshold(threshold) {}
     std::int32_t Year = 0;
     std::int32_t Count = 0;
     std::int32_t Color = 0;
+    std::optional<double> Threshold;
 };
 using TSurveyArray = std::vector<TSurvey>;
 

@@ -97,8 +97,10 @@ double DesignVarianceFactor(TMatchLineType AType, double P, const TCurveParams& 
 
 int StandardErrorSampleSize(const std::vector<TEmpiricalPoint>& points) {
     for (const TEmpiricalPoint& p : points)
-        if (p.Group == 1 && p.MeanWeight > 0)
-            return static_cast<int>(std::lround(1 / p.MeanWeight));
+        if (p.Group != 0)
+            throw ESettingError("the analytic standard error has no sample size for a series with surveyed "
+                                "floods (the survey period would understate it, the values alone ignore "
+                                "the surveyed floods); the bootstrap gives its interval");
     return static_cast<int>(points.size());
 }
 

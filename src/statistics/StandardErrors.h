@@ -78,8 +78,10 @@ double Pearson3FrequencyFactorSlope(double Cs, double P);
 // here raises ESettingError (its interval comes from the bootstrap).
 double DesignVarianceFactor(TMatchLineType AType, double P, const TCurveParams& curve);
 
-// The n the formulas use for a sample: the number of points, or with surveyed groups the survey period
-// of the first group (read from its points' weight in the mean, 1 / period).
+// The n the formulas use for a sample: the number of points. With surveyed groups there is no such n
+// (the N years of the survey hold only n values, and neither is the sample size of the formulas: N
+// understates the standard error, n ignores the surveyed floods), so ESettingError is raised, naming
+// the bootstrap, which simulates the surveyed years as the estimators read them.
 int StandardErrorSampleSize(const std::vector<TEmpiricalPoint>& points);
 
 // The least n the formulas accept: the number of parameters of the type (3 where a skewness is estimated).

@@ -197,6 +197,10 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
         {1, 2, "1", "第一组的考证期至少为2年"},
         {1, 2, "5", "考证期（5年）短于它所包含的实测系列"},
         {1, 3, "10", "考证系列占用了全部10个系列值"},
+        {1, 4, "高", "第1行“门槛值”列的“高”不是有效的数值"},
+        {1, 4, "960", "门槛值高于本组的考证洪水"},
+        {1, 4, "590", "第1行的系列值高于本组门槛值却不在本组中"},
+        {2, 2, "60", "考证期（60年）不短于上一组的考证期"},
     };
     for (const Row& b : bad) {
         SCOPED_TRACE(b.text);
@@ -204,6 +208,8 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
         json so = DialogObject();
         dlg.SetRefProperties(so);
         TypeExample(dlg, true);
+        if (b.row == 2 && b.column == 2) // a second group's count, for its period to be read
+            dlg.Sheet()->SetCellText(2, 3, QStringLiteral("1"));
         dlg.Sheet()->SetCellText(b.row, b.column, QString::fromUtf8(b.text));
         EXPECT_FALSE(dlg.Calculate());
         EXPECT_TRUE(dlg.ErrorText().contains(QString::fromUtf8(b.expectInError)))
@@ -221,10 +227,15 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
         EXPECT_EQ(dlg.Sheet()->CellText(10, 1), QStringLiteral("250"));
 
         // Mending the cell lets OK through.
-        dlg.Sheet()->SetCellText(b.row, b.column,
-                                 b.column == 1   ? QStringLiteral("500")
-                                 : b.column == 2 ? QStringLiteral("50")
-                                                 : QStringLiteral("2"));
+        const bool secondGroup = b.row == 2 && b.column == 2;
+        if (secondGroup) // a second group, mended by dropping it
+            dlg.Sheet()->SetCellText(b.row, b.column, QString());
+        else
+            dlg.Sheet()->SetCellText(b.row, b.column,
+                                     b.column == 1   ? QStringLiteral("500")
+                                     : b.column == 2 ? QStringLiteral("50")
+                                     : b.column == 4 ? QStringLiteral("700")
+                                                     : QStringLiteral("2"));
         dlg.accept();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(so["P0"].size(), 10u);
@@ -381,4 +392,22 @@ TEST(AskSourceSeries, PlottingPositionMovesTheFrequenciesAndIsKept) {
     QTest::mouseClick(again.btnOK, Qt::LeftButton);
     ASSERT_EQ(again.result(), QDialog::Accepted);
     EXPECT_FALSE(cunnane.contains("PlottingPosition")); // Weibull is written as it always was
+}
+
+// A group's perception threshold, typed in its own column, reaches the object only when one is stated.
+TEST(AskSourceSeries, ThresholdsAreWrittenOnlyWhenStated) {
+    for (const bool stated : {false, true}) {
+        TdlgAskSourceSeries dlg;
+        json so = DialogObject();
+        dlg.SetRefProperties(so);
+        TypeExample(dlg, true);
+        if (stated)
+            dlg.Sheet()->SetCellText(1, scSurveyThreshold, QStringLiteral("700.5"));
+        dlg.accept();
+        ASSERT_EQ(dlg.result(), QDialog::Accepted) << dlg.ErrorText().toStdString();
+        if (stated)
+            EXPECT_EQ(so["Thresholds"], json::parse("[700.5]"));
+        else
+            EXPECT_FALSE(so.contains("Thresholds"));
+    }
 }

@@ -164,6 +164,31 @@ TEST_F(CliBatch, EachStationIsTheFitOfItsSeriesWithItsSurveys) {
     EXPECT_EQ(plain[0], lines[0]);
 }
 
+// The survey file may carry a threshold column: an empty field states none (the same fits as without
+// the column); a threshold the values contradict fails that station alone, naming the threshold.
+TEST_F(CliBatch, TheSurveyFileCarriesThresholds) {
+    std::ofstream(dir + "/surveys.csv") << "station,period,count\nGao,120,2\n";
+    std::ofstream(dir + "/empty.csv") << "station,period,count,threshold\nGao,120,2,\n";
+    std::ofstream(dir + "/high.csv") << "station,period,count,threshold\nGao,120,2,1e9\n";
+    const std::vector<std::string> without = Batch({dir + "/long.csv", "--surveys", dir + "/surveys.csv"});
+    EXPECT_EQ(Batch({dir + "/long.csv", "--surveys", dir + "/empty.csv"}), without);
+    int failed = 0;
+    for (const std::string& line : Batch({dir + "/long.csv", "--surveys", dir + "/high.csv"}, 1)) {
+        const auto j = nlohmann::json::parse(line);
+        if (j.contains("error")) {
+            ++failed;
+            EXPECT_EQ(j["station"], "Gao");
+            EXPECT_NE(j["error"].get<std::string>().find("the threshold 1000000000 lies above"), std::string::npos)
+                << j["error"];
+        }
+    }
+    EXPECT_EQ(failed, 1);
+    std::ofstream(dir + "/bad.csv") << "station,period,count,threshold\nGao,120,2,x\n";
+    const CliResult bad = RunCli({"batch", dir + "/long.csv", "--surveys", dir + "/bad.csv"});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("bad.csv:2 threshold: 'x' is not a number"), std::string::npos) << bad.Err;
+}
+
 // An estimation method and a plotting position reach every station as they reach fit.
 TEST_F(CliBatch, EstimationMethodsAndPlottingPositions) {
     const CliResult r = RunCli({"batch", dir + "/long.csv", "--method", "lmoments", "--plotting", "hazen"});

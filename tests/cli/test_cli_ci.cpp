@@ -29,16 +29,16 @@ std::string Peaks() {
 }
 
 // The analytic interval of a normal curve: SE = Ex Cv / sqrt(n) * sqrt(1 + z^2 / 2) from the fitted
-// parameters, n the number of values (50), or the first survey period (150) with a surveyed flood. The
+// parameters, n the number of values (50; a surveyed flood leaves it without one, refused below). The
 // default interval is two-sided on the scale of ln Xp (symmetric where Xp is not positive), `symmetric`
 // is Xp -+ z SE; the SE is the same.
 TEST(CliFitCi, AnalyticIntervalsInTheJson) {
     const double z = 1.6448536269514722;
     for (const char* method : {"analytic", "symmetric"})
-        for (const auto& [survey, n] :
-             {std::pair{std::string(), 50}, std::pair{std::string(" --survey 150:1"), 150}}) {
-            SCOPED_TRACE(std::string(method) + survey);
-            const CliResult r = Cli("fit " + Peaks() + survey +
+        {
+            SCOPED_TRACE(method);
+            const int n = 50;
+            const CliResult r = Cli("fit " + Peaks() +
                                     " --type normal --seed 1 --ci 0.9 --ci-method " + method + " --json");
             ASSERT_EQ(r.Status, 0) << r.Err;
             const auto j = nlohmann::ordered_json::parse(r.Out);
@@ -102,18 +102,20 @@ TEST(CliFitCi, BootstrapIsRepeatableWhateverTheThreads) {
         moved += p["design"][i]["upper"] != c["design"][i]["upper"];
     }
     EXPECT_GT(moved, 0);
-    // The moment estimate defaults to the analytic formulas.
+    // The moment estimate defaults to the analytic formulas, and to the bootstrap with surveyed floods.
     const CliResult m = Cli("fit " + Peaks() + " --method moments --ci 0.9 --json");
     ASSERT_EQ(m.Status, 0) << m.Err;
     EXPECT_EQ(nlohmann::ordered_json::parse(m.Out)["ci"]["method"], "analytic");
+    const CliResult ms =
+        Cli("fit " + Peaks() + " --survey 150:1 --method moments --seed 2 --ci 0.9 --replicates 100 --json");
+    ASSERT_EQ(ms.Status, 0) << ms.Err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(ms.Out)["ci"]["method"], "bootstrap");
 }
 
 TEST(CliFitCi, PlainTableGainsTheColumns) {
-    const CliResult r = Cli("fit " + Peaks() + " --survey 150:1 --seed 1 --ci 0.95 --ci-method analytic");
+    const CliResult r = Cli("fit " + Peaks() + " --seed 1 --ci 0.95 --ci-method analytic");
     ASSERT_EQ(r.Status, 0) << r.Err;
-    for (const char* text :
-         {"95 % analytic", "n = 150 (the survey period of the first group, an approximation)", "SE", "lower",
-          "upper"})
+    for (const char* text : {"95 % analytic", "n = 50", "SE", "lower", "upper"})
         EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
     // Without --ci nothing changes.
     const CliResult plain = Cli("fit " + Peaks() + " --seed 1 --json");
@@ -138,6 +140,9 @@ TEST(CliFitCi, RefusalsAreOneLineWithStatus2) {
         {"--replicates 500", "needs --ci"},
         {"--ci 0.9 --ci-method analytic --replicates 500", "bootstrap methods only"},
         {"--ci 0.9 --ci-method symmetric --threads 2", "bootstrap methods only"},
+        // Surveyed floods leave the formulas without a sample size: never the survey period.
+        {"--survey 150:1 --method moments --ci 0.9 --ci-method analytic",
+         "--ci-method analytic: the analytic standard error has no sample size for a series with surveyed floods"},
     };
     for (const auto& row : table) {
         const CliResult r = Cli(fit + row.args);

@@ -174,6 +174,30 @@ TEST(ResultDocument, PlottingPositionIsKeptOnlyWhenNotTheDefault) {
     EXPECT_EQ(o->PValues(), s->PValues());
 }
 
+// The surveyed groups' perception thresholds are kept under a key of their own, written only when a
+// group states one (null for a group that does not): a document without them is the text it always was.
+TEST(ResultDocument, ThresholdsAreKeptOnlyWhenStated) {
+    TTarnChartContent c;
+    TSourcePointSeries* s = c.AddSourcePointSeries();
+    s->AddPXp(0.02, 1200, 1.0, 1, "a");
+    s->AddPXp(0.04, 950, 1.0, 2, "b");
+    s->AddPXp(0.5, 500, 1.0, 0, "c");
+    const std::string plain = Payload(c);
+    EXPECT_EQ(plain.find("Thresholds"), std::string::npos);
+    s->SetThresholds({std::nullopt, std::nullopt});
+    EXPECT_EQ(Payload(c), plain) << "groups that state no threshold write nothing";
+    s->SetThresholds({1000.5, std::nullopt});
+    const json doc = BuildDocument(c);
+    EXPECT_EQ(doc["series"][0]["Thresholds"], json::parse("[1000.5,null]"));
+
+    TTarnChartContent read;
+    ASSERT_TRUE(ReadDocument(doc, read));
+    const auto* back = dynamic_cast<const TSourcePointSeries*>(read.Series(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Thresholds(), (std::vector<std::optional<double>>{1000.5, std::nullopt}));
+    EXPECT_EQ(Payload(read), Payload(c));
+}
+
 // A curve's confidence band is kept as settings under optional keys, written only for a band that is
 // shown; settings this version cannot take leave the band off and the curve opens.
 TEST(ResultDocument, ConfidenceBandSettingsAreKeptOnlyWhenShown) {
@@ -416,6 +440,8 @@ TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
         {"reference a text", doc("{" + curve + R"(,"RefSourcePointSeries":"1"})")},
         {"MatchLineType a number", doc("{" + curve + R"(,"MatchLineType":2})")},
         {"plotting position a number", with("PlottingPosition", "0.5")},
+        {"thresholds not an array", with("Thresholds", "1000")},
+        {"a threshold a text", with("Thresholds", R"(["1000"])")},
         {"a bad entry after good ones", doc("{" + point + "," + arrays + "},{" + curve + "},[]")},
     };
     TempFolder dir;

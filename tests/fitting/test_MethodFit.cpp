@@ -18,7 +18,7 @@ TEmpiricalFrequencyResult Example(TMatchLineType type, double last = 250) {
 }
 
 TEST(MethodFit, NamesRoundTrip) {
-    const char* names[] = {"optimise", "moments", "lmoments", "ml", "weightfn"};
+    const char* names[] = {"optimise", "moments", "lmoments", "ml", "weightfn", "ema"};
     ASSERT_EQ(std::size(AllFitMethods), std::size(names));
     for (std::size_t i = 0; i < std::size(names); ++i) {
         EXPECT_EQ(FitMethodName(AllFitMethods[i]), names[i]);

@@ -1,0 +1,249 @@
+#include "statistics/HistoricalFloods.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EstimationReference.h"
+#include "HistoricalReference.h"
+#include "statistics/MaximumLikelihood.h"
+
+using namespace tarn;
+
+namespace {
+
+const std::vector<double> kWorked = {600, 1200, 580, 950, 500, 450, 400, 380, 300, 250};
+
+TObservedSeries Series(const std::vector<double>& values, TSurveyArray groups = {}) {
+    TObservedSeries s;
+    for (double v : values)
+        s.Values.push_back({v, ""});
+    s.Surveys = std::move(groups);
+    return s;
+}
+
+TSurvey Group(int years, int count, std::optional<double> threshold = std::nullopt) {
+    TSurvey g;
+    g.Year = years;
+    g.Count = count;
+    g.Threshold = threshold;
+    return g;
+}
+
+// Without surveyed groups the censored reading has no unrecorded year, and the maximum-likelihood
+// estimate of a computed series is the plain one, to the bit, for every type.
+TEST(HistoricalFloods, WithoutGroupsTheLikelihoodIsThePlainOne) {
+    const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(Series(kWorked), mltP3);
+    const TCensoredSample censored = CensoredSampleOf(sample);
+    EXPECT_TRUE(censored.Below.empty());
+    EXPECT_EQ(censored.Years(), 10);
+    for (const TMatchLineType type : {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel, mltGEV, mltGLO, mltLN3}) {
+        SCOPED_TRACE(MatchLineTypeToStr(type));
+        const TCurveParams plain = MaximumLikelihoodEstimate(type, sample.Points);
+        const TCurveParams viaSample = MaximumLikelihoodEstimate(type, sample);
+        EXPECT_EQ(plain.Ex, viaSample.Ex);
+        EXPECT_EQ(plain.Cv, viaSample.Cv);
+        EXPECT_EQ(plain.Cs_Cv, viaSample.Cs_Cv);
+        const double a = *CensoredLogLikelihood(type, plain, censored);
+        const double b = *WeightedLogLikelihood(type, plain, sample.Points);
+        EXPECT_NEAR(a, b, 1e-12 * std::fabs(b));
+    }
+}
+
+// The normal curve with one group: sum ln phi((x - mu)/sigma)/sigma + U ln Phi((X0 - mu)/sigma), with
+// U = N - n unrecorded years, written out with erfc.
+TEST(HistoricalFloods, NormalWithOneGroupHasTheClosedForm) {
+    struct Case {
+        int Years;
+        std::optional<double> Threshold;
+        double Mean, Sd;
+    };
+    const Case cases[] = {{50, 900.0, 500, 250}, {50, std::nullopt, 500, 250}, {200, 700.0, 450, 180},
+                          {12, 960.0, 620, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Years);
+        const TEmpiricalFrequencyResult sample =
+            CalcEmpiricalFrequency(Series(kWorked, {Group(c.Years, 1, c.Threshold)}), mltNormal);
+        const double threshold = c.Threshold.value_or(1200);
+        double expected = 0;
+        for (double x : kWorked) {
+            const double z = (x - c.Mean) / c.Sd;
+            expected += -0.5 * z * z - std::log(c.Sd) - 0.5 * std::log(2 * M_PI);
+        }
+        expected += (c.Years - 10) * std::log(0.5 * std::erfc(-(threshold - c.Mean) / c.Sd / std::sqrt(2.0)));
+        const TCurveParams curve{c.Mean, c.Sd / c.Mean, 0};
+        const auto ll = CensoredLogLikelihood(mltNormal, curve, CensoredSampleOf(sample));
+        ASSERT_TRUE(ll.has_value());
+        EXPECT_NEAR(*ll, expected, 1e-11 * std::fabs(expected));
+    }
+}
+
+// Two groups: each accounts for the years its period adds to the next one, less its floods.
+TEST(HistoricalFloods, GroupsAccountForTheirOwnYears) {
+    const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(
+        Series(kWorked, {Group(300, 1, 1000.0), Group(100, 1, 900.0)}), mltP3);
+    const TCensoredSample c = CensoredSampleOf(sample);
+    ASSERT_EQ(c.Below.size(), 2u);
+    EXPECT_EQ(c.Below[0].Years, 300 - 100 - 1);
+    EXPECT_EQ(c.Below[0].Threshold, 1000);
+    EXPECT_EQ(c.Below[1].Years, 100 - 8 - 1);
+    EXPECT_EQ(c.Below[1].Threshold, 900);
+    EXPECT_EQ(c.Years(), 300);
+
+    // A period that adds fewer years than the group has floods cannot be read as censored years.
+    const TEmpiricalFrequencyResult tight =
+        CalcEmpiricalFrequency(Series(kWorked, {Group(30, 3), Group(28, 1)}), mltP3);
+    try {
+        CensoredSampleOf(tight);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EEstimationError& e) {
+        EXPECT_EQ(e.Problem, TEstimationProblem::SurveyInconsistent);
+        EXPECT_NE(std::string(e.what()).find("survey row 1"), std::string::npos) << e.what();
+    }
+}
+
+// Without surveyed groups the expected moments are the sample mean, standard deviation (n - 1) and
+// bias-corrected skewness n·Σd³/((n-1)(n-2)s³), of X and of ln X, a negative skew kept.
+TEST(HistoricalFloods, ExpectedMomentsWithoutGroupsAreTheSampleMoments) {
+    const std::vector<std::vector<double>> samples = {
+        kWorked,
+        {98, 97, 95, 96, 93, 90, 88, 99, 94, 85, 80, 70},
+        {0.31, 0.45, 0.22, 0.6, 0.38, 0.27, 0.52, 0.41, 0.19, 0.35, 0.72, 0.29},
+        {5, 7, 6},
+    };
+    for (const auto& values : samples) {
+        for (const TMatchLineType type : {mltP3, mltLogP3}) {
+            SCOPED_TRACE(values.size());
+            std::vector<double> y;
+            for (double v : values)
+                y.push_back(type == mltLogP3 ? std::log(v) : v);
+            const double n = static_cast<double>(y.size());
+            double mean = 0;
+            for (double v : y)
+                mean += v;
+            mean /= n;
+            double s2 = 0, s3 = 0;
+            for (double v : y)
+                s2 += (v - mean) * (v - mean), s3 += (v - mean) * (v - mean) * (v - mean);
+            const double sd = std::sqrt(s2 / (n - 1));
+            const double skew = n * s3 / ((n - 1) * (n - 2) * sd * sd * sd);
+            const TCurveParams p =
+                ExpectedMomentsEstimate(type, CalcEmpiricalFrequency(Series(values), mltP3));
+            EXPECT_DOUBLE_EQ(p.Ex, mean);
+            EXPECT_DOUBLE_EQ(p.Cv * p.Ex, sd);
+            EXPECT_DOUBLE_EQ(p.Cs_Cv * p.Cv, skew);
+        }
+    }
+}
+
+TEST(HistoricalFloods, ExpectedMomentsRefuseOtherTypes) {
+    const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(Series(kWorked), mltP3);
+    for (const TMatchLineType type : {mltNormal, mltLogNormal, mltGumbel, mltGEV, mltGLO, mltLN3}) {
+        try {
+            ExpectedMomentsEstimate(type, sample);
+            ADD_FAILURE() << MatchLineTypeToStr(type);
+        } catch (const EEstimationError& e) {
+            EXPECT_EQ(e.Problem, TEstimationProblem::MethodNotForType);
+        }
+    }
+}
+
+// The partial moments below t (Pearson's recursion) against numerical integration of the density.
+TEST(HistoricalFloods, PartialMomentsAgainstIntegration) {
+    int checked = 0;
+    for (const auto& r : histref::Load().Records) {
+        if (r.Kind != "partial")
+            continue;
+        const double g = r.Numbers[0], t = r.Numbers[1];
+        SCOPED_TRACE("g = " + std::to_string(g) + ", t = " + std::to_string(t));
+        const std::vector<double> m = Pearson3PartialMoments(g, t);
+        for (int k = 0; k <= 3; ++k)
+            EXPECT_NEAR(m[k], r.Numbers[2 + k], 1e-9 * std::max(1.0, std::fabs(r.Numbers[2 + k]))) << k;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// The censored maximum likelihood (normal, Gumbel, Pearson III) and the expected moments (Pearson III,
+// log-Pearson III) of series with one and two groups (stated
+// and default thresholds) against SciPy: our maximum is at least as high as SciPy's, and the curves agree.
+TEST(HistoricalFloods, EstimatesAgainstTheReference) {
+    const auto& ref = histref::Load();
+    int ml = 0, ema = 0;
+    for (const auto& r : ref.Records) {
+        if (r.Kind != "cml" && r.Kind != "ema")
+            continue;
+        const TMatchLineType type = testref::TypeOf(r.Words.at(1));
+        SCOPED_TRACE(r.Kind + " " + r.Words[0] + " " + r.Words[1]);
+        const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(ref.Series.at(r.Words[0]), mltP3);
+        if (r.Kind == "cml") {
+            const TCurveParams p = MaximumLikelihoodEstimate(type, sample);
+            const double llRef = r.Numbers[0];
+            const auto ll = CensoredLogLikelihood(type, p, CensoredSampleOf(sample));
+            ASSERT_TRUE(ll.has_value());
+            // The log types' density here is that of X, SciPy's that of ln X less ln x: the same.
+            EXPECT_GE(*ll, llRef - 1e-8 * std::fabs(llRef));
+            EXPECT_NEAR(p.Ex, r.Numbers[1], 1e-5 * std::fabs(r.Numbers[1]));
+            EXPECT_NEAR(p.Cv, r.Numbers[2], 1e-4 * std::fabs(r.Numbers[2]));
+            if (MatchLineUsesSkew(type))
+                EXPECT_NEAR(p.Cs_Cv * p.Cv, r.Numbers[3] * r.Numbers[2], 2e-4);
+            ++ml;
+        } else {
+            const TCurveParams p = ExpectedMomentsEstimate(type, sample);
+            EXPECT_NEAR(p.Ex, r.Numbers[0], 1e-10 * std::fabs(r.Numbers[0]));
+            EXPECT_NEAR(p.Cv, r.Numbers[1], 1e-8 * std::fabs(r.Numbers[1]));
+            EXPECT_NEAR(p.Cs_Cv * p.Cv, r.Numbers[2] * r.Numbers[1], 1e-8);
+            ++ema;
+        }
+    }
+    EXPECT_EQ(ml, 9);
+    EXPECT_EQ(ema, 6);
+}
+
+// Thresholds that contradict the values, and groups whose periods do not shrink, are refused with the
+// survey row and the column at fault.
+TEST(HistoricalFloods, InconsistentSurveysAreRefused) {
+    struct Case {
+        const char* Name;
+        TSurveyArray Groups;
+        TSheetProblem Problem;
+        int Row, Column;
+        const char* Words;
+    };
+    const Case cases[] = {
+        {"threshold above the group", {Group(50, 2, 960.0)}, TSheetProblem::ThresholdAboveValue, 1,
+         scSurveyThreshold, "threshold 960 lies above the surveyed value 950 (row 4)"},
+        {"record above the threshold", {Group(50, 1, 900.0)}, TSheetProblem::ValueAboveThreshold, 1,
+         scSurveyThreshold, "value 950 (row 4) lies above the group's threshold 900"},
+        {"lower group above the upper threshold", {Group(100, 1, 940.0), Group(50, 1)},
+         TSheetProblem::ValueAboveThreshold, 1, scSurveyThreshold, "value 950 (row 4)"},
+        {"periods growing", {Group(50, 2), Group(100, 1)}, TSheetProblem::PeriodsNotShrinking, 2,
+         scSurveyYear, "100 years is not shorter than the 50 years of survey row 1"},
+        {"periods equal", {Group(50, 1), Group(50, 1)}, TSheetProblem::PeriodsNotShrinking, 2, scSurveyYear,
+         "survey row 1"},
+        {"threshold not finite", {Group(50, 1, NAN)}, TSheetProblem::ThresholdNotFinite, 1, scSurveyThreshold,
+         "not a finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            CalcEmpiricalFrequency(Series(kWorked, c.Groups), mltP3);
+            ADD_FAILURE() << "no refusal";
+        } catch (const ESheetError& e) {
+            EXPECT_EQ(e.Problem, c.Problem);
+            EXPECT_EQ(e.Row, c.Row);
+            EXPECT_EQ(e.Column, c.Column);
+            EXPECT_NE(std::string(e.what()).find(c.Words), std::string::npos) << e.what();
+        }
+    }
+    // A threshold at the group's smallest value, or between it and the value below, is what the
+    // survey says; the series then carries it.
+    for (const double t : {950.0, 600.0, 700.0}) {
+        const auto r = CalcEmpiricalFrequency(Series(kWorked, {Group(50, 2, t)}), mltP3);
+        ASSERT_EQ(r.Thresholds.size(), 1u);
+        EXPECT_EQ(r.Thresholds[0], t);
+    }
+    EXPECT_EQ(CalcEmpiricalFrequency(Series(kWorked, {Group(50, 2)}), mltP3).Thresholds.at(0), 950);
+}
+
+} // namespace
