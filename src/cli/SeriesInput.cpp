@@ -287,9 +287,10 @@ TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLin
             e.Row >= 1 && e.Row <= static_cast<int>(input.Surveys.size())) {
             std::string reason = e.Reason;
             // The value at fault is named by its line of the file rather than its place in the series.
+            const std::string row = " (row " + std::to_string(e.Values) + ")";
             if (e.Problem == TSheetProblem::ValueAboveThreshold)
-                if (const auto at = reason.find(" (row " + std::to_string(e.Values) + ")"); at != std::string::npos)
-                    reason.replace(at, 7 + std::to_string(e.Values).size() + 1,
+                if (const auto at = reason.find(row); at != std::string::npos)
+                    reason.replace(at, row.size(),
                                    " (" + input.File + ":" + std::to_string(LineOfRow(input, e.Values)) + ")");
             throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " + reason);
         }

@@ -64,7 +64,7 @@ TEST_F(CompareCurvesTest, TableListsEveryTypeByEveryMethodAndAddsTheChosenCurve)
     TdlgCompareCurves::SetShowModalHook([&](TdlgCompareCurves& dialog) {
         ++shown;
         QTableWidget* table = dialog.Table();
-        EXPECT_EQ(table->rowCount(), MatchLineTypeCount * 5);
+        EXPECT_EQ(table->rowCount(), MatchLineTypeCount * 5 + 2); // expected moments: P-III, log-P-III
         // Every row has numbers or says why not; numbered rows come first, best PPCC first.
         double previous = 2;
         bool failedSeen = false;

@@ -112,7 +112,8 @@ TEST(CliCompare, DefaultsCoverEveryTypeAndMethodAndTheOptimiserRowIsTheFit) {
                 seen.insert({f["type"].get<std::string>(), f["method"].get<std::string>()}).second;
             EXPECT_TRUE(once) << f.dump();
         }
-    EXPECT_EQ(seen.size(), std::size_t(tarn::MatchLineTypeCount) * 5);
+    // Five methods for every type, and the expected moments for P-III and log-P-III.
+    EXPECT_EQ(seen.size(), std::size_t(tarn::MatchLineTypeCount) * 5 + 2);
 
     const CliResult again =
         RunCli({"compare", Example("annual-peaks.csv"), "--survey", "150:1", "--seed", "4", "--json"});

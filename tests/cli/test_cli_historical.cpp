@@ -65,8 +65,8 @@ TEST(CliHistorical, CensoredEstimatorsReadTheThreshold) {
             EXPECT_EQ(r.Err, "");
             return nlohmann::json::parse(r.Out);
         };
-        const auto a = fit("150:1"), b = fit("150:1:3000"), plain = Cli("fit " + peaks + " --method " +
-                                                                         std::string(method) + " --json");
+        const auto a = fit("150:1"), b = fit("150:1:4315");
+        const CliResult plain = Cli("fit " + peaks + " --method " + std::string(method) + " --json");
         ASSERT_EQ(plain.Status, 0) << plain.Err;
         EXPECT_EQ(a["method"], method);
         EXPECT_NE(a["Ex"], b["Ex"]) << "the threshold enters the estimate";
@@ -74,7 +74,7 @@ TEST(CliHistorical, CensoredEstimatorsReadTheThreshold) {
         // 149 years below the largest flood pull the curve down against the 50 values alone.
         EXPECT_LT(a["design"][2]["Xp"].get<double>(), nlohmann::json::parse(plain.Out)["design"][2]["Xp"]);
     }
-    const CliResult note = Cli("fit " + peaks + " --survey 150:1:3000 --method lmoments");
+    const CliResult note = Cli("fit " + peaks + " --survey 150:1:4315 --method lmoments");
     EXPECT_EQ(note.Status, 0);
     EXPECT_NE(note.Err.find("lmoments does not read the perception thresholds"), std::string::npos) << note.Err;
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "EstimationReference.h"
 #include "HistoricalReference.h"
@@ -39,8 +41,21 @@ TEST(HistoricalFloods, WithoutGroupsTheLikelihoodIsThePlainOne) {
     EXPECT_EQ(censored.Years(), 10);
     for (const TMatchLineType type : {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel, mltGEV, mltGLO, mltLN3}) {
         SCOPED_TRACE(MatchLineTypeToStr(type));
-        const TCurveParams plain = MaximumLikelihoodEstimate(type, sample.Points);
-        const TCurveParams viaSample = MaximumLikelihoodEstimate(type, sample);
+        TCurveParams plain, viaSample;
+        try {
+            plain = MaximumLikelihoodEstimate(type, sample.Points);
+        } catch (const EEstimationError& e) {
+            // No maximum for this sample (Pearson III here): the same refusal either way.
+            try {
+                MaximumLikelihoodEstimate(type, sample);
+                ADD_FAILURE() << "the plain likelihood refuses, the sample's does not";
+            } catch (const EEstimationError& again) {
+                EXPECT_EQ(again.Problem, e.Problem);
+                EXPECT_STREQ(again.what(), e.what());
+            }
+            continue;
+        }
+        viaSample = MaximumLikelihoodEstimate(type, sample);
         EXPECT_EQ(plain.Ex, viaSample.Ex);
         EXPECT_EQ(plain.Cv, viaSample.Cv);
         EXPECT_EQ(plain.Cs_Cv, viaSample.Cs_Cv);
@@ -58,8 +73,8 @@ TEST(HistoricalFloods, NormalWithOneGroupHasTheClosedForm) {
         std::optional<double> Threshold;
         double Mean, Sd;
     };
-    const Case cases[] = {{50, 900.0, 500, 250}, {50, std::nullopt, 500, 250}, {200, 700.0, 450, 180},
-                          {12, 960.0, 620, 300}};
+    const Case cases[] = {{50, 1000.0, 500, 250}, {50, std::nullopt, 500, 250}, {200, 960.0, 450, 180},
+                          {12, 1100.0, 620, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Years);
         const TEmpiricalFrequencyResult sample =
@@ -114,9 +129,11 @@ TEST(HistoricalFloods, ExpectedMomentsWithoutGroupsAreTheSampleMoments) {
     for (const auto& values : samples) {
         for (const TMatchLineType type : {mltP3, mltLogP3}) {
             SCOPED_TRACE(values.size());
+            // In the series' order, largest first, as the points hold the values.
             std::vector<double> y;
             for (double v : values)
                 y.push_back(type == mltLogP3 ? std::log(v) : v);
+            std::sort(y.begin(), y.end(), std::greater<double>());
             const double n = static_cast<double>(y.size());
             double mean = 0;
             for (double v : y)
@@ -129,9 +146,9 @@ TEST(HistoricalFloods, ExpectedMomentsWithoutGroupsAreTheSampleMoments) {
             const double skew = n * s3 / ((n - 1) * (n - 2) * sd * sd * sd);
             const TCurveParams p =
                 ExpectedMomentsEstimate(type, CalcEmpiricalFrequency(Series(values), mltP3));
-            EXPECT_DOUBLE_EQ(p.Ex, mean);
-            EXPECT_DOUBLE_EQ(p.Cv * p.Ex, sd);
-            EXPECT_DOUBLE_EQ(p.Cs_Cv * p.Cv, skew);
+            EXPECT_EQ(p.Ex, mean);
+            EXPECT_EQ(p.Cv, sd / mean);
+            EXPECT_EQ(p.Cs_Cv, skew / (sd / mean));
         }
     }
 }

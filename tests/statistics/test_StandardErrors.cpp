@@ -251,8 +251,9 @@ TEST(StandardErrors, RefusesWhatHasNoInterval) {
     }
 }
 
-// n is the number of values, or with surveyed groups the period of the first group.
-TEST(StandardErrors, SampleSizeIsTheFirstSurveyPeriod) {
+// n is the number of values; with surveyed groups there is none (the survey period understated the
+// standard error), and the refusal names the bootstrap.
+TEST(StandardErrors, SampleSizeIsTheValuesAndRefusedWithSurveyedFloods) {
     std::vector<TEmpiricalPoint> plain(5);
     EXPECT_EQ(StandardErrorSampleSize(plain), 5);
     std::vector<TEmpiricalPoint> surveyed(30);
@@ -260,7 +261,12 @@ TEST(StandardErrors, SampleSizeIsTheFirstSurveyPeriod) {
         surveyed[i].Group = i == 0 ? 1 : i < 3 ? 2 : 0;
         surveyed[i].MeanWeight = i == 0 ? 1.0 / 150 : i < 3 ? 149.0 / 150 / 60 : 0.01;
     }
-    EXPECT_EQ(StandardErrorSampleSize(surveyed), 150);
+    try {
+        StandardErrorSampleSize(surveyed);
+        ADD_FAILURE() << "no refusal";
+    } catch (const ESettingError& e) {
+        EXPECT_NE(std::string(e.what()).find("the bootstrap gives its interval"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
