@@ -4,8 +4,9 @@
 // the true design value. Printed per interval construction: the coverage, the share of samples with the
 // truth below the lower limit ("below") and above the upper limit ("above": the interval too low, the
 // side that matters for a dam), and the binomial standard error of the coverage, sqrt(0.9 · 0.1 /
-// samples). The goal for
-// every row with n >= 30: coverage 0.87-0.93 and each side's misses 2-8 % (5 % nominal).
+// samples), and the estimator's mean relative error at both frequencies (its bias). The goal for
+// every row with n >= 30: coverage 0.87-0.93 and each side's misses 2-8 % (5 % nominal); with
+// surveyed floods also a bias within -+2 % at P = 1 %.
 //
 // A row gives two constructions from one run (RunCoverage): the analytic rows the two-sided interval on
 // the scale of ln Xp and the symmetric Xp -+ z SE (same estimate, same SE); the bootstrap rows the BCa
@@ -22,13 +23,19 @@
 //   nice -n 10 build/bin/interval_coverage                 # the whole table (Markdown)
 //   nice -n 10 build/bin/interval_coverage P-III           # rows whose label contains "P-III"
 //   nice -n 10 build/bin/interval_coverage --quick         # a tenth of the samples, for a first look
+//   nice -n 10 build/bin/interval_coverage --samples 400 --replicates 500   # caps on the bootstrap rows
+//   nice -n 10 build/bin/interval_coverage --analytic      # the analytic rows only (--bootstrap: the others)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fitting/IntervalCoverage.h"
@@ -38,6 +45,13 @@
 using namespace tarn;
 
 namespace {
+
+// Row labels built at run time, kept for the program's life.
+const char* Label(std::string text) {
+    static std::vector<std::unique_ptr<std::string>> kept;
+    kept.push_back(std::make_unique<std::string>(std::move(text)));
+    return kept.back()->c_str();
+}
 
 // A row of the table: its label (type and method) and the case.
 struct TRow {
@@ -101,6 +115,23 @@ std::vector<TRow> Rows() {
         rows.push_back({"GLO, L-moments", Resampled(mltGLO, kGlo, M::LMoments, n, 1000, 1000)});
         rows.push_back({"LN3, L-moments", Resampled(mltLN3, kLn3, M::LMoments, n, 1000, 1000)});
     }
+    // Surveyed floods: 40 recorded years and 1 flood surveyed in 150 years, or 2 in 300 years (the
+    // sample holds the recorded values and the surveyed ones). Every method reads the survey by the
+    // bootstrap, ml and ema as censored information, the others through the unified sample.
+    for (const auto& [label, surveys, n] : {std::tuple{"1 in 150 y", TSurveyArray{TSurvey(150, 1)}, 41},
+                                            std::tuple{"2 in 300 y", TSurveyArray{TSurvey(300, 2)}, 42}}) {
+        const std::pair<const char*, std::optional<M>> methods[] = {{"moments", M::Moments},
+                                                                    {"L-moments", M::LMoments},
+                                                                    {"ml", M::MaximumLikelihood},
+                                                                    {"ema", M::ExpectedMoments},
+                                                                    {"optimise", std::nullopt}};
+        for (const auto& [name, method] : methods) {
+            const bool costly = !method || *method == M::MaximumLikelihood;
+            TCoverageCase c = Resampled(mltP3, kP3, method, n, costly ? 200 : 1000, costly ? 200 : 1000);
+            c.Surveys = surveys;
+            rows.push_back({Label("P-III, " + std::string(name) + ", " + label), c});
+        }
+    }
     return rows;
 }
 
@@ -126,9 +157,19 @@ int main(int argc, char** argv) {
     RegisterSolvers();
     std::string filter;
     bool quick = false;
+    int maxSamples = 0, maxReplicates = 0;
+    bool analyticOnly = false, bootstrapOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--analytic") == 0)
+            analyticOnly = true;
+        else if (std::strcmp(argv[i], "--bootstrap") == 0)
+            bootstrapOnly = true;
+        else if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc)
+            maxSamples = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--replicates") == 0 && i + 1 < argc)
+            maxReplicates = std::atoi(argv[++i]);
         else
             filter = argv[i];
     }
@@ -136,9 +177,10 @@ int main(int argc, char** argv) {
     std::printf("Nominal 90 %% intervals; each cell: coverage (share with the truth below the lower limit : "
                 "above the upper limit).\n\n");
     std::printf(
-        "| type, estimation | n | interval | samples | B | P = 1 %% | P = 0.1 %% | SE | goal | failed | "
+        "| type, estimation | n | interval | samples | B | P = 1 %% | P = 0.1 %% | SE | goal | bias 1 %% | "
+        "bias 0.1 %% | failed | "
         "time |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     const std::vector<TRow> rows = Rows();
     const auto start = std::chrono::steady_clock::now();
@@ -149,6 +191,12 @@ int main(int argc, char** argv) {
         TCoverageCase c = row.Case;
         if (quick)
             c.Samples = std::max(20, c.Samples / 10);
+        if ((analyticOnly && !c.Analytic) || (bootstrapOnly && c.Analytic))
+            continue;
+        if (maxSamples > 0 && !c.Analytic)
+            c.Samples = std::min(c.Samples, maxSamples);
+        if (maxReplicates > 0 && !c.Analytic)
+            c.Replicates = std::max(100, std::min(c.Replicates, maxReplicates));
         const auto t0 = std::chrono::steady_clock::now();
         // The row's seed is its position in the table, so a row keeps its draws when others change.
         const TCoverageResult r = RunCoverage(c, DeriveSeed(20261216, i), threads);
@@ -157,11 +205,12 @@ int main(int argc, char** argv) {
         const char* names[2][2] = {{"analytic (ln Xp)", "symmetric"}, {"BCa", "percentile"}};
         const TCoverageTally* tallies[2] = {&r.First, &r.Second};
         for (int k = 0; k < 2; ++k)
-            std::printf("| %s | %d | %s | %d | %s | %s | %s | %.3f | %s | %d | %.0f s |\n", row.Label, c.N,
-                        names[c.Analytic ? 0 : 1][k], r.Done,
-                        c.Analytic ? "-" : std::to_string(c.Replicates).c_str(), Cell(*tallies[k], 0).c_str(),
-                        Cell(*tallies[k], 1).c_str(), se, r.Done > 0 && MeetsGoal(*tallies[k]) ? "yes" : "no",
-                        r.Failed, seconds);
+            std::printf(
+                "| %s | %d | %s | %d | %s | %s | %s | %.3f | %s | %+.1f %% | %+.1f %% | %d | %.0f s |\n",
+                row.Label, c.N, names[c.Analytic ? 0 : 1][k], r.Done,
+                c.Analytic ? "-" : std::to_string(c.Replicates).c_str(), Cell(*tallies[k], 0).c_str(),
+                Cell(*tallies[k], 1).c_str(), se, r.Done > 0 && MeetsGoal(*tallies[k]) ? "yes" : "no",
+                100 * r.RelativeBias[0], 100 * r.RelativeBias[1], r.Failed, seconds);
         if (r.Failed > 0)
             std::fprintf(stderr, "%s, n = %d: first failure: %s\n", row.Label, c.N, r.FirstFailure.c_str());
         std::fflush(stdout);

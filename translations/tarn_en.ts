@@ -324,6 +324,8 @@
     <message>
         <source>权函数法</source>
         <translation>Weight function</translation>
+    </message>
+    <message>
         <source>期望矩法</source>
         <translation>Expected moments</translation>
     </message>

@@ -18,8 +18,8 @@
 #include "app/InterfaceLanguage.h"
 #include "app/PasteTable.h"
 #include "app/WidgetMakers.h"
-#include "series/ChartContent.h"
 #include "base/MathError.h"
+#include "series/ChartContent.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
@@ -87,8 +87,9 @@ QString SurveyReason(const ESheetError& e) {
                    "考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数")
             .arg(e.Values);
     case TSheetProblem::PeriodsNotShrinking:
-        return QCoreApplication::translate("tarn::AskSourceSeries",
-                                           "考证期（%1年）不短于上一组的考证期，各组考证期应自第一组起逐组缩短")
+        return QCoreApplication::translate(
+                   "tarn::AskSourceSeries",
+                   "考证期（%1年）不短于上一组的考证期，各组考证期应自第一组起逐组缩短")
             .arg(e.Given);
     case TSheetProblem::ThresholdNotFinite:
         return QCoreApplication::translate("tarn::AskSourceSeries", "门槛值不是有限的数值");
@@ -96,8 +97,9 @@ QString SurveyReason(const ESheetError& e) {
         return QCoreApplication::translate("tarn::AskSourceSeries",
                                            "门槛值高于本组的考证洪水，门槛值不应高于本组最小的值");
     case TSheetProblem::ValueAboveThreshold:
-        return QCoreApplication::translate("tarn::AskSourceSeries",
-                                           "第%1行的系列值高于本组门槛值却不在本组中，考证期内只有本组洪水超过门槛值")
+        return QCoreApplication::translate(
+                   "tarn::AskSourceSeries",
+                   "第%1行的系列值高于本组门槛值却不在本组中，考证期内只有本组洪水超过门槛值")
             .arg(e.Values);
     default:
         return Q(e.what());

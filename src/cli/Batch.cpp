@@ -14,8 +14,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -285,18 +285,19 @@ void ReadSurveys(const fs::path& file, std::vector<Station>& stations,
     ReadCsv(
         file, {"station,period,count", "station,period,count,threshold"}, "--surveys",
         [&](const std::vector<std::string>& f, int lineNo) {
-        const std::string where = file.string() + ":" + std::to_string(lineNo);
-        const std::size_t columns = header.ends_with("threshold") ? 4 : 3;
-        if (f.size() != columns)
-            throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) + " fields");
-        if (allNames.count(f[0]) == 0)
-            throw CliError(where + ": station " + Quoted(f[0]) + " is not in the input");
-        const int period = ParseInt(f[1], where + " period");
-        const int count = ParseInt(f[2], where + " count");
-        std::string text = std::to_string(period) + ":" + std::to_string(count);
-        if (columns == 4 && !f[3].empty())
-            text += ":" + FormatGeneral(ParseDouble(f[3], where + " threshold"), 17);
-        groups[f[0]].push_back(text);
+            const std::string where = file.string() + ":" + std::to_string(lineNo);
+            const std::size_t columns = header.ends_with("threshold") ? 4 : 3;
+            if (f.size() != columns)
+                throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) +
+                               " fields");
+            if (allNames.count(f[0]) == 0)
+                throw CliError(where + ": station " + Quoted(f[0]) + " is not in the input");
+            const int period = ParseInt(f[1], where + " period");
+            const int count = ParseInt(f[2], where + " count");
+            std::string text = std::to_string(period) + ":" + std::to_string(count);
+            if (columns == 4 && !f[3].empty())
+                text += ":" + FormatGeneral(ParseDouble(f[3], where + " threshold"), 17);
+            groups[f[0]].push_back(text);
         },
         &header);
     for (Station& s : stations)

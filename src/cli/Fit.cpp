@@ -25,8 +25,8 @@
 #include "document/FitDocument.h"
 #include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
-#include "series/ChartContent.h"
 #include "optimisation/Registry.h"
+#include "series/ChartContent.h"
 #include "solvers/RegisterSolvers.h"
 
 namespace tarn::cli {

@@ -291,8 +291,10 @@ TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLin
             if (e.Problem == TSheetProblem::ValueAboveThreshold)
                 if (const auto at = reason.find(row); at != std::string::npos)
                     reason.replace(at, row.size(),
-                                   " (" + input.File + ":" + std::to_string(LineOfRow(input, e.Values)) + ")");
-            throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " + reason);
+                                   " (" + input.File + ":" + std::to_string(LineOfRow(input, e.Values)) +
+                                       ")");
+            throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " +
+                           reason);
         }
         if (e.Problem == TSheetProblem::NoValues)
             throw CliError(input.File + ": no values for the surveyed groups");

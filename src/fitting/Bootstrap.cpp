@@ -101,7 +101,8 @@ TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequenc
 TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
                         const std::atomic<bool>& stop) {
     try {
-        return EstimateSample(input, ReplicateSample(input, DrawReplicateSeries(input, seed)), seed, shared, stop);
+        return EstimateSample(input, ReplicateSample(input, DrawReplicateSeries(input, seed)), seed, shared,
+                              stop);
     } catch (const std::exception& e) {
         TReplicate out;
         out.Failure = e.what();

@@ -13,8 +13,8 @@
 //
 // Drawing a surveyed structure: the first group's N1-year period is simulated year by year; each group
 // k in turn keeps the A_k largest values among the latest N_k years not yet taken (with a stated
-// perception threshold, every value above it), and the ordinary values are the latest years left. Groups thus rank above the groups below them and above the
-// ordinary values, as the unified sample ranks them.
+// perception threshold, every value above it), and the ordinary values are the latest years left. Groups thus
+// rank above the groups below them and above the ordinary values, as the unified sample ranks them.
 //
 // Each replicate has its own generator, seeded from the run's seed and the replicate's index
 // (DeriveSeed), and writes only its own results, so the intervals do not depend on the number of

@@ -79,6 +79,10 @@ TSampleOutcome RunSample(const TCoverageCase& c, const TBootstrapInput& truth,
         TCoverageResult r;
         r.First = Empty(m);
         r.Second = Empty(m);
+        for (std::size_t k = 0; k < m; ++k)
+            r.RelativeBias.push_back(
+                DesignValue(c.Type, c.Frequencies[k], in.Curve.Ex, in.Curve.Cv, in.Curve.Cs_Cv) / trueXp[k] -
+                1);
         if (c.Analytic) {
             const int n = StandardErrorSampleSize(sample.Points);
             for (std::size_t k = 0; k < m; ++k) {
@@ -143,6 +147,7 @@ TCoverageResult RunCoverage(const TCoverageCase& c, std::uint64_t seed, int thre
     TCoverageResult total;
     total.First = Empty(c.Frequencies.size());
     total.Second = Empty(c.Frequencies.size());
+    total.RelativeBias.assign(c.Frequencies.size(), 0.0);
     for (const TSampleOutcome& o : outcomes) {
         if (!o.Result) {
             if (total.Failed++ == 0)
@@ -152,7 +157,11 @@ TCoverageResult RunCoverage(const TCoverageCase& c, std::uint64_t seed, int thre
         ++total.Done;
         Add(total.First, o.Result->First);
         Add(total.Second, o.Result->Second);
+        for (std::size_t k = 0; k < total.RelativeBias.size(); ++k)
+            total.RelativeBias[k] += o.Result->RelativeBias[k];
     }
+    for (double& b : total.RelativeBias)
+        b /= std::max(1, total.Done);
     return total;
 }
 

@@ -43,6 +43,8 @@ struct TCoverageTally {
 struct TCoverageResult {
     // Analytic: two-sided, symmetric. Bootstrap: BCa, percentile.
     TCoverageTally First, Second;
+    // Per frequency, the estimator's mean relative error over the samples done: mean(Xp / true Xp) - 1.
+    std::vector<double> RelativeBias;
     int Done = 0, Failed = 0;
     std::string FirstFailure; // by sample index
 };

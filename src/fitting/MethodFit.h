@@ -18,8 +18,8 @@ namespace tarn {
 // boxes) stay as they were.
 enum class TFitMethod { Optimise, Moments, LMoments, MaximumLikelihood, WeightFunction, ExpectedMoments };
 
-inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise,         TFitMethod::Moments,
-                                               TFitMethod::LMoments,         TFitMethod::MaximumLikelihood,
+inline constexpr TFitMethod AllFitMethods[] = {TFitMethod::Optimise,       TFitMethod::Moments,
+                                               TFitMethod::LMoments,       TFitMethod::MaximumLikelihood,
                                                TFitMethod::WeightFunction, TFitMethod::ExpectedMoments};
 
 // Whether the method fits curves of the type at all (the expected moments fit Pearson III and

@@ -267,12 +267,13 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                                    Number(t).c_str(), Number(X[last]).c_str(), values[last].Index),
                             row, scSurveyThreshold, 0, n);
             if (last + 1 < n && X[last + 1] > t)
-                ThrowSurvey(TSheetProblem::ValueAboveThreshold,
-                            Format("the value %s (row %d) lies above the group's threshold %s but is not in the "
-                                   "group: in the group's years only its surveyed floods exceeded the "
-                                   "threshold",
-                                   Number(X[last + 1]).c_str(), values[last + 1].Index, Number(t).c_str()),
-                            row, scSurveyThreshold, 0, values[last + 1].Index);
+                ThrowSurvey(
+                    TSheetProblem::ValueAboveThreshold,
+                    Format("the value %s (row %d) lies above the group's threshold %s but is not in the "
+                           "group: in the group's years only its surveyed floods exceeded the "
+                           "threshold",
+                           Number(X[last + 1]).c_str(), values[last + 1].Index, Number(t).c_str()),
+                    row, scSurveyThreshold, 0, values[last + 1].Index);
             out.Thresholds.push_back(t);
             first = last + 1;
         }

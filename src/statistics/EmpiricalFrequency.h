@@ -19,10 +19,10 @@ namespace tarn {
 // Column numbers of the entry sheet; row 0 holds the captions, data start at row 1. Survey row k of the
 // sheet (k = 1, 2, ...) describes surveyed group k, and the value in sheet row k is value k of the series.
 enum TSheetColumn : int {
-    scLabel = 0,       // "年份"
-    scValue = 1,       // "系列*"
-    scSurveyYear = 2,  // "考证期(年)"
-    scSurveyCount = 3, // "考证系列点子数目"
+    scLabel = 0,           // "年份"
+    scValue = 1,           // "系列*"
+    scSurveyYear = 2,      // "考证期(年)"
+    scSurveyCount = 3,     // "考证系列点子数目"
     scSurveyThreshold = 4, // "门槛值": the group's perception threshold, optional
 };
 

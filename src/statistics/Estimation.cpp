@@ -29,10 +29,8 @@ struct TMethodInfo {
     const char* Name;
 };
 constexpr TMethodInfo kMethods[] = {
-    {TEstimationMethod::Moments, "moments"},
-    {TEstimationMethod::LMoments, "lmoments"},
-    {TEstimationMethod::MaximumLikelihood, "ml"},
-    {TEstimationMethod::WeightFunction, "weightfn"},
+    {TEstimationMethod::Moments, "moments"},      {TEstimationMethod::LMoments, "lmoments"},
+    {TEstimationMethod::MaximumLikelihood, "ml"}, {TEstimationMethod::WeightFunction, "weightfn"},
     {TEstimationMethod::ExpectedMoments, "ema"},
 };
 

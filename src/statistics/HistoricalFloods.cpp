@@ -31,12 +31,14 @@ TCensoredSample CensoredSampleOf(const TEmpiricalFrequencyResult& sample) {
                            "survey row " + std::to_string(k + 1) + ": its " + std::to_string(s.Count) +
                                " surveyed floods do not fit in the " + std::to_string(s.Year - next) +
                                " years its period of " + std::to_string(s.Year) + " years adds to the " +
-                               (k + 1 < sample.Surveys.size() ? "next group's " + std::to_string(next) + " years"
-                                                              : std::to_string(next) + " recorded values") +
+                               (k + 1 < sample.Surveys.size()
+                                    ? "next group's " + std::to_string(next) + " years"
+                                    : std::to_string(next) + " recorded values") +
                                ", so the years that stayed below its threshold cannot be counted");
         if (unrecorded > 0) {
             if (k >= sample.Thresholds.size())
-                throw EInvalidArgument("the series carries no threshold for survey row " + std::to_string(k + 1));
+                throw EInvalidArgument("the series carries no threshold for survey row " +
+                                       std::to_string(k + 1));
             out.Below.push_back({sample.Thresholds[k], unrecorded});
         }
     }
@@ -116,9 +118,10 @@ TMoments SampleMoments(const std::vector<double>& y) {
 
 TCurveParams ExpectedMomentsEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
     if (AType != mltP3 && AType != mltLogP3)
-        RefuseEstimate(TEstimationProblem::MethodNotForType,
-                       "the expected moments algorithm fits Pearson III and log-Pearson III curves only, not " +
-                           MatchLineTypeToStr(AType));
+        RefuseEstimate(
+            TEstimationProblem::MethodNotForType,
+            "the expected moments algorithm fits Pearson III and log-Pearson III curves only, not " +
+                MatchLineTypeToStr(AType));
     const bool logs = AType == mltLogP3;
     const char* curve = logs ? "log-Pearson III" : "Pearson III";
     TCensoredSample censored = CensoredSampleOf(sample);
@@ -131,8 +134,9 @@ TCurveParams ExpectedMomentsEstimate(TMatchLineType AType, const TEmpiricalFrequ
     for (double x : censored.Values) {
         if (logs && !(x > 0))
             RefuseEstimate(TEstimationProblem::NonPositiveValue,
-                           "the value " + EstimateText(x) + " is not positive: a log-Pearson III curve takes "
-                                                            "only positive values");
+                           "the value " + EstimateText(x) +
+                               " is not positive: a log-Pearson III curve takes "
+                               "only positive values");
         y.push_back(logs ? std::log(x) : x);
     }
     for (auto& b : censored.Below) {
@@ -189,14 +193,16 @@ TCurveParams ExpectedMomentsEstimate(TMatchLineType AType, const TEmpiricalFrequ
             next.Sd = std::sqrt(c2 * s2 / N);
             next.Skew = c3 * s3 / (N * next.Sd * next.Sd * next.Sd);
             if (!std::isfinite(next.Mean) || !(next.Sd > 0) || !std::isfinite(next.Skew))
-                RefuseEstimate(TEstimationProblem::NotConverged,
-                               std::string("the expected moments of the ") + curve + " curve do not converge");
+                RefuseEstimate(TEstimationProblem::NotConverged, std::string("the expected moments of the ") +
+                                                                     curve + " curve do not converge");
             converged = std::fabs(next.Mean - m.Mean) <= 1e-12 * next.Sd &&
-                        std::fabs(next.Sd - m.Sd) <= 1e-12 * next.Sd && std::fabs(next.Skew - m.Skew) <= 1e-10;
+                        std::fabs(next.Sd - m.Sd) <= 1e-12 * next.Sd &&
+                        std::fabs(next.Skew - m.Skew) <= 1e-10;
             m = next;
         }
         if (!converged)
-            RefuseEstimate(TEstimationProblem::NotConverged, std::string("the expected moments of the ") + curve +
+            RefuseEstimate(TEstimationProblem::NotConverged, std::string("the expected moments of the ") +
+                                                                 curve +
                                                                  " curve do not settle in 1000 iterations");
     }
     if (!logs && !(m.Mean > 0))

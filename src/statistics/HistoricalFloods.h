@@ -26,8 +26,8 @@ struct TCensoredYears {
 };
 
 struct TCensoredSample {
-    std::vector<double> Values;         // every value known exactly, surveyed or recorded
-    std::vector<TCensoredYears> Below;  // one entry per group with unrecorded years
+    std::vector<double> Values;        // every value known exactly, surveyed or recorded
+    std::vector<TCensoredYears> Below; // one entry per group with unrecorded years
     // Whether the series had surveyed groups at all (then the plain weights of the values do not apply).
     bool Surveyed = false;
     int Years() const;

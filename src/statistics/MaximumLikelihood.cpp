@@ -64,7 +64,8 @@ struct TSearch {
     double Cost(const double* v) const {
         try {
             const TCurveParams c = Curve(v);
-            const auto ll = Censored ? CensoredLogLikelihood(Type, c, *Censored) : WeightedLogLikelihood(Type, c, *Points);
+            const auto ll = Censored ? CensoredLogLikelihood(Type, c, *Censored)
+                                     : WeightedLogLikelihood(Type, c, *Points);
             return ll ? -*ll : kNoLikelihood;
         } catch (const EMathError&) {
             return kNoLikelihood;
@@ -168,8 +169,8 @@ TCurveParams Pearson3ML(TMatchLineType type, const std::vector<TEmpiricalPoint>&
 // bounded: the admissible range, and for GEV Cs >= -2 (k <= 1; beyond, the density is infinite at the upper
 // bound and the likelihood grows without bound as the bound closes in on the largest value). A maximum on
 // an edge of that range is no maximum and is refused.
-TCurveParams ShapeCurveML(TMatchLineType type, const std::vector<TEmpiricalPoint>& points,
-                          TCurveParams start, const TCensoredSample* censored) {
+TCurveParams ShapeCurveML(TMatchLineType type, const std::vector<TEmpiricalPoint>& points, TCurveParams start,
+                          const TCensoredSample* censored) {
     const std::string curve = MatchLineTypeToStr(type);
     const TSkewRange admissible = AdmissibleSkewRange(type);
     const double lo = type == mltGEV ? -2.0 : admissible.Min, hi = admissible.Max;
@@ -295,7 +296,6 @@ TCurveParams MaximumLikelihoodOf(TMatchLineType AType, const std::vector<TEmpiri
         break;
     case mltGEV:
     case mltGLO:
-<<<<<<< HEAD
     case mltLN3: {
         TCurveParams start;
         try {
@@ -310,11 +310,7 @@ TCurveParams MaximumLikelihoodOf(TMatchLineType AType, const std::vector<TEmpiri
                 throw;
             start = {mean, std::sqrt(var) / mean, 0};
         }
-        c = ShapeCurveML(AType, points, start);
-=======
-    case mltLN3:
-        c = ShapeCurveML(AType, points, LMomentEstimate(AType, points), censored);
->>>>>>> 5a075f4 (Historical floods: perception thresholds, censored ml, ema (WIP))
+        c = ShapeCurveML(AType, points, start, censored);
         break;
     }
     default:

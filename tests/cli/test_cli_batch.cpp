@@ -178,7 +178,8 @@ TEST_F(CliBatch, TheSurveyFileCarriesThresholds) {
         if (j.contains("error")) {
             ++failed;
             EXPECT_EQ(j["station"], "Gao");
-            EXPECT_NE(j["error"].get<std::string>().find("the threshold 1000000000 lies above"), std::string::npos)
+            EXPECT_NE(j["error"].get<std::string>().find("the threshold 1000000000 lies above"),
+                      std::string::npos)
                 << j["error"];
         }
     }

@@ -34,32 +34,31 @@ std::string Peaks() {
 // is Xp -+ z SE; the SE is the same.
 TEST(CliFitCi, AnalyticIntervalsInTheJson) {
     const double z = 1.6448536269514722;
-    for (const char* method : {"analytic", "symmetric"})
-        {
-            SCOPED_TRACE(method);
-            const int n = 50;
-            const CliResult r = Cli("fit " + Peaks() +
-                                    " --type normal --seed 1 --ci 0.9 --ci-method " + method + " --json");
-            ASSERT_EQ(r.Status, 0) << r.Err;
-            const auto j = nlohmann::ordered_json::parse(r.Out);
-            ASSERT_TRUE(j.contains("ci"));
-            EXPECT_EQ(j["ci"]["level"], 0.9);
-            EXPECT_EQ(j["ci"]["method"], method);
-            EXPECT_TRUE(j["ci"]["replicates"].is_null());
-            EXPECT_TRUE(j["ci"]["failed"].is_null());
-            const double sigma = j["Ex"].get<double>() * j["Cv"].get<double>();
-            ASSERT_EQ(j["design"].size(), 23u);
-            for (const auto& row : j["design"]) {
-                const double P = row["P"], xp = row["Xp"], se = row["se"];
-                const double k = (xp - j["Ex"].get<double>()) / sigma;
-                EXPECT_NEAR(se, sigma / std::sqrt(n) * std::sqrt(1 + k * k / 2), 1e-7 * se) << P;
-                const bool logScale = std::string(method) == "analytic" && xp > 0;
-                const double upper = logScale ? xp * std::exp(z * se / xp) : xp + z * se;
-                const double lower = logScale ? xp * std::exp(-z * se / xp) : xp - z * se;
-                EXPECT_NEAR(row["upper"].get<double>(), upper, 1e-6 * se) << P;
-                EXPECT_NEAR(row["lower"].get<double>(), lower, 1e-6 * se) << P;
-            }
+    for (const char* method : {"analytic", "symmetric"}) {
+        SCOPED_TRACE(method);
+        const int n = 50;
+        const CliResult r =
+            Cli("fit " + Peaks() + " --type normal --seed 1 --ci 0.9 --ci-method " + method + " --json");
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const auto j = nlohmann::ordered_json::parse(r.Out);
+        ASSERT_TRUE(j.contains("ci"));
+        EXPECT_EQ(j["ci"]["level"], 0.9);
+        EXPECT_EQ(j["ci"]["method"], method);
+        EXPECT_TRUE(j["ci"]["replicates"].is_null());
+        EXPECT_TRUE(j["ci"]["failed"].is_null());
+        const double sigma = j["Ex"].get<double>() * j["Cv"].get<double>();
+        ASSERT_EQ(j["design"].size(), 23u);
+        for (const auto& row : j["design"]) {
+            const double P = row["P"], xp = row["Xp"], se = row["se"];
+            const double k = (xp - j["Ex"].get<double>()) / sigma;
+            EXPECT_NEAR(se, sigma / std::sqrt(n) * std::sqrt(1 + k * k / 2), 1e-7 * se) << P;
+            const bool logScale = std::string(method) == "analytic" && xp > 0;
+            const double upper = logScale ? xp * std::exp(z * se / xp) : xp + z * se;
+            const double lower = logScale ? xp * std::exp(-z * se / xp) : xp - z * se;
+            EXPECT_NEAR(row["upper"].get<double>(), upper, 1e-6 * se) << P;
+            EXPECT_NEAR(row["lower"].get<double>(), lower, 1e-6 * se) << P;
         }
+    }
 }
 
 // The default for the optimiser fit is the bootstrap: repeatable with a seed, the same on one thread
@@ -142,7 +141,8 @@ TEST(CliFitCi, RefusalsAreOneLineWithStatus2) {
         {"--ci 0.9 --ci-method symmetric --threads 2", "bootstrap methods only"},
         // Surveyed floods leave the formulas without a sample size: never the survey period.
         {"--survey 150:1 --method moments --ci 0.9 --ci-method analytic",
-         "--ci-method analytic: the analytic standard error has no sample size for a series with surveyed floods"},
+         "--ci-method analytic: the analytic standard error has no sample size for a series with surveyed "
+         "floods"},
     };
     for (const auto& row : table) {
         const CliResult r = Cli(fit + row.args);

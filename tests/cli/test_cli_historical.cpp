@@ -60,7 +60,8 @@ TEST(CliHistorical, CensoredEstimatorsReadTheThreshold) {
     for (const char* method : {"ml", "ema"}) {
         SCOPED_TRACE(method);
         const auto fit = [&](const std::string& survey) {
-            const CliResult r = Cli("fit " + peaks + " --survey " + survey + " --method " + method + " --json");
+            const CliResult r =
+                Cli("fit " + peaks + " --survey " + survey + " --method " + method + " --json");
             EXPECT_EQ(r.Status, 0) << r.Err;
             EXPECT_EQ(r.Err, "");
             return nlohmann::json::parse(r.Out);
@@ -76,7 +77,8 @@ TEST(CliHistorical, CensoredEstimatorsReadTheThreshold) {
     }
     const CliResult note = Cli("fit " + peaks + " --survey 150:1:4315 --method lmoments");
     EXPECT_EQ(note.Status, 0);
-    EXPECT_NE(note.Err.find("lmoments does not read the perception thresholds"), std::string::npos) << note.Err;
+    EXPECT_NE(note.Err.find("lmoments does not read the perception thresholds"), std::string::npos)
+        << note.Err;
 
     const CliResult gev = Cli("fit " + peaks + " --survey 150:1 --type gev --method ema");
     EXPECT_EQ(gev.Status, 1);

@@ -39,7 +39,8 @@ TEST(HistoricalFloods, WithoutGroupsTheLikelihoodIsThePlainOne) {
     const TCensoredSample censored = CensoredSampleOf(sample);
     EXPECT_TRUE(censored.Below.empty());
     EXPECT_EQ(censored.Years(), 10);
-    for (const TMatchLineType type : {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel, mltGEV, mltGLO, mltLN3}) {
+    for (const TMatchLineType type :
+         {mltNormal, mltLogNormal, mltP3, mltLogP3, mltGumbel, mltGEV, mltGLO, mltLN3}) {
         SCOPED_TRACE(MatchLineTypeToStr(type));
         TCurveParams plain, viaSample;
         try {
@@ -73,8 +74,8 @@ TEST(HistoricalFloods, NormalWithOneGroupHasTheClosedForm) {
         std::optional<double> Threshold;
         double Mean, Sd;
     };
-    const Case cases[] = {{50, 1000.0, 500, 250}, {50, std::nullopt, 500, 250}, {200, 960.0, 450, 180},
-                          {12, 1100.0, 620, 300}};
+    const Case cases[] = {
+        {50, 1000.0, 500, 250}, {50, std::nullopt, 500, 250}, {200, 960.0, 450, 180}, {12, 1100.0, 620, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Years);
         const TEmpiricalFrequencyResult sample =
@@ -95,8 +96,8 @@ TEST(HistoricalFloods, NormalWithOneGroupHasTheClosedForm) {
 
 // Two groups: each accounts for the years its period adds to the next one, less its floods.
 TEST(HistoricalFloods, GroupsAccountForTheirOwnYears) {
-    const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(
-        Series(kWorked, {Group(300, 1, 1000.0), Group(100, 1, 900.0)}), mltP3);
+    const TEmpiricalFrequencyResult sample =
+        CalcEmpiricalFrequency(Series(kWorked, {Group(300, 1, 1000.0), Group(100, 1, 900.0)}), mltP3);
     const TCensoredSample c = CensoredSampleOf(sample);
     ASSERT_EQ(c.Below.size(), 2u);
     EXPECT_EQ(c.Below[0].Years, 300 - 100 - 1);
@@ -228,17 +229,41 @@ TEST(HistoricalFloods, InconsistentSurveysAreRefused) {
         const char* Words;
     };
     const Case cases[] = {
-        {"threshold above the group", {Group(50, 2, 960.0)}, TSheetProblem::ThresholdAboveValue, 1,
-         scSurveyThreshold, "threshold 960 lies above the surveyed value 950 (row 4)"},
-        {"record above the threshold", {Group(50, 1, 900.0)}, TSheetProblem::ValueAboveThreshold, 1,
-         scSurveyThreshold, "value 950 (row 4) lies above the group's threshold 900"},
-        {"lower group above the upper threshold", {Group(100, 1, 940.0), Group(50, 1)},
-         TSheetProblem::ValueAboveThreshold, 1, scSurveyThreshold, "value 950 (row 4)"},
-        {"periods growing", {Group(50, 2), Group(100, 1)}, TSheetProblem::PeriodsNotShrinking, 2,
-         scSurveyYear, "100 years is not shorter than the 50 years of survey row 1"},
-        {"periods equal", {Group(50, 1), Group(50, 1)}, TSheetProblem::PeriodsNotShrinking, 2, scSurveyYear,
+        {"threshold above the group",
+         {Group(50, 2, 960.0)},
+         TSheetProblem::ThresholdAboveValue,
+         1,
+         scSurveyThreshold,
+         "threshold 960 lies above the surveyed value 950 (row 4)"},
+        {"record above the threshold",
+         {Group(50, 1, 900.0)},
+         TSheetProblem::ValueAboveThreshold,
+         1,
+         scSurveyThreshold,
+         "value 950 (row 4) lies above the group's threshold 900"},
+        {"lower group above the upper threshold",
+         {Group(100, 1, 940.0), Group(50, 1)},
+         TSheetProblem::ValueAboveThreshold,
+         1,
+         scSurveyThreshold,
+         "value 950 (row 4)"},
+        {"periods growing",
+         {Group(50, 2), Group(100, 1)},
+         TSheetProblem::PeriodsNotShrinking,
+         2,
+         scSurveyYear,
+         "100 years is not shorter than the 50 years of survey row 1"},
+        {"periods equal",
+         {Group(50, 1), Group(50, 1)},
+         TSheetProblem::PeriodsNotShrinking,
+         2,
+         scSurveyYear,
          "survey row 1"},
-        {"threshold not finite", {Group(50, 1, NAN)}, TSheetProblem::ThresholdNotFinite, 1, scSurveyThreshold,
+        {"threshold not finite",
+         {Group(50, 1, NAN)},
+         TSheetProblem::ThresholdNotFinite,
+         1,
+         scSurveyThreshold,
          "not a finite number"},
     };
     for (const Case& c : cases) {

@@ -265,7 +265,8 @@ TEST(StandardErrors, SampleSizeIsTheValuesAndRefusedWithSurveyedFloods) {
         StandardErrorSampleSize(surveyed);
         ADD_FAILURE() << "no refusal";
     } catch (const ESettingError& e) {
-        EXPECT_NE(std::string(e.what()).find("the bootstrap gives its interval"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the bootstrap gives its interval"), std::string::npos)
+            << e.what();
     }
 }
 
