@@ -32,9 +32,10 @@ IntervalOptions ParseIntervalOptions(const ParsedOptions& opts, bool ownThreads)
         const std::string m = opts.Required("ci-method");
         if (AnalyticConstructionFromName(m, o.Analytic))
             o.Bootstrap = false;
-        else if (BootstrapConstructionFromName(m, o.Resampled))
+        else if (TBootstrapConstruction c; BootstrapConstructionFromName(m, c)) {
+            o.Resampled = c;
             o.Bootstrap = true;
-        else
+        } else
             throw CliError("--ci-method: '" + QuoteForMessage(m) +
                            "' is not one of analytic, symmetric, bootstrap, percentile");
     }
@@ -96,8 +97,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     IntervalResult out;
     out.Level = options.Level;
     out.Bootstrap = UsesBootstrap(options, fitted.Method, !observed.Surveys.empty());
-    out.Method = out.Bootstrap ? BootstrapConstructionName(options.Resampled)
-                               : AnalyticConstructionName(options.Analytic);
+    out.Method = AnalyticConstructionName(options.Analytic); // a bootstrap names what it used, below
     const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
     if (!out.Bootstrap) {
         try {
@@ -164,6 +164,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
         std::fputc('\n', stderr);
     if (!r) // nothing asks this run to stop; a stopped run would have no interval to show
         throw EMathError("the bootstrap was stopped");
+    out.Method = BootstrapConstructionName(r->Construction);
     out.Replicates = r->Replicates;
     out.Failed = r->Failed;
     out.Threads = r->Threads;

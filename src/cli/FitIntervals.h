@@ -23,7 +23,7 @@ struct IntervalOptions {
     double Level = 0.9;
     std::optional<bool> Bootstrap; // empty: the method's default
     TAnalyticConstruction Analytic = TAnalyticConstruction::TwoSided;
-    TBootstrapConstruction Resampled = TBootstrapConstruction::BCa;
+    std::optional<TBootstrapConstruction> Resampled; // empty: the estimator's default
     int Replicates = 1000;
     int Threads = 0;
     bool Progress = true; // the bootstrap's progress on stderr, when that is a terminal

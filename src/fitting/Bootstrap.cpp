@@ -227,6 +227,14 @@ std::vector<double> DrawReplicate(const TBootstrapInput& input, std::uint64_t re
     return values;
 }
 
+TBootstrapConstruction DefaultBootstrapConstruction(const TBootstrapEstimator& estimator,
+                                                    const TObservedSeries& series) {
+    const bool censored = estimator.Method && (*estimator.Method == TEstimationMethod::MaximumLikelihood ||
+                                               *estimator.Method == TEstimationMethod::ExpectedMoments);
+    return censored && !series.Surveys.empty() ? TBootstrapConstruction::Percentile
+                                               : TBootstrapConstruction::BCa;
+}
+
 int BootstrapThreads(const TBootstrapSettings& settings) {
     const int threads = settings.Threads > 0
                             ? settings.Threads
@@ -257,10 +265,12 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     TBootstrapResult result;
     result.Replicates = settings.Replicates;
     result.Threads = BootstrapThreads(settings);
-    result.Construction = settings.Construction;
+    const TBootstrapConstruction construction =
+        settings.Construction.value_or(DefaultBootstrapConstruction(input.Estimator, input.Series));
+    result.Construction = construction;
     std::vector<TReplicate> replicates(settings.Replicates);
     // The jackknife estimates run first, as tasks of the same pool; progress counts the replicates.
-    const int jackknifeCount = settings.Construction == TBootstrapConstruction::BCa ? n : 0;
+    const int jackknifeCount = construction == TBootstrapConstruction::BCa ? n : 0;
     std::vector<TReplicate> jackknife(jackknifeCount);
     const int tasks = jackknifeCount + settings.Replicates;
     const TShapeValueCachePtr shared = SharedShapeValues(input, settings.Seed);
@@ -341,7 +351,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
         TDesignInterval d;
         d.P = input.Frequencies[i];
         d.Xp = DesignValue(input.Type, d.P, input.Curve.Ex, input.Curve.Cv, input.Curve.Cs_Cv);
-        const TSampledSpread spread = settings.Construction == TBootstrapConstruction::BCa
+        const TSampledSpread spread = construction == TBootstrapConstruction::BCa
                                           ? BcaSpread(byFrequency[i], d.Xp, jackknifeXp[i], settings.Level)
                                           : SampledSpread(byFrequency[i], settings.Level);
         d.SE = spread.SE;

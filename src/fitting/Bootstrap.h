@@ -5,9 +5,10 @@
 // Every replicate draws a series of the same size and survey structure from the fitted curve,
 // computes its plotting points as the observed series had them (same plotting position), re-estimates
 // the curve with the same method and settings, and takes its design values at the chosen frequencies.
-// The interval at P is the BCa interval of the replicates' design values (the default) or their plain
-// percentile interval (linear interpolation between order statistics; see TBootstrapConstruction), the
-// standard error their standard deviation. The BCa acceleration comes from the jackknife of the observed
+// The interval at P is the BCa interval of the replicates' design values or their plain percentile
+// interval (linear interpolation between order statistics; see TBootstrapConstruction), the standard
+// error their standard deviation. Unless the settings choose, the construction is the estimator's own
+// default (DefaultBootstrapConstruction). The BCa acceleration comes from the jackknife of the observed
 // series: the estimator run again on the series without each value in turn (a surveyed value taken
 // from its group, whose survey period stays), n more estimates than the replicates.
 //
@@ -63,8 +64,19 @@ struct TBootstrapSettings {
     int Replicates = 1000;
     int Threads = 0; // 0: one per core
     std::uint64_t Seed = 0;
-    TBootstrapConstruction Construction = TBootstrapConstruction::BCa;
+    // Empty: the estimator's default, DefaultBootstrapConstruction.
+    std::optional<TBootstrapConstruction> Construction;
 };
+
+// The construction a bootstrap of this estimator on this series uses unless told otherwise: the
+// percentile interval for the censored estimators (maximum likelihood, expected moments) of a series
+// with surveyed groups, BCa for everything else. The censored estimators are nearly unbiased there, so
+// BCa has no bias to remove, while its acceleration, from the jackknife of the observed series, swings
+// with the one or two surveyed floods it leaves out in turn: by simulation the percentile interval keeps
+// its level on both sides where BCa misses below the truth too often. Elsewhere BCa corrects the
+// estimators' bias that the percentile interval keeps, and misses less on the upper side.
+TBootstrapConstruction DefaultBootstrapConstruction(const TBootstrapEstimator& estimator,
+                                                    const TObservedSeries& series);
 
 struct TBootstrapHooks {
     // Replicates done so far and their total; called on the calling thread.
@@ -80,7 +92,7 @@ struct TBootstrapResult {
     std::string FirstFailure;               // the reason of the first failed replicate (by index)
     int Threads = 0;                        // threads used
     std::vector<TCurveParams> Curves;       // the curves fitted to the replicates that succeeded, by index
-    TBootstrapConstruction Construction = TBootstrapConstruction::BCa;
+    TBootstrapConstruction Construction = TBootstrapConstruction::BCa; // the construction used
     // BCa: the curves estimated from the observed series without one value each (those that could be).
     std::vector<TCurveParams> JackknifeCurves;
 };

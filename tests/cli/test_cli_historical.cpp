@@ -86,15 +86,20 @@ TEST(CliHistorical, CensoredEstimatorsReadTheThreshold) {
 }
 
 // Intervals with surveyed floods come from the bootstrap, whose replicates simulate the survey; the
-// interval holds the estimate.
+// censored estimators take its percentile limits unless BCa is asked for by name, and the interval holds
+// the estimate.
 TEST(CliHistorical, IntervalsOfTheCensoredEstimators) {
     for (const char* method : {"ml", "ema"}) {
         SCOPED_TRACE(method);
-        const CliResult r = Cli("fit " + Example("annual-peaks.csv") + " --survey 150:1 --method " + method +
-                                " --ci 0.9 --replicates 200 --seed 7 --json");
+        const std::string fit = "fit " + Example("annual-peaks.csv") + " --survey 150:1 --method " + method +
+                                " --ci 0.9 --replicates 200 --seed 7 --json";
+        const CliResult r = Cli(fit);
         ASSERT_EQ(r.Status, 0) << r.Err;
         const auto j = nlohmann::json::parse(r.Out);
-        EXPECT_EQ(j["ci"]["method"], "bootstrap");
+        EXPECT_EQ(j["ci"]["method"], "percentile");
+        const CliResult bca = Cli(fit + " --ci-method bootstrap");
+        ASSERT_EQ(bca.Status, 0) << bca.Err;
+        EXPECT_EQ(nlohmann::json::parse(bca.Out)["ci"]["method"], "bootstrap");
         EXPECT_LT(j["ci"]["failed"].get<int>(), 20);
         for (const auto& row : j["design"]) {
             EXPECT_LT(row["lower"].get<double>(), row["Xp"].get<double>()) << row["P"];

@@ -81,6 +81,56 @@ TEST(Bootstrap, RepeatableAndIndependentOfTheThreadCount) {
     }
 }
 
+// Unless the settings choose, the censored estimators of a surveyed series take the percentile
+// interval and everything else BCa; the default run is the run of the construction it names, to the bit.
+TEST(Bootstrap, ConstructionDefaultsByEstimatorAndSurveys) {
+    using C = TBootstrapConstruction;
+    const TSurveyArray surveyed = {{150, 1, 0}};
+    const struct {
+        std::optional<TEstimationMethod> method;
+        TSurveyArray surveys;
+        C expected;
+    } table[] = {
+        {TEstimationMethod::MaximumLikelihood, surveyed, C::Percentile},
+        {TEstimationMethod::ExpectedMoments, surveyed, C::Percentile},
+        {TEstimationMethod::MaximumLikelihood, {}, C::BCa},
+        {TEstimationMethod::ExpectedMoments, {}, C::BCa},
+        {TEstimationMethod::Moments, surveyed, C::BCa},
+        {TEstimationMethod::LMoments, surveyed, C::BCa},
+        {TEstimationMethod::WeightFunction, surveyed, C::BCa},
+        {std::nullopt, surveyed, C::BCa}, // the optimiser's fit
+    };
+    for (const auto& row : table) {
+        TBootstrapEstimator e;
+        e.Method = row.method;
+        TObservedSeries series;
+        series.Surveys = row.surveys;
+        EXPECT_EQ(DefaultBootstrapConstruction(e, series), row.expected)
+            << (row.method ? static_cast<int>(*row.method) : -1) << " " << row.surveys.size();
+    }
+
+    for (const TSurveyArray& surveys : {surveyed, TSurveyArray{}}) {
+        const TBootstrapInput in =
+            Input(mltP3, {1000, 0.5, 2}, 40, TEstimationMethod::ExpectedMoments, surveys);
+        TBootstrapSettings s;
+        s.Replicates = 200;
+        s.Seed = 5;
+        s.Threads = 1;
+        const auto byDefault = Bootstrap(in, s);
+        s.Construction = surveys.empty() ? C::BCa : C::Percentile;
+        const auto named = Bootstrap(in, s);
+        s.Construction = surveys.empty() ? C::Percentile : C::BCa;
+        const auto other = Bootstrap(in, s);
+        ASSERT_TRUE(byDefault && named && other);
+        EXPECT_EQ(byDefault->Construction, named->Construction);
+        EXPECT_EQ(byDefault->Construction, surveys.empty() ? C::BCa : C::Percentile);
+        EXPECT_EQ(other->Construction, surveys.empty() ? C::Percentile : C::BCa);
+        ExpectSameIntervals(*byDefault, *named);
+        EXPECT_NE(byDefault->Intervals[1].Lower, other->Intervals[1].Lower);
+        EXPECT_EQ(byDefault->JackknifeCurves.empty(), !surveys.empty());
+    }
+}
+
 // The optimiser fit replicates with their own generators and the fitted curve as the same warm start
 // for each: repeatable, the same on one thread and on two, and the calling thread's own generator is
 // left as it was.
