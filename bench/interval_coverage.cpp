@@ -9,7 +9,8 @@
 // surveyed floods also a bias within -+2 % at P = 1 %.
 //
 // A row gives two constructions from one run (RunCoverage): the analytic rows the two-sided interval on
-// the scale of ln Xp and the symmetric Xp -+ z SE (same estimate, same SE); the bootstrap rows the BCa
+// the scale of ln Xp and the symmetric Xp -+ z SE (same estimate, same SE; for maximum likelihood the SE
+// of its observed information); the bootstrap rows the BCa
 // and the percentile limits (the same replicates and the same jackknife). Samples whose estimate or
 // interval fails are counted apart ("failed") and left out of the coverage.
 //
@@ -80,6 +81,13 @@ TCoverageCase Analytic(TMatchLineType type, TCurveParams truth, int n) {
     return c;
 }
 
+TCoverageCase Information(TMatchLineType type, TCurveParams truth, int n) {
+    TCoverageCase c = Analytic(type, truth, n);
+    c.Method = M::MaximumLikelihood;
+    c.Samples = 1000;
+    return c;
+}
+
 TCoverageCase Resampled(TMatchLineType type, TCurveParams truth, std::optional<M> method, int n, int samples,
                         int replicates) {
     TCoverageCase c;
@@ -131,6 +139,19 @@ std::vector<TRow> Rows() {
             c.Surveys = surveys;
             rows.push_back({Label("P-III, " + std::string(name) + ", " + label), c});
         }
+    }
+    // Maximum likelihood's analytic interval, from the observed information of its likelihood (added
+    // last, so that the rows above keep their seeds).
+    for (int n : {30, 100}) {
+        rows.push_back({"P-III, ml", Information(mltP3, kP3, n)});
+        rows.push_back({"Gumbel, ml", Information(mltGumbel, kGumbel, n)});
+        rows.push_back({"GEV, ml", Information(mltGEV, kGev, n)});
+    }
+    for (const auto& [label, surveys, n] : {std::tuple{"1 in 150 y", TSurveyArray{TSurvey(150, 1)}, 41},
+                                            std::tuple{"2 in 300 y", TSurveyArray{TSurvey(300, 2)}, 42}}) {
+        TCoverageCase c = Information(mltP3, kP3, n);
+        c.Surveys = surveys;
+        rows.push_back({Label("P-III, ml, " + std::string(label)), c});
     }
     return rows;
 }

@@ -48,8 +48,12 @@ bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap
             throw EInputError(tr("置信区间需要曲线所属的实测系列：这条曲线没有关联系列").toStdString());
         if (settings.Method == TBandMethod::Analytic) {
             const TEmpiricalFrequencyResult sample = SampleOfPoints(*points, type);
-            curve.SetBand(std::make_shared<TConfidenceBand>(TConfidenceBand::Analytic(
-                type, params, StandardErrorSampleSize(sample.Points), settings.Level)));
+            // Maximum likelihood's own interval, from its likelihood's information, as tarn-cli gives it.
+            curve.SetBand(std::make_shared<TConfidenceBand>(
+                FFitSettings->Method() == TFitMethod::MaximumLikelihood
+                    ? TConfidenceBand::Information(type, params, sample, settings.Level)
+                    : TConfidenceBand::Analytic(type, params, StandardErrorSampleSize(sample.Points),
+                                                settings.Level)));
             return true;
         }
         TBootstrapInput input;

@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/NameMatch.h"
 #include "base/QuoteText.h"
 #include "base/SolverSettingError.h"
 #include "cli/CliCommon.h"
@@ -28,6 +31,7 @@
 #include "optimisation/Registry.h"
 #include "series/ChartContent.h"
 #include "solvers/RegisterSolvers.h"
+#include "statistics/SeriesReview.h"
 
 namespace tarn::cli {
 
@@ -37,7 +41,7 @@ constexpr std::string_view kUsage =
     "usage: tarn-cli fit FILE.csv [--survey N:A[:X0]]... [--type TYPE] [--method M] [--plotting NAME]\n"
     "                    [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] [--elite N]\n"
     "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
-    "                    [--start EX,CV,CSCV] [--out DOC.hfrq] [--json]\n"
+    "                    [--start EX,CV,CSCV] [--low-outliers mgbt|X] [--out DOC.hfrq] [--json]\n"
     "                    [--ci LEVEL [--ci-method M] [--replicates N] [--threads N]]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
@@ -51,6 +55,10 @@ constexpr std::string_view kUsage =
     "                       the output then says) or ema (expected moments, p3 and logp3 only): an\n"
     "                       estimate, unrounded, which the optimiser's options do not apply to;\n"
     "                       moments, lmoments, weightfn and optimise do not read the thresholds\n"
+    "  --low-outliers T     ml and ema only: read the values below a low-outlier threshold as censored\n"
+    "                       (known only to lie below it); T is mgbt (the threshold of the Multiple\n"
+    "                       Grubbs-Beck test on the recorded values, nothing when it finds none) or a\n"
+    "                       number\n"
     "  --plotting NAME      plotting position of the empirical frequencies: weibull (default), hazen,\n"
     "                       gringorten, cunnane, blom\n"
     "  --criterion C        abs: least sum of absolute deviations; ols (default): least squares;\n"
@@ -79,7 +87,8 @@ constexpr std::string_view kUsage =
     "                       \"upper\" in the design rows and \"ci\":{\"level\",\"method\",\"replicates\",\n"
     "                       \"failed\"}\n"
     "  --ci-method M        analytic: the moment formulas' standard error (n = the values; refused\n"
-    "                       with surveyed groups) with the interval on the scale of ln Xp, the default\n"
+    "                       with surveyed groups), for ml the observed information of its likelihood\n"
+    "                       (surveys included), with the interval on the scale of ln Xp, the default\n"
     "                       for --method moments without surveyed groups; symmetric: the same SE, Xp\n"
     "                       -+ z SE. bootstrap: a parametric bootstrap with the fit's own method and\n"
     "                       settings, simulating the survey periods and thresholds, with BCa limits;\n"
@@ -91,13 +100,13 @@ constexpr std::string_view kUsage =
     "Exit status: 0 done, 1 the fit or a design value failed, 2 bad arguments or input.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"type", OptionKind::Single},    {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
-    {"pop", OptionKind::Single},     {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
-    {"seed", OptionKind::Single},    {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
-    {"cs-cv", OptionKind::Single},   {"start", OptionKind::Single},     {"out", OptionKind::Single},
-    {"json", OptionKind::Flag},      {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
-    {"ci", OptionKind::Single},      {"ci-method", OptionKind::Single}, {"replicates", OptionKind::Single},
-    {"threads", OptionKind::Single},
+    {"type", OptionKind::Single},    {"criterion", OptionKind::Single},    {"solver", OptionKind::Single},
+    {"pop", OptionKind::Single},     {"gens", OptionKind::Single},         {"elite", OptionKind::Single},
+    {"seed", OptionKind::Single},    {"ex", OptionKind::Single},           {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single},   {"start", OptionKind::Single},        {"out", OptionKind::Single},
+    {"json", OptionKind::Flag},      {"method", OptionKind::Single},       {"plotting", OptionKind::Single},
+    {"ci", OptionKind::Single},      {"ci-method", OptionKind::Single},    {"replicates", OptionKind::Single},
+    {"threads", OptionKind::Single}, {"low-outliers", OptionKind::Single},
 };
 
 // The options only the optimiser's fit takes.
@@ -131,6 +140,59 @@ nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiri
 }
 
 // Only the censored estimators read a stated perception threshold; the others say that they do not.
+// What --low-outliers asked for and found.
+struct LowOutliers {
+    bool Asked = false;
+    bool ByTest = false;             // mgbt rather than a number
+    std::optional<double> Threshold; // nothing: the test found no low outlier
+    int Censored = 0;                // values below the threshold
+};
+
+// The recorded values of a series: every value but the surveyed groups' (the largest ones).
+std::vector<double> RecordedValues(const TObservedSeries& series) {
+    std::vector<double> x;
+    for (const auto& v : series.Values)
+        x.push_back(v.X);
+    std::sort(x.begin(), x.end(), std::greater<>());
+    std::size_t surveyed = 0;
+    for (const auto& s : series.Surveys)
+        surveyed += static_cast<std::size_t>(std::max(0, s.Count));
+    x.erase(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(surveyed, x.size())));
+    return x;
+}
+
+// Sets the series' low-outlier threshold as --low-outliers says. Throws CliError for a value that is
+// neither mgbt nor a finite number, EMathError when the test cannot run on the series.
+LowOutliers ApplyLowOutliers(const std::string& text, TObservedSeries& series) {
+    LowOutliers out;
+    out.Asked = true;
+    if (MatchesIgnoringCase("mgbt", text)) {
+        out.ByTest = true;
+        const TMultipleGrubbsBeckResult r = MultipleGrubbsBeck(RecordedValues(series), TOutlierSide::Low);
+        if (r.Outliers > 0)
+            out.Threshold = r.Threshold;
+    } else {
+        const double x = ParseDouble(text, "--low-outliers");
+        if (!std::isfinite(x))
+            throw CliError("--low-outliers " + QuoteForMessage(text) + ": not mgbt or a finite number");
+        out.Threshold = x;
+    }
+    series.LowThreshold = out.Threshold;
+    if (out.Threshold)
+        for (const auto& v : series.Values)
+            out.Censored += v.X < *out.Threshold;
+    return out;
+}
+
+// The line of the text output that says what was censored.
+std::string LowOutlierLine(const LowOutliers& low) {
+    const char* by = low.ByTest ? " (Multiple Grubbs-Beck)" : "";
+    if (!low.Threshold)
+        return "none found by the Multiple Grubbs-Beck test: nothing censored";
+    return std::to_string(low.Censored) + (low.Censored == 1 ? " value" : " values") + " below " +
+           FormatGeneral(*low.Threshold, 10) + by + " read as censored";
+}
+
 bool ThresholdsStated(const TObservedSeries& series) {
     for (const TSurvey& g : series.Surveys)
         if (g.Threshold)
@@ -164,6 +226,8 @@ int RunFitCommand(int argc, char** argv) {
     TPlottingPosition position = TPlottingPosition::Weibull;
     TEmpiricalFrequencyResult series;
     IntervalOptions ci;
+    LowOutliers low;
+    std::string lowText;
     try {
         const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
         if (opts.Has("type"))
@@ -178,6 +242,13 @@ int RunFitCommand(int argc, char** argv) {
                     !(std::string_view(name) == "seed" && opts.Has("ci"))) // seeds the bootstrap
                     throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
                                    FitMethodName(method));
+        if (opts.Has("low-outliers")) {
+            lowText = opts.Required("low-outliers");
+            if (method != TFitMethod::MaximumLikelihood && method != TFitMethod::ExpectedMoments)
+                throw CliError("--low-outliers applies to --method ml and ema only, which read the values "
+                               "below the threshold as censored, not to " +
+                               FitMethodName(method));
+        }
         ParseFitChoices(opts, choices);
         ci = ParseIntervalOptions(opts);
         eliteGiven = opts.Has("elite");
@@ -192,6 +263,14 @@ int RunFitCommand(int argc, char** argv) {
         }
 
         ReadSeries(input);
+        if (!lowText.empty()) {
+            try {
+                low = ApplyLowOutliers(lowText, input.Series);
+            } catch (const EMathError& e) {
+                PrintError("fit", std::string("--low-outliers: ") + e.what());
+                return kExitFailed;
+            }
+        }
         series = ComputeFrequencies(input, choices.Type, position);
         if (!outPath.empty())
             sourceDescription = SourceDescription(input, series);
@@ -278,6 +357,11 @@ int RunFitCommand(int argc, char** argv) {
 
     if (json) {
         nlohmann::ordered_json out = FitResultJson(fitted, position, true);
+        if (low.Asked)
+            out["low_outliers"] = {
+                {"test", low.ByTest ? nlohmann::ordered_json("mgbt") : nullptr},
+                {"threshold", low.Threshold ? nlohmann::ordered_json(*low.Threshold) : nullptr},
+                {"censored", low.Censored}};
         if (intervals)
             out["ci"] = IntervalJson(*intervals);
         out["design"] = nlohmann::ordered_json::array();
@@ -296,6 +380,8 @@ int RunFitCommand(int argc, char** argv) {
             std::printf("method       %s\n", FitMethodName(method).c_str());
         if (fitted.SkewFloored)
             std::printf("note         the weight-function skewness was negative: Cs = 2·Cv was taken\n");
+        if (low.Asked)
+            std::printf("low outliers %s\n", LowOutlierLine(low).c_str());
         if (position != TPlottingPosition::Weibull || !optimised)
             std::printf("plotting     %s\n", PlottingPositionName(position).c_str());
         if (optimised) {

@@ -7,6 +7,7 @@
 
 #include "base/QuoteText.h"
 #include "fitting/Bootstrap.h"
+#include "statistics/MaximumLikelihood.h"
 
 namespace tarn::cli {
 
@@ -80,7 +81,8 @@ CliError AnalyticRefusal(const IntervalOptions& options, const ERefusal& e) {
 } // namespace
 
 void CheckIntervalMethod(const IntervalOptions& options, TFitMethod method, TMatchLineType type) {
-    if (!options.Enabled || UsesBootstrap(options, method))
+    // Maximum likelihood's analytic interval comes from the likelihood itself, for every type.
+    if (!options.Enabled || UsesBootstrap(options, method) || method == TFitMethod::MaximumLikelihood)
         return;
     try {
         // Any curve the type admits: the formula's existence depends on the type alone.
@@ -99,7 +101,33 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     out.Bootstrap = UsesBootstrap(options, fitted.Method, !observed.Surveys.empty());
     out.Method = AnalyticConstructionName(options.Analytic); // a bootstrap names what it used, below
     const std::vector<double> frequencies(StdFrequencies.begin(), StdFrequencies.end());
+    if (!out.Bootstrap && fitted.Method == TFitMethod::MaximumLikelihood) {
+        // The observed information of the likelihood the estimate maximised, surveys and low outliers
+        // included.
+        out.Information = true;
+        std::optional<TLikelihoodInformation> information;
+        try {
+            information.emplace(fitted.Type, fitted.Params, sample);
+        } catch (const EEstimationError& e) {
+            throw EMathError(std::string("--ci-method ") + AnalyticConstructionName(options.Analytic) + ": " +
+                             e.what());
+        }
+        for (double P : frequencies) {
+            try {
+                out.Rows.push_back(information->Interval(P, options.Level, options.Analytic));
+                out.RowErrors.emplace_back();
+            } catch (const EMathError& e) {
+                out.Rows.emplace_back();
+                out.RowErrors.emplace_back(e.what());
+            }
+        }
+        return out;
+    }
     if (!out.Bootstrap) {
+        if (sample.LowThreshold)
+            throw CliError("--ci-method " + std::string(AnalyticConstructionName(options.Analytic)) +
+                           ": the formulas take every value as known exactly, but the low outliers are "
+                           "read as censored; the bootstrap censors its replicates as the fit does");
         try {
             out.SampleSize = StandardErrorSampleSize(sample.Points);
         } catch (const ERefusal& e) {
@@ -200,6 +228,8 @@ std::string IntervalSummary(const IntervalResult& r) {
                 (r.Threads == 1 ? " thread" : " threads");
         if (r.Failed > 0)
             text += "\n             first failure: " + r.FirstFailure;
+    } else if (r.Information) {
+        text += " " + r.Method + ", from the observed information of the likelihood";
     } else {
         text += " " + r.Method + ", n = " + std::to_string(r.SampleSize);
     }

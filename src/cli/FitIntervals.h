@@ -45,6 +45,8 @@ struct IntervalResult {
     double Level = 0;
     int Replicates = 0, Failed = 0, Threads = 0;
     int SampleSize = 0; // the n of the analytic formulas
+    // The analytic interval of maximum likelihood: from the observed information of its likelihood.
+    bool Information = false;
     std::string FirstFailure;
     // One per frequency; nothing where the interval has no value (the message says why).
     std::vector<std::optional<TDesignInterval>> Rows;

@@ -140,6 +140,7 @@ TObservedSeries LeaveOneOut(const TObservedSeries& series, int index) {
     }
     TObservedSeries out;
     out.Surveys = series.Surveys;
+    out.LowThreshold = series.LowThreshold;
     for (int i = 0; i < n; ++i)
         if (i != index)
             out.Values.push_back(series.Values[i]);
@@ -164,6 +165,7 @@ TObservedSeries DrawReplicateSeries(const TBootstrapInput& input, std::uint64_t 
     const int n = static_cast<int>(input.Series.Values.size());
     const TSurveyArray& groups = input.Series.Surveys;
     TObservedSeries out;
+    out.LowThreshold = input.Series.LowThreshold; // the replicate's low floods are censored as the series'
     out.Values.reserve(n);
     auto add = [&out](double x) { out.Values.push_back({x, {}}); };
     if (groups.empty()) {

@@ -9,6 +9,7 @@
 #include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "statistics/ConfidenceBand.h"
+#include "statistics/MaximumLikelihood.h"
 #include "statistics/StandardErrors.h"
 
 namespace tarn {
@@ -83,7 +84,16 @@ TSampleOutcome RunSample(const TCoverageCase& c, const TBootstrapInput& truth,
             r.RelativeBias.push_back(
                 DesignValue(c.Type, c.Frequencies[k], in.Curve.Ex, in.Curve.Cv, in.Curve.Cs_Cv) / trueXp[k] -
                 1);
-        if (c.Analytic) {
+        if (c.Analytic && c.Method == TEstimationMethod::MaximumLikelihood) {
+            const TLikelihoodInformation information(c.Type, in.Curve, sample);
+            for (std::size_t k = 0; k < m; ++k) {
+                const double P = c.Frequencies[k];
+                const TDesignInterval a = information.Interval(P, c.Level, TAnalyticConstruction::TwoSided);
+                const TDesignInterval b = information.Interval(P, c.Level, TAnalyticConstruction::Symmetric);
+                Tally(r.First, k, trueXp[k], a.Lower, a.Upper);
+                Tally(r.Second, k, trueXp[k], b.Lower, b.Upper);
+            }
+        } else if (c.Analytic) {
             const int n = StandardErrorSampleSize(sample.Points);
             for (std::size_t k = 0; k < m; ++k) {
                 const double P = c.Frequencies[k];

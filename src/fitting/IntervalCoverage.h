@@ -6,7 +6,8 @@
 // small seeded checks both run it.
 //
 // One run gives two constructions from the same estimates: the analytic two-sided and the symmetric
-// interval (same SE), or the bootstrap's BCa and percentile limits (the same replicates and jackknife).
+// interval (same SE; for maximum likelihood the SE of its observed information), or the bootstrap's BCa
+// and percentile limits (the same replicates and jackknife).
 // Samples whose estimate or interval fails are counted apart and left out of the shares.
 #include <cstdint>
 #include <optional>

@@ -62,6 +62,10 @@ TMethodFit FitByMethod(const TEmpiricalFrequencyResult& series, TFitMethod metho
     out.Type = choices.Type;
     out.Method = method;
     if (method == TFitMethod::Optimise) {
+        if (series.LowThreshold) // fitting the points cannot leave the low ones out of the curve's reach
+            RefuseEstimate(TEstimationProblem::LowThresholdNotRead,
+                           "the optimiser's fit cannot read a low-outlier threshold: only ml and ema read "
+                           "the values below it as censored");
         out.Description = DescribeFit(series, choices);
         out.Run = FitCurve(*out.Description, hooks);
         out.Params = out.Run->Params;

@@ -54,7 +54,9 @@ struct TMethodFit {
 // start and seed of the choices. The series should be the one computed for choices.Type (its statistics
 // are the optimiser's start). What cannot be fitted passes through as the exception that says why:
 // EEstimationError (an estimation method, with its reason code), ERefusal (settings or ranges the
-// optimiser refuses, ESolverSettingError among them), EMathError (a computation that failed).
+// optimiser refuses, ESolverSettingError among them), EMathError (a computation that failed). A series
+// with a low-outlier threshold is refused (EEstimationError, LowThresholdNotRead) by every method but
+// ml and ema.
 TMethodFit FitByMethod(const TEmpiricalFrequencyResult& series, TFitMethod method, const TFitChoices& choices,
                        const TFitHooks& hooks = {});
 

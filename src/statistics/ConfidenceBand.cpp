@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "base/NameMatch.h"
+#include "statistics/MaximumLikelihood.h"
 
 namespace tarn {
 
@@ -111,6 +112,15 @@ TConfidenceBand TConfidenceBand::Analytic(TMatchLineType type, const TCurveParam
     return band;
 }
 
+TConfidenceBand TConfidenceBand::Information(TMatchLineType type, const TCurveParams& curve,
+                                             const TEmpiricalFrequencyResult& sample, double level) {
+    CheckConfidenceLevel(level);
+    TConfidenceBand band(TBandMethod::Analytic, type, curve, level);
+    band.FSampleSize = static_cast<int>(sample.Points.size());
+    band.FInformation = std::make_shared<const TLikelihoodInformation>(type, curve, sample);
+    return band;
+}
+
 TConfidenceBand TConfidenceBand::FromReplicates(TMatchLineType type, const TCurveParams& curve,
                                                 std::vector<TCurveParams> fits, double level, int replicates,
                                                 int failed, TBootstrapConstruction construction,
@@ -129,7 +139,8 @@ TConfidenceBand TConfidenceBand::FromReplicates(TMatchLineType type, const TCurv
 
 TDesignInterval TConfidenceBand::At(double P) const {
     if (FMethod == TBandMethod::Analytic)
-        return AnalyticInterval(FType, FCurve, P, FSampleSize, FLevel);
+        return FInformation ? FInformation->Interval(P, FLevel, TAnalyticConstruction::TwoSided)
+                            : AnalyticInterval(FType, FCurve, P, FSampleSize, FLevel);
     TDesignInterval d;
     d.P = P;
     d.Xp = DesignValue(FType, P, FCurve.Ex, FCurve.Cv, FCurve.Cs_Cv);

@@ -6,6 +6,7 @@
 //
 // A band belongs to the parameters it was computed for: `Fits` tells whether it still belongs to a
 // curve, so that a band is never shown beside a curve that has moved since.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,17 @@ TSampledSpread SampledSpread(std::vector<double>& values, double level);
 TSampledSpread BcaSpread(std::vector<double>& values, double estimate, const std::vector<double>& jackknife,
                          double level);
 
+class TLikelihoodInformation;
+
 class TConfidenceBand {
   public:
     // The analytic band; raises what AnalyticInterval raises for the level, the sample size or a type
     // without a formula, checked at P = 1 %.
     static TConfidenceBand Analytic(TMatchLineType type, const TCurveParams& curve, int n, double level);
+    // The analytic band of a maximum-likelihood curve: from the observed information of the sample's
+    // (censored) likelihood at the curve; raises what TLikelihoodInformation raises.
+    static TConfidenceBand Information(TMatchLineType type, const TCurveParams& curve,
+                                       const TEmpiricalFrequencyResult& sample, double level);
     // The band of a bootstrap's fitted replicate curves (at least 2). `replicates` and `failed` are the
     // run's counts, for the user's information. The BCa limits take the jackknife curves of the
     // observed series (the bootstrap's JackknifeCurves).
@@ -91,6 +98,7 @@ class TConfidenceBand {
     int FFailed = 0;
     std::vector<TCurveParams> FFits;
     std::vector<TCurveParams> FJackknife;
+    std::shared_ptr<const TLikelihoodInformation> FInformation; // analytic, maximum likelihood
     TBootstrapConstruction FConstruction = TBootstrapConstruction::Percentile;
 };
 

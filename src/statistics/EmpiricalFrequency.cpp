@@ -111,6 +111,9 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                             TEmpiricalFrequencyResult& out, TPlottingPosition position) {
     out = TEmpiricalFrequencyResult{};
     out.Position = position;
+    if (series.LowThreshold && !std::isfinite(*series.LowThreshold))
+        throw EInvalidArgument("the low-outlier threshold is not a finite number");
+    out.LowThreshold = series.LowThreshold;
 
     TSurveyArray surveys = series.Surveys;
     for (std::size_t k = 0; k < surveys.size(); ++k)

@@ -4,6 +4,7 @@
 // survey periods and the remaining values within the rest of the probability range; the moments weight
 // every group by its period (the unified-sample treatment of a discontinuous series).
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -38,6 +39,10 @@ struct TObservedValue {
 struct TObservedSeries {
     std::vector<TObservedValue> Values;
     TSurveyArray Surveys;
+    // Low-outlier threshold X_L: the censored estimators (maximum likelihood and expected moments) read
+    // every value below it only as "below X_L" (a potentially influential low flood, e.g. found by the
+    // Multiple Grubbs-Beck test). The plotting points keep every value.
+    std::optional<double> LowThreshold;
 };
 
 // One plotting point, in descending order of value.
@@ -82,6 +87,8 @@ struct TEmpiricalFrequencyResult {
     // threshold as the censored estimators read it: the stated one, else the smallest value of the group.
     TSurveyArray Surveys;
     std::vector<double> Thresholds;
+    // The series' low-outlier threshold, as given (see TObservedSeries).
+    std::optional<double> LowThreshold;
 };
 
 // What is wrong with the survey rows, so that front ends can word it in their own terms.

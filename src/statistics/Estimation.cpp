@@ -135,6 +135,12 @@ bool WeightFunctionSkewFloored(TMatchLineType AType, const TEmpiricalFrequencyRe
 
 TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
                       const TEmpiricalFrequencyResult& sample) {
+    if (sample.LowThreshold && method != TEstimationMethod::MaximumLikelihood &&
+        method != TEstimationMethod::ExpectedMoments)
+        RefuseEstimate(TEstimationProblem::LowThresholdNotRead,
+                       EstimationMethodName(method) +
+                           " cannot read a low-outlier threshold: only ml and ema read the values below it "
+                           "as censored");
     switch (method) {
     case TEstimationMethod::Moments:
         return MomentEstimate(AType, sample, false);

@@ -49,6 +49,8 @@ enum class TEstimationProblem {
     Unrepresentable,     // the parameters overflow or are refused by the curve
     SurveyInconsistent,  // the surveyed groups cannot be read as censored years (see HistoricalFloods.h)
     MethodNotForType,    // the method has no estimate for curves of the type
+    LowThresholdNotRead, // the method cannot read a low-outlier threshold (only ml and ema do)
+    LowThresholdInconsistent, // the low-outlier threshold lies above a surveyed group's threshold
 };
 
 class EEstimationError : public EMathError {
@@ -63,7 +65,9 @@ std::string EstimateText(double v);
 // Throws EEstimationError with the problem and the one-line reason.
 [[noreturn]] void RefuseEstimate(TEstimationProblem problem, const std::string& why);
 
-// The parameters of a curve of type `AType` estimated from `sample` by `method`. Uses the points
+// The parameters of a curve of type `AType` estimated from `sample` by `method`. A sample with a
+// low-outlier threshold is refused (LowThresholdNotRead) by every method but the censored ones,
+// maximum likelihood and expected moments, which read the values below it as censored. Uses the points
 // (value, frequency P, group, MeanWeight) and, for `Moments` and `WeightFunction`, the statistics
 // (Ex, Cv and SampleCs or Cs, and their ln X counterparts for log-Pearson III).
 // Without surveyed points (every Group 0) the L-moments are the unbiased ones and the plotting

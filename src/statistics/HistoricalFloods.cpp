@@ -42,6 +42,26 @@ TCensoredSample CensoredSampleOf(const TEmpiricalFrequencyResult& sample) {
             out.Below.push_back({sample.Thresholds[k], unrecorded});
         }
     }
+    if (sample.LowThreshold) {
+        const double low = *sample.LowThreshold;
+        for (std::size_t k = 0; k < sample.Thresholds.size(); ++k)
+            if (low > sample.Thresholds[k])
+                RefuseEstimate(TEstimationProblem::LowThresholdInconsistent,
+                               "the low-outlier threshold " + EstimateText(low) +
+                                   " lies above the threshold " + EstimateText(sample.Thresholds[k]) +
+                                   " of survey row " + std::to_string(k + 1) +
+                                   ": the years that stayed below the survey's threshold cannot be read "
+                                   "against it");
+        std::vector<double> kept;
+        for (double x : out.Values)
+            if (!(x < low))
+                kept.push_back(x);
+        const int censored = static_cast<int>(out.Values.size() - kept.size());
+        if (censored > 0) {
+            out.Values = std::move(kept);
+            out.Below.push_back({low, censored});
+        }
+    }
     return out;
 }
 

@@ -34,12 +34,17 @@ struct TCensoredSample {
 };
 
 // The censored reading of a series computed by CalcEmpiricalFrequency (its Surveys and Thresholds).
-// Raises EEstimationError (SurveyInconsistent) when a group's years beyond the next shorter period
-// are fewer than its surveyed floods, so that its unrecorded years would be negative.
+// With a low-outlier threshold X_L the values below it leave Values for one more Below entry of
+// {X_L, their number}: they count as years that stayed below X_L, as the unrecorded years count for
+// their group's threshold. Raises EEstimationError (SurveyInconsistent) when a group's years beyond the
+// next shorter period are fewer than its surveyed floods, so that its unrecorded years would be
+// negative, and (LowThresholdInconsistent) when X_L lies above a group's threshold: the years known
+// only to have stayed below that threshold could then not be read against X_L.
 TCensoredSample CensoredSampleOf(const TEmpiricalFrequencyResult& sample);
 
 // ln L = sum ln f(x_i) + sum_k U_k ln F(X0_k): the values by their density, the unrecorded years by
-// the probability of staying below the threshold. Nothing when a value or a threshold lies where the
+// the probability of staying below the threshold (the values below a low-outlier threshold likewise).
+// Nothing when a value or a threshold lies where the
 // curve gives it no probability. Without unrecorded years it is the plain log-likelihood of the values.
 // Raises EInvalidArgument for parameters no curve of the type has.
 std::optional<double> CensoredLogLikelihood(TMatchLineType AType, const TCurveParams& curve,

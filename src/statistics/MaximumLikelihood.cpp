@@ -327,10 +327,171 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
 }
 
 TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
-    if (sample.Surveys.empty())
+    if (sample.Surveys.empty() && !sample.LowThreshold)
         return MaximumLikelihoodOf(AType, sample.Points, nullptr);
     const TCensoredSample censored = CensoredSampleOf(sample);
     return MaximumLikelihoodOf(AType, sample.Points, &censored);
+}
+
+} // namespace tarn
+
+namespace tarn {
+
+namespace {
+
+// Central-difference step in the search's variables (units of sigma, of ln sigma, and of Cs).
+constexpr double kInformationStep = 1e-3;
+
+// The inverse of a symmetric positive definite matrix by its Cholesky factor; nothing when the matrix
+// is not positive definite.
+std::optional<std::vector<std::vector<double>>>
+InverseOfPositiveDefinite(std::vector<std::vector<double>> a) {
+    const std::size_t n = a.size();
+    for (std::size_t j = 0; j < n; ++j) { // a = L L', L in the lower triangle
+        double d = a[j][j];
+        for (std::size_t k = 0; k < j; ++k)
+            d -= a[j][k] * a[j][k];
+        if (!(d > 0))
+            return std::nullopt;
+        a[j][j] = std::sqrt(d);
+        for (std::size_t i = j + 1; i < n; ++i) {
+            double s = a[i][j];
+            for (std::size_t k = 0; k < j; ++k)
+                s -= a[i][k] * a[j][k];
+            a[i][j] = s / a[j][j];
+        }
+    }
+    std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0));
+    for (std::size_t c = 0; c < n; ++c) { // solve L L' x = e_c
+        std::vector<double> y(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            double s = i == c ? 1 : 0;
+            for (std::size_t k = 0; k < i; ++k)
+                s -= a[i][k] * y[k];
+            y[i] = s / a[i][i];
+        }
+        for (std::size_t i = n; i-- > 0;) {
+            double s = y[i];
+            for (std::size_t k = i + 1; k < n; ++k)
+                s -= a[k][i] * inv[k][c];
+            inv[i][c] = s / a[i][i];
+        }
+    }
+    return inv;
+}
+
+} // namespace
+
+TLikelihoodInformation::TLikelihoodInformation(TMatchLineType AType, const TCurveParams& mle,
+                                               const TEmpiricalFrequencyResult& sample)
+    : FType(AType), FCurve(mle) {
+    CheckMatchLineParams(AType, mle.Ex, mle.Cv, mle.Cs_Cv);
+    // The search's variables with the centre and scale at the curve itself, so that it sits at
+    // (0, 0[, Cs]) and a step means the same share of sigma for every series.
+    switch (AType) {
+    case mltNormal:
+        FCentre = mle.Ex, FScale = mle.Ex * mle.Cv, FVariables = {0, 0};
+        break;
+    case mltLogNormal: {
+        const double s2 = std::log1p(mle.Cv * mle.Cv);
+        FCentre = std::log(mle.Ex) - s2 / 2, FScale = std::sqrt(s2), FVariables = {0, 0};
+        break;
+    }
+    case mltGumbel: {
+        const double alpha = std::sqrt(6.0) * mle.Ex * mle.Cv / M_PI;
+        FCentre = mle.Ex - kEulerGamma * alpha, FScale = alpha, FVariables = {0, 0};
+        break;
+    }
+    default:
+        FCentre = mle.Ex, FScale = std::fabs(mle.Ex * mle.Cv), FVariables = {0, 0, mle.Cs_Cv * mle.Cv};
+        break;
+    }
+    const TCensoredSample censored = CensoredSampleOf(sample);
+    const TSearch search{AType, &sample.Points, FCentre, FScale, &censored};
+    const std::size_t dim = FVariables.size();
+    const double h = kInformationStep;
+    auto cost = [&](int i, double di, int j, double dj) {
+        std::vector<double> v = FVariables;
+        if (i >= 0)
+            v[i] += di;
+        if (j >= 0)
+            v[j] += dj;
+        const double f = search.Cost(v.data());
+        if (!(f < kNoLikelihood))
+            RefuseEstimate(TEstimationProblem::NoLikelihoodMaximum,
+                           "the likelihood is not defined next to its maximum (a value or threshold lies at "
+                           "the edge of what the " +
+                               MatchLineTypeToStr(AType) +
+                               " curve admits), so its curvature gives no standard error");
+        return f;
+    };
+    const double f0 = cost(-1, 0, -1, 0);
+    std::vector<std::vector<double>> info(dim, std::vector<double>(dim));
+    for (std::size_t i = 0; i < dim; ++i) {
+        const int a = static_cast<int>(i);
+        const double up = cost(a, h, -1, 0), down = cost(a, -h, -1, 0);
+        info[i][i] = (up - 2 * f0 + down) / (h * h);
+        // At an interior maximum the slope is nil: one step of a standard error moves -ln L by about 1/2,
+        // a slope of a tenth of a standard error's worth is no maximum.
+        const double slope = (up - down) / (2 * h);
+        if (info[i][i] > 0 && std::fabs(slope) > 0.1 * std::sqrt(info[i][i]))
+            RefuseEstimate(TEstimationProblem::NoLikelihoodMaximum,
+                           "the " + MatchLineTypeToStr(AType) +
+                               " curve is not an interior maximum of the sample's likelihood (it still "
+                               "rises there), so the likelihood's curvature gives no standard error");
+        for (std::size_t j = 0; j < i; ++j) {
+            const int b = static_cast<int>(j);
+            info[i][j] = info[j][i] =
+                (cost(a, h, b, h) - cost(a, h, b, -h) - cost(a, -h, b, h) + cost(a, -h, b, -h)) / (4 * h * h);
+        }
+    }
+    auto inverse = InverseOfPositiveDefinite(info);
+    if (!inverse)
+        RefuseEstimate(TEstimationProblem::NoLikelihoodMaximum,
+                       "the likelihood of the " + MatchLineTypeToStr(AType) +
+                           " curve is not curved downwards in every direction at its maximum, so its "
+                           "curvature gives no standard error");
+    FCovariance = std::move(*inverse);
+}
+
+TCurveParams TLikelihoodInformation::CurveAt(const std::vector<double>& v) const {
+    const TSearch search{FType, nullptr, FCentre, FScale, nullptr};
+    return search.Curve(v.data());
+}
+
+TDesignInterval TLikelihoodInformation::Interval(double P, double level,
+                                                 TAnalyticConstruction construction) const {
+    const double z = IntervalQuantile(level);
+    TDesignInterval out;
+    out.P = P;
+    out.Xp = DesignValue(FType, P, FCurve.Ex, FCurve.Cv, FCurve.Cs_Cv);
+    const std::size_t dim = FVariables.size();
+    std::vector<double> g(dim);
+    for (std::size_t i = 0; i < dim; ++i) {
+        std::vector<double> up = FVariables, down = FVariables;
+        up[i] += kInformationStep;
+        down[i] -= kInformationStep;
+        const TCurveParams a = CurveAt(up), b = CurveAt(down);
+        g[i] = (DesignValue(FType, P, a.Ex, a.Cv, a.Cs_Cv) - DesignValue(FType, P, b.Ex, b.Cv, b.Cs_Cv)) /
+               (2 * kInformationStep);
+    }
+    double var = 0;
+    for (std::size_t i = 0; i < dim; ++i)
+        for (std::size_t j = 0; j < dim; ++j)
+            var += g[i] * FCovariance[i][j] * g[j];
+    out.SE = std::sqrt(std::max(0.0, var));
+    const bool logScale = out.Xp > 0 && (construction == TAnalyticConstruction::TwoSided ||
+                                         FType == mltLogNormal || FType == mltLogP3);
+    if (logScale) {
+        out.Lower = out.Xp * std::exp(-z * out.SE / out.Xp);
+        out.Upper = out.Xp * std::exp(z * out.SE / out.Xp);
+    } else {
+        out.Lower = out.Xp - z * out.SE;
+        out.Upper = out.Xp + z * out.SE;
+    }
+    if (!std::isfinite(out.SE) || !std::isfinite(out.Lower) || !std::isfinite(out.Upper))
+        throw EMathError("the standard error of the design value at P = " + EstimateText(P) + " overflows");
+    return out;
 }
 
 } // namespace tarn

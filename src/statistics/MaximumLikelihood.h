@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "statistics/Estimation.h"
+#include "statistics/StandardErrors.h"
 
 namespace tarn {
 
@@ -30,9 +31,38 @@ std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurvePa
 // NoLikelihoodMaximum, NotConverged, Unrepresentable).
 TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
 
-// The estimate of a computed series: without surveyed groups the one above; with them the maximum of
-// the censored likelihood (CensoredLogLikelihood of HistoricalFloods.h), which reads each group's
-// unrecorded years by the probability of staying below its threshold (SurveyInconsistent besides).
+// The estimate of a computed series: without surveyed groups or a low-outlier threshold the one above;
+// with them the maximum of the censored likelihood (CensoredLogLikelihood of HistoricalFloods.h), which
+// reads each group's unrecorded years, and the values below the low-outlier threshold, by the
+// probability of staying below their threshold (SurveyInconsistent, LowThresholdInconsistent besides).
 TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
+
+// The observed information of the (censored) likelihood at its maximum, and the intervals of design
+// values that follow from it by the delta method: Var(Xp) = g' I^-1 g, with I the matrix of second
+// derivatives of -ln L and g the gradient of Xp, both by central differences in the search's own
+// variables (the mean and ln sigma, of ln X for log-normal, or the Gumbel location and ln scale; and
+// the skewness Cs for the three-parameter types). The interval is two-sided on the scale of ln Xp,
+// exp(ln Xp ± z·SE/Xp), or Xp ± z·SE (symmetric), as the analytic intervals of the moments are.
+// Without surveyed groups or a low-outlier threshold it is the information of the plain likelihood.
+class TLikelihoodInformation {
+  public:
+    // Raises EEstimationError (NoLikelihoodMaximum) when the curve is not an interior maximum of the
+    // sample's likelihood (a maximum on the bound of the skewness searched, a likelihood undefined
+    // next to it, or an information matrix that is not positive definite), and the errors of
+    // CensoredSampleOf.
+    TLikelihoodInformation(TMatchLineType AType, const TCurveParams& mle,
+                           const TEmpiricalFrequencyResult& sample);
+    // Raises ESettingError for a level outside (0, 1) and EMathError when the curve has no design value
+    // at P or next to it.
+    TDesignInterval Interval(double P, double level, TAnalyticConstruction construction) const;
+
+  private:
+    TMatchLineType FType;
+    TCurveParams FCurve;
+    double FCentre = 0, FScale = 1;
+    std::vector<double> FVariables;               // the maximum, in the search's variables
+    std::vector<std::vector<double>> FCovariance; // the inverse of the observed information
+    TCurveParams CurveAt(const std::vector<double>& v) const;
+};
 
 } // namespace tarn

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -375,16 +376,24 @@ std::vector<double> MultipleGrubbsBeckPValues(int n, const std::vector<double>& 
 
 TMultipleGrubbsBeckResult MultipleGrubbsBeck(const std::vector<double>& x, TOutlierSide side) {
     TMultipleGrubbsBeckResult r;
-    std::vector<double> logs;
+    // The positive values from the end looked at inwards, and their logarithms (mirrored for the high
+    // side, so that the sweep below always starts at the smallest).
+    std::vector<double> values;
     for (double v : x) {
         if (v > 0)
-            logs.push_back(std::log10(v) * (side == TOutlierSide::Low ? 1 : -1));
+            values.push_back(v);
         else
             ++r.NonPositive;
     }
-    r.N = static_cast<int>(logs.size());
+    r.N = static_cast<int>(values.size());
     Require(r.N >= 10, "the Multiple Grubbs-Beck test needs at least 10 positive values");
-    std::sort(logs.begin(), logs.end());
+    if (side == TOutlierSide::Low)
+        std::sort(values.begin(), values.end());
+    else
+        std::sort(values.begin(), values.end(), std::greater<>());
+    std::vector<double> logs;
+    for (double v : values)
+        logs.push_back(std::log10(v) * (side == TOutlierSide::Low ? 1 : -1));
     const int n = r.N, half = n / 2;
     // Sums of the values above k, from the top down, for the mean and variance of the rest.
     for (int k = 1; k <= half; ++k) {
@@ -411,8 +420,7 @@ TMultipleGrubbsBeckResult MultipleGrubbsBeck(const std::vector<double>& x, TOutl
     for (int k = 1; k <= tested && r.P[k - 1] < 0.10; ++k)
         r.InwardCount = k;
     const int found = std::max(r.OutwardCount, r.InwardCount);
-    const double sign = side == TOutlierSide::Low ? 1 : -1;
-    r.Threshold = std::pow(10.0, sign * logs[found]);
+    r.Threshold = values[found]; // the value itself, not 10^log10 of it, which can be an ulp off
     r.Outliers = found + (side == TOutlierSide::Low ? r.NonPositive : 0);
     return r;
 }

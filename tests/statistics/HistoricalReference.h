@@ -1,7 +1,7 @@
 #pragma once
 // The reference values of reference/historical_reference.txt (made by
-// reference/make_historical_reference.py with SciPy): series with surveyed groups and perception
-// thresholds, and the censored estimates of them.
+// reference/make_historical_reference.py with SciPy): series with surveyed groups, perception
+// thresholds and low-outlier thresholds, and the censored estimates of them.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -53,6 +53,13 @@ inline const Reference& Load() {
                 while (words >> v)
                     s.Values.push_back({v, ""});
                 r.Series[name] = s;
+                continue;
+            }
+            if (kind == "lowthreshold") {
+                std::string name;
+                double low = 0;
+                words >> name >> low;
+                r.Series.at(name).LowThreshold = low;
                 continue;
             }
             Record rec;

@@ -118,6 +118,160 @@ TEST(HistoricalFloods, GroupsAccountForTheirOwnYears) {
     }
 }
 
+// A low-outlier threshold takes the values below it out of the values known exactly and counts them as
+// years below it, beside the groups' own; one at or below the smallest value changes nothing, to the bit;
+// one above a group's threshold is refused, and so is every estimator that cannot read it.
+TEST(HistoricalFloods, ValuesBelowALowThresholdAreCensored) {
+    auto withLow = [](TObservedSeries s, std::optional<double> low) {
+        s.LowThreshold = low;
+        return CalcEmpiricalFrequency(s, mltP3);
+    };
+    const TEmpiricalFrequencyResult grouped =
+        withLow(Series(kWorked, {Group(300, 1, 1000.0), Group(100, 1, 900.0)}), 390.0);
+    EXPECT_EQ(grouped.Points.size(), 10u); // the points keep every value
+    const TCensoredSample c = CensoredSampleOf(grouped);
+    ASSERT_EQ(c.Below.size(), 3u);
+    EXPECT_EQ(c.Below[0].Years, 300 - 100 - 1);
+    EXPECT_EQ(c.Below[1].Years, 100 - 8 - 1);
+    EXPECT_EQ(c.Below[2].Threshold, 390);
+    EXPECT_EQ(c.Below[2].Years, 3); // 380, 300, 250
+    EXPECT_EQ(c.Values.size(), 7u);
+    EXPECT_EQ(*std::min_element(c.Values.begin(), c.Values.end()), 400); // not below 390: kept
+    EXPECT_EQ(c.Years(), 300);
+
+    // The closed form of the normal curve: the censored values by ln Phi at the threshold.
+    const TCurveParams curve{500, 0.5, 0};
+    double expected = 0;
+    for (double x : kWorked) {
+        const double z = (x - 500) / 250;
+        expected += x < 390 ? 0 : -0.5 * z * z - std::log(250.0) - 0.5 * std::log(2 * M_PI);
+    }
+    expected += 3 * std::log(0.5 * std::erfc(-(390.0 - 500) / 250 / std::sqrt(2.0)));
+    const auto ll =
+        CensoredLogLikelihood(mltNormal, curve, CensoredSampleOf(withLow(Series(kWorked), 390.0)));
+    ASSERT_TRUE(ll.has_value());
+    EXPECT_NEAR(*ll, expected, 1e-11 * std::fabs(expected));
+
+    // At the smallest value nothing lies below: the plain estimates, to the bit.
+    const TEmpiricalFrequencyResult plain = withLow(Series(kWorked), std::nullopt);
+    const TEmpiricalFrequencyResult none = withLow(Series(kWorked), 250.0);
+    EXPECT_TRUE(CensoredSampleOf(none).Below.empty());
+    for (const auto& [type, method] : {std::pair{mltP3, TEstimationMethod::ExpectedMoments},
+                                       std::pair{mltLogP3, TEstimationMethod::ExpectedMoments},
+                                       std::pair{mltGumbel, TEstimationMethod::MaximumLikelihood},
+                                       std::pair{mltLogNormal, TEstimationMethod::MaximumLikelihood}}) {
+        SCOPED_TRACE(MatchLineTypeToStr(type));
+        const TCurveParams a = Estimate(type, method, plain), b = Estimate(type, method, none);
+        EXPECT_EQ(a.Ex, b.Ex);
+        EXPECT_EQ(a.Cv, b.Cv);
+        EXPECT_EQ(a.Cs_Cv, b.Cs_Cv);
+    }
+
+    struct Refusal {
+        const char* Name;
+        TSurveyArray Groups;
+        double Low;
+        TEstimationMethod Method;
+        TEstimationProblem Problem;
+        const char* Words;
+    };
+    const Refusal refusals[] = {
+        {"above a stated threshold",
+         {Group(100, 1, 1000.0)},
+         1100,
+         TEstimationMethod::MaximumLikelihood,
+         TEstimationProblem::LowThresholdInconsistent,
+         "lies above the threshold 1000 of survey row 1"},
+        {"above the group's value",
+         {Group(100, 2)},
+         1000,
+         TEstimationMethod::ExpectedMoments,
+         TEstimationProblem::LowThresholdInconsistent,
+         "lies above the threshold 950 of survey row 1"},
+        {"moments",
+         {},
+         390,
+         TEstimationMethod::Moments,
+         TEstimationProblem::LowThresholdNotRead,
+         "moments cannot read a low-outlier threshold"},
+        {"L-moments",
+         {},
+         390,
+         TEstimationMethod::LMoments,
+         TEstimationProblem::LowThresholdNotRead,
+         "lmoments cannot read"},
+        {"weight function",
+         {},
+         390,
+         TEstimationMethod::WeightFunction,
+         TEstimationProblem::LowThresholdNotRead,
+         "weightfn cannot read"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        try {
+            Estimate(mltP3, r.Method, withLow(Series(kWorked, r.Groups), r.Low));
+            ADD_FAILURE() << "no refusal";
+        } catch (const EEstimationError& e) {
+            EXPECT_EQ(e.Problem, r.Problem);
+            EXPECT_NE(std::string(e.what()).find(r.Words), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The observed information of the normal likelihood at its maximum is n/sigma² for the mean and
+// 2n/sigma² for sigma (divisor n), so Var(Xp) = sigma² (1 + z²/2) / n exactly (to the differences'
+// own error, h²/3); a surveyed group adds
+// information, so the same design value gets a smaller standard error; both constructions as the
+// analytic intervals have them.
+TEST(HistoricalFloods, ObservedInformationIntervals) {
+    const TEmpiricalFrequencyResult plain = CalcEmpiricalFrequency(Series(kWorked), mltNormal);
+    const TCurveParams mle = MaximumLikelihoodEstimate(mltNormal, plain);
+    const double n = 10, sigma = mle.Ex * mle.Cv;
+    const TLikelihoodInformation info(mltNormal, mle, plain);
+    for (double P : {0.5, 0.1, 0.01, 0.001}) {
+        SCOPED_TRACE(P);
+        const double z = NormalQuantile(1 - P);
+        const double se = sigma * std::sqrt((1 + z * z / 2) / n);
+        const TDesignInterval two = info.Interval(P, 0.9, TAnalyticConstruction::TwoSided);
+        const TDesignInterval sym = info.Interval(P, 0.9, TAnalyticConstruction::Symmetric);
+        EXPECT_NEAR(two.SE, se, 1e-5 * se);
+        EXPECT_EQ(two.Xp, DesignValue(mltNormal, P, mle.Ex, mle.Cv, 0));
+        const double k = IntervalQuantile(0.9);
+        EXPECT_NEAR(sym.Lower, two.Xp - k * se, 1e-5 * se);
+        EXPECT_NEAR(sym.Upper, two.Xp + k * se, 1e-5 * se);
+        EXPECT_NEAR(two.Lower, two.Xp * std::exp(-k * se / two.Xp), 1e-5 * se);
+        EXPECT_NEAR(two.Upper, two.Xp * std::exp(k * se / two.Xp), 1e-5 * se);
+    }
+
+    for (const TMatchLineType type : {mltNormal, mltGumbel, mltLogNormal}) {
+        SCOPED_TRACE(MatchLineTypeToStr(type));
+        const TEmpiricalFrequencyResult s0 = CalcEmpiricalFrequency(Series(kWorked), type);
+        const TEmpiricalFrequencyResult s1 =
+            CalcEmpiricalFrequency(Series(kWorked, {Group(100, 1, 1000.0)}), type);
+        const TCurveParams c0 = MaximumLikelihoodEstimate(type, s0), c1 = MaximumLikelihoodEstimate(type, s1);
+        const double rel0 =
+            TLikelihoodInformation(type, c0, s0).Interval(0.01, 0.9, TAnalyticConstruction::TwoSided).SE /
+            DesignValue(type, 0.01, c0.Ex, c0.Cv, c0.Cs_Cv);
+        const double rel1 =
+            TLikelihoodInformation(type, c1, s1).Interval(0.01, 0.9, TAnalyticConstruction::TwoSided).SE /
+            DesignValue(type, 0.01, c1.Ex, c1.Cv, c1.Cs_Cv);
+        EXPECT_LT(rel1, rel0);
+        EXPECT_GT(rel1, 0);
+    }
+
+    // A curve that is not the maximum is refused, not given an interval.
+    TCurveParams off = mle;
+    off.Ex *= 1.2;
+    try {
+        TLikelihoodInformation(mltNormal, off, plain);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EEstimationError& e) {
+        EXPECT_EQ(e.Problem, TEstimationProblem::NoLikelihoodMaximum);
+        EXPECT_NE(std::string(e.what()).find("not an interior maximum"), std::string::npos) << e.what();
+    }
+}
+
 // Without surveyed groups the expected moments are the sample mean, standard deviation (n - 1) and
 // bias-corrected skewness n·Σd³/((n-1)(n-2)s³), of X and of ln X, a negative skew kept.
 TEST(HistoricalFloods, ExpectedMomentsWithoutGroupsAreTheSampleMoments) {
@@ -183,8 +337,9 @@ TEST(HistoricalFloods, PartialMomentsAgainstIntegration) {
 }
 
 // The censored maximum likelihood (normal, Gumbel, Pearson III) and the expected moments (Pearson III,
-// log-Pearson III) of series with one and two groups (stated
-// and default thresholds) against SciPy: our maximum is at least as high as SciPy's, and the curves agree.
+// log-Pearson III) of series with one and two groups (stated and default thresholds) and with a
+// low-outlier threshold, with and without a group, against SciPy: our maximum is at least as high as SciPy's,
+// and the curves agree.
 TEST(HistoricalFloods, EstimatesAgainstTheReference) {
     const auto& ref = histref::Load();
     int ml = 0, ema = 0;
@@ -214,8 +369,8 @@ TEST(HistoricalFloods, EstimatesAgainstTheReference) {
             ++ema;
         }
     }
-    EXPECT_EQ(ml, 9);
-    EXPECT_EQ(ema, 6);
+    EXPECT_EQ(ml, 15);
+    EXPECT_EQ(ema, 10);
 }
 
 // Thresholds that contradict the values, and groups whose periods do not shrink, are refused with the

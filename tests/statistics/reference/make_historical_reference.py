@@ -9,6 +9,8 @@ Run by hand (Debian: apt-get install python3-scipy) from this folder:
 Records, one per line, whitespace-separated ('#' starts a comment):
   hsample NAME G N1 A1 T1 ... NG AG TG x1 x2 ...   a series with G surveyed groups (period, count,
                                                    perception threshold), its values largest first
+  lowthreshold NAME XL          the series' low-outlier threshold: its values below XL are known only
+                                to lie below it
   partial G T M0 M1 M2 M3       E[Z^k; Z < T] of the standardised Pearson III variable of skewness G,
                                 by numerical integration of its density
   cml NAME TYPE LOGLIK EX CV CSCV   the maximum of the censored log-likelihood SciPy finds (normal,
@@ -18,7 +20,8 @@ Records, one per line, whitespace-separated ('#' starts a comment):
 
 The censoring reads the groups as the program does: group k accounts for the N_k - N_(k+1) years its
 period adds to the next shorter one (the record's r values last), its A_k floods fell among them and the
-rest stayed below its threshold.
+rest stayed below its threshold. A low-outlier threshold takes the values below it out of the values
+known exactly and counts them as years that stayed below it.
 """
 import math
 
@@ -37,10 +40,13 @@ def samples():
     one = [(150, 1, (x[0] + x[1]) / 2)]
     two = [(300, 2, (x[1] + x[2]) / 2), (150, 1, (x[2] + x[3]) / 2)]
     default = [(150, 1, x[0])]  # no stated threshold: the smallest value of the group
-    return [("peaks150", one, x), ("peaks300", two, x), ("peaks150d", default, x)]
+    return [("peaks150", one, x, None), ("peaks300", two, x, None), ("peaks150d", default, x, None),
+            ("peakslow", [], x, 800.0), ("peaks150low", one, x, 1000.0)]
 
 
-def censored_years(groups, n):
+def censored_years(groups, x, low):
+    """The values known exactly and the (threshold, years) known only to lie below a threshold."""
+    n = len(x)
     r = n - sum(a for _, a, _ in groups)
     out = []
     for k, (N, A, T) in enumerate(groups):
@@ -49,7 +55,12 @@ def censored_years(groups, n):
         assert u >= 0
         if u > 0:
             out.append((T, u))
-    return out
+    if low is not None:
+        kept = [v for v in x if not v < low]
+        if len(kept) < n:
+            out.append((low, n - len(kept)))
+        x = kept
+    return x, out
 
 
 def dist(typ, ex, cv, cscv):
@@ -172,22 +183,24 @@ def ema(typ, x, below):
 
 def main():
     print("# made by make_historical_reference.py (SciPy %s)" % __import__("scipy").__version__)
-    for name, groups, x in samples():
+    for name, groups, x, low in samples():
         fields = [name, str(len(groups))]
         for N, A, T in groups:
             fields += [str(N), str(A), repr(T)]
         print("hsample " + " ".join(fields + [repr(v) for v in x]))
+        if low is not None:
+            print("lowthreshold %s %r" % (name, low))
     for g, t in [(0.0, 1.2), (0.5, 1.5), (1.3, 2.0), (-0.7, 0.8), (2.5, -0.5), (-1.5, 1.2),
                  (0.05, 2.5), (0.8, -0.9)]:
         m = partial(g, t)
         print("partial %r %r %s" % (g, t, " ".join("%.17g" % v for v in m)))
-    for name, groups, x in samples():
-        below = censored_years(groups, len(x))
+    for name, groups, x, low in samples():
+        x, below = censored_years(groups, x, low)
         for typ in ("mltP3", "mltLogP3"):
             p = ema(typ, x, below)
             print("ema %s %s %.17g %.17g %.17g" % (name, typ, *p), flush=True)
-    for name, groups, x in samples():
-        below = censored_years(groups, len(x))
+    for name, groups, x, low in samples():
+        x, below = censored_years(groups, x, low)
         for typ in ("mltNormal", "mltGumbel", "mltP3"):
             ll, p = fit_ml(typ, x, below)
             print("cml %s %s %.17g %.17g %.17g %.17g" % (name, typ, ll, *p), flush=True)
