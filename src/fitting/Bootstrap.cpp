@@ -32,9 +32,26 @@ struct TReplicate {
     std::string Failure;
 };
 
-// The plotting points of a replicate's series, at the observed series' plotting position.
+// The plotting points of a replicate's series, at the observed series' plotting position and
+// treatment. Drawn values carry no years; independent samples rank by year, so the replicate's values
+// take the observed series' labels rank by rank (its surveyed floods and record keep their years).
 TEmpiricalFrequencyResult ReplicateSample(const TBootstrapInput& input, const TObservedSeries& series) {
-    return CalcEmpiricalFrequency(series, input.Type, input.Position);
+    if (input.Treatment != TSampleTreatment::Independent ||
+        series.Values.size() != input.Series.Values.size())
+        return CalcEmpiricalFrequency(series, input.Type, input.Position, input.Treatment);
+    const auto descending = [](const TObservedSeries& s) {
+        std::vector<TObservedValue> v = s.Values;
+        std::stable_sort(v.begin(), v.end(),
+                         [](const TObservedValue& a, const TObservedValue& b) { return a.X > b.X; });
+        return v;
+    };
+    const std::vector<TObservedValue> observed = descending(input.Series);
+    TObservedSeries labelled;
+    labelled.Surveys = series.Surveys;
+    labelled.Values = descending(series);
+    for (std::size_t i = 0; i < labelled.Values.size(); ++i)
+        labelled.Values[i].Label = observed[i].Label;
+    return CalcEmpiricalFrequency(labelled, input.Type, input.Position, input.Treatment);
 }
 
 // The seed of jackknife estimate `index`, apart from every replicate's.
@@ -113,8 +130,8 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
 TReplicate RunJackknife(const TBootstrapInput& input, int index, std::uint64_t seed,
                         const std::atomic<bool>& stop) {
     try {
-        const TEmpiricalFrequencyResult sample =
-            CalcEmpiricalFrequency(LeaveOneOut(input.Series, index), input.Type, input.Position);
+        const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(
+            LeaveOneOut(input.Series, index), input.Type, input.Position, input.Treatment);
         // Its frequencies are not the replicates': no shared cache.
         return EstimateSample(input, sample, JackknifeSeed(seed, index), nullptr, stop);
     } catch (const std::exception& e) {

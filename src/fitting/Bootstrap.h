@@ -53,6 +53,7 @@ struct TBootstrapEstimator {
 struct TBootstrapInput {
     TObservedSeries Series; // the observed series: its size and surveyed groups are kept
     TPlottingPosition Position = TPlottingPosition::Weibull;
+    TSampleTreatment Treatment = TSampleTreatment::Unified;
     TMatchLineType Type = mltP3;
     TCurveParams Curve; // the fitted curve the replicates are drawn from
     TBootstrapEstimator Estimator;

@@ -108,9 +108,11 @@ double WeightedSampleSkewness(const TDoubleVector& x, const TDoubleVector& w, do
 }
 
 void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
-                            TEmpiricalFrequencyResult& out, TPlottingPosition position) {
+                            TEmpiricalFrequencyResult& out, TPlottingPosition position,
+                            TSampleTreatment treatment) {
     out = TEmpiricalFrequencyResult{};
     out.Position = position;
+    out.Treatment = treatment;
     if (series.LowThreshold && !std::isfinite(*series.LowThreshold))
         throw EInvalidArgument("the low-outlier threshold is not a finite number");
     out.LowThreshold = series.LowThreshold;
@@ -217,9 +219,8 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                           surveys[k].Count);
         });
 
-    // Frequency of every rank at the chosen plotting position; group, mean and variance weights,
-    // walked group by group.
-    const TDoubleVector P = PlottingPositions(surveys, position);
+    // Group, mean and variance weights of every rank, walked group by group (the unified sample's,
+    // whatever the treatment of the plotting positions).
     TDoubleVector w(n), v(n);
     std::vector<int> group(n);
     {
@@ -249,10 +250,8 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
     // Descending order; equal values keep their entry order.
     std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.X > b.X; });
     TDoubleVector X(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         X[i] = values[i].X;
-        LogDebugLazy([&] { return Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100); });
-    }
 
     // The perception thresholds. In a group's years its surveyed floods were the only ones above the
     // threshold, so it can lie no higher than the group's smallest value, and no value ranked below the
@@ -283,10 +282,26 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
         out.Surveys = series.Surveys;
     }
 
+    // Frequency of every rank at the chosen plotting position and treatment. The weighted estimators
+    // read the unified sample's beside its weights, so another treatment keeps those apart.
+    const TDoubleVector unified = PlottingPositions(surveys, position);
+    TDoubleVector P = unified;
+    if (treatment != TSampleTreatment::Unified) {
+        std::vector<std::string> labels(n);
+        for (int i = 0; i < n; ++i)
+            labels[i] = values[i].Label;
+        P = TreatedPlottingPositions(surveys, labels, position, treatment);
+    }
+    for (int i = 0; i < n; ++i)
+        LogDebugLazy([&] { return Format("Series[%d]:{Xp:%10.4f,P:%7.4f}", i, X[i], P[i] * 100); });
+
     // The points.
     out.Points.resize(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         out.Points[i] = {i + 1, values[i].Label, X[i], P[i], 1.0, group[i], w[i], v[i], values[i].Index};
+        if (treatment != TSampleTreatment::Unified)
+            out.Points[i].UnifiedP = unified[i];
+    }
 
     // Moments of the values. Values that are all equal (to rounding) have no spread, and their
     // Cv of 0 (or of a rounding residue) gives no curve.
@@ -362,9 +377,9 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
 }
 
 TEmpiricalFrequencyResult CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
-                                                 TPlottingPosition position) {
+                                                 TPlottingPosition position, TSampleTreatment treatment) {
     TEmpiricalFrequencyResult out;
-    CalcEmpiricalFrequency(series, AType, out, position);
+    CalcEmpiricalFrequency(series, AType, out, position, treatment);
     return out;
 }
 

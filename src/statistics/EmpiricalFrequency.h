@@ -14,6 +14,7 @@
 #include "base/Vectors.h"
 #include "statistics/MathLib.h"
 #include "statistics/PlottingPosition.h"
+#include "statistics/SampleTreatment.h"
 
 namespace tarn {
 
@@ -58,11 +59,16 @@ struct TEmpiricalPoint {
     double MeanWeight = 0;
     double VarianceWeight = 0;
     int Index = 0; // 1-based position of the value in the entry order (its sheet row)
+    // The unified sample's frequency of the rank when P comes from another treatment: the weighted
+    // L-moments read it beside MeanWeight, so that the treatment moves the plotted points and what is
+    // fitted to them, never the estimates. Nothing for the unified sample (P is that frequency).
+    std::optional<double> UnifiedP = std::nullopt;
 };
 
 struct TEmpiricalFrequencyResult {
     std::vector<TEmpiricalPoint> Points;
     TPlottingPosition Position = TPlottingPosition::Weibull; // the plotting position of the points' P
+    TSampleTreatment Treatment = TSampleTreatment::Unified;  // and the treatment of its surveyed groups
     double Ex = 0, Cv = 0, Cs = 0;
     // Cs above is the weight-function estimate (for the types whose skew is estimated); CsFloored says
     // it was negative and 2·Cv stands in its place. SampleCs is the bias-corrected moment skewness of
@@ -148,7 +154,10 @@ class EStatisticsError : public EMathError {
 const char* SheetColumnCaption(int column);
 
 // Computes the points and statistics of a series; `AType` decides how Cs is obtained, `position` how
-// the frequencies of the ranks are given (Weibull, the default, is the unified-sample formula). `out` is
+// the frequencies of the ranks are given (Weibull, the default, is the unified-sample formula) and
+// `treatment` how the surveyed groups share the probability range (the unified sample by default; the
+// others change the points' P and nothing else, and raise ESampleTreatmentError when they cannot rank
+// the series). `out` is
 // filled as the computation proceeds, so after an EStatisticsError it holds what was computed before the
 // failure (the points, and the value statistics when only the logarithms fail). Throws ESheetError
 // before anything is computed when the surveyed groups break the data model (they must leave at least
@@ -157,9 +166,11 @@ const char* SheetColumnCaption(int column);
 // or the type is log-Pearson III and the statistics of ln X do not exist. Values must be finite.
 void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                             TEmpiricalFrequencyResult& out,
-                            TPlottingPosition position = TPlottingPosition::Weibull);
+                            TPlottingPosition position = TPlottingPosition::Weibull,
+                            TSampleTreatment treatment = TSampleTreatment::Unified);
 TEmpiricalFrequencyResult CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
-                                                 TPlottingPosition position = TPlottingPosition::Weibull);
+                                                 TPlottingPosition position = TPlottingPosition::Weibull,
+                                                 TSampleTreatment treatment = TSampleTreatment::Unified);
 
 // Weight-function estimate of the coefficient of skewness, the normal density being the weight; falls
 // back to 2·cv when the estimate is negative (Floored then says so).

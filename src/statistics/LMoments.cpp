@@ -75,10 +75,13 @@ TSampleLMoments Weighted(const std::vector<double>& x, const std::vector<TEmpiri
     for (std::size_t i = 0; i < x.size(); ++i)
         b0 += points[i].MeanWeight * x[i];
     // l2 and l3 from the deviations, with the shifted Legendre polynomials 2F - 1 and 6F² - 6F + 1;
+    // F is the unified sample's non-exceedance frequency, the one its weights belong to, whatever
+    // treatment plotted the points;
     // the mean's share b0 * sum w P*(F) is what a shift of every value would add, so it is left out.
     double l2 = 0, l3 = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
-        const double F = 1 - points[i].P, d = x[i] - b0, w = points[i].MeanWeight;
+        const double F = 1 - points[i].UnifiedP.value_or(points[i].P), d = x[i] - b0,
+                     w = points[i].MeanWeight;
         l2 += w * d * (2 * F - 1);
         l3 += w * d * (6 * F * F - 6 * F + 1);
     }

@@ -8,6 +8,7 @@
 
 #include "statistics/EmpiricalFrequency.h"
 #include "statistics/PlottingPosition.h"
+#include "statistics/SampleTreatment.h"
 
 namespace tarn {
 
@@ -18,10 +19,12 @@ struct TPlottedPoint {
     std::string Label;
 };
 
-// The series whose empirical frequencies at `position` are the points' P: the groups in ranking order,
-// each group's period found from the frequency of its first point and checked against every point of
-// the group. Raises EInvalidArgument naming the point when the points are not the plot of one series
-// (a group out of order or split, frequencies that no survey period gives).
-TObservedSeries ObservedSeriesFromPlot(const std::vector<TPlottedPoint>& points, TPlottingPosition position);
+// The series whose empirical frequencies at `position` and `treatment` are the points' P: the groups
+// in ranking order, each group's period found from the frequency of its first point and checked
+// against every point of the group. Raises EInvalidArgument naming the point when the points are not
+// the plot of one series (a group out of order or split, frequencies that no survey period gives, or,
+// for independent samples, labels that are not years or two periods that give the same frequencies).
+TObservedSeries ObservedSeriesFromPlot(const std::vector<TPlottedPoint>& points, TPlottingPosition position,
+                                       TSampleTreatment treatment = TSampleTreatment::Unified);
 
 } // namespace tarn
