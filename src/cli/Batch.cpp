@@ -48,7 +48,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
     "usage: tarn-cli batch INPUT [--surveys FILE] [--type TYPE] [--method M] [--plotting NAME]\n"
-    "                      [--criterion abs|ols|wls]\n"
+    "                      [--sample NAME] [--criterion abs|ols|wls]\n"
     "                      [--solver NAME] [--pop N] [--gens N] [--elite N] [--ex MIN,MAX]\n"
     "                      [--cv MIN,MAX] [--cs-cv MIN,MAX] [--seed S] [--threads N] [--shard K/N]\n"
     "                      [--ci LEVEL [--ci-method M] [--replicates N]]\n"
@@ -61,7 +61,7 @@ constexpr std::string_view kUsage =
     "  --surveys FILE    CSV with the header station,period,count[,threshold]: each station's\n"
     "                    surveyed groups, in group order (as --survey N:A[:X0] of 'tarn-cli fit'; an\n"
     "                    empty threshold means the group states none)\n"
-    "  --type, --method, --plotting, --criterion ... --cs-cv\n"
+    "  --type, --method, --plotting, --sample, --criterion ... --cs-cv\n"
     "                    the fit options of 'tarn-cli fit', applied to every station\n"
     "  --seed S          seeds every station's random numbers from S and the station's name (default\n"
     "                    0), its fit's and its bootstrap's: the results do not depend on --threads or\n"
@@ -92,14 +92,15 @@ constexpr std::string_view kUsage =
     "failed (their count on stderr; the others are in the output), 2 bad arguments or unreadable input.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"type", OptionKind::Single},   {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
-    {"pop", OptionKind::Single},    {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
-    {"seed", OptionKind::Single},   {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
-    {"cs-cv", OptionKind::Single},  {"surveys", OptionKind::Single},   {"threads", OptionKind::Single},
-    {"shard", OptionKind::Single},  {"out", OptionKind::Single},       {"out-csv", OptionKind::Single},
-    {"progress", OptionKind::Flag}, {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
-    {"ci", OptionKind::Single},     {"ci-method", OptionKind::Single}, {"replicates", OptionKind::Single},
-    {"review", OptionKind::Flag},   {"alpha", OptionKind::Single},     {"prewhiten", OptionKind::Flag},
+    {"type", OptionKind::Single},       {"criterion", OptionKind::Single}, {"solver", OptionKind::Single},
+    {"pop", OptionKind::Single},        {"gens", OptionKind::Single},      {"elite", OptionKind::Single},
+    {"seed", OptionKind::Single},       {"ex", OptionKind::Single},        {"cv", OptionKind::Single},
+    {"cs-cv", OptionKind::Single},      {"surveys", OptionKind::Single},   {"threads", OptionKind::Single},
+    {"shard", OptionKind::Single},      {"out", OptionKind::Single},       {"out-csv", OptionKind::Single},
+    {"progress", OptionKind::Flag},     {"method", OptionKind::Single},    {"plotting", OptionKind::Single},
+    {"sample", OptionKind::Single},     {"ci", OptionKind::Single},        {"ci-method", OptionKind::Single},
+    {"replicates", OptionKind::Single}, {"review", OptionKind::Flag},      {"alpha", OptionKind::Single},
+    {"prewhiten", OptionKind::Flag},
 };
 
 // The options only the optimiser's fit takes (--seed is let be: it seeds nothing else here).
@@ -111,12 +112,13 @@ struct BatchFit {
     TFitChoices Choices;
     TFitMethod Method = TFitMethod::Optimise;
     TPlottingPosition Position = TPlottingPosition::Weibull;
+    TSampleTreatment Treatment = TSampleTreatment::Unified;
     IntervalOptions Intervals;
     std::optional<TReviewOptions> Review; // --review: the series review of every fitted station
 };
 
-// One station: its values and their lines (long CSV; the labels are not kept, they do not enter the
-// fit) or its file (folder), and its surveyed groups as N:A texts.
+// One station: its values and their lines (long CSV; the labels are kept only when the review or
+// independent samples read them as years) or its file (folder), and its surveyed groups as N:A texts.
 struct Station {
     std::string Name;
     fs::path File;
@@ -125,7 +127,7 @@ struct Station {
     std::string Error;  // a row of the long CSV that could not be read
     std::string Source; // the long CSV, named in messages with the line of a value
     std::vector<std::string> Surveys;
-    std::vector<std::string> Labels; // long CSV, only for --review, whose time-based tests need the years
+    std::vector<std::string> Labels; // long CSV, for --review and --sample independent, which need the years
 };
 
 // The fields of one CSV line without their surrounding blanks; a field in double quotes may hold
@@ -376,7 +378,7 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
         } else {
             input.File = s.Source;
             for (std::size_t i = 0; i < s.X.size(); ++i) {
-                // Labels do not enter the fit; the review reads them as years.
+                // The review and independent samples read the labels as years.
                 input.Series.Values.push_back({s.X[i], i < s.Labels.size() ? s.Labels[i] : ""});
                 input.Texts.push_back(FormatGeneral(s.X[i], 17));
             }
@@ -384,7 +386,8 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
             for (const std::string& g : s.Surveys)
                 input.Series.Surveys.push_back(ParseSurvey(g));
         }
-        const TEmpiricalFrequencyResult series = ComputeFrequencies(input, how.Choices.Type, how.Position);
+        const TEmpiricalFrequencyResult series =
+            ComputeFrequencies(input, how.Choices.Type, how.Position, how.Treatment);
         TFitChoices choices = how.Choices;
         choices.Seed = DeriveSeed(runSeed, Fnv1a64(s.Name));
         const TMethodFit fitted = FitByMethod(series, how.Method, choices);
@@ -393,7 +396,7 @@ StationOutcome FitStation(const Station& s, const BatchFit& how, std::uint64_t r
         // The fields of fit --json (without the time), and the same values in the CSV row.
         nlohmann::ordered_json j;
         j["station"] = s.Name;
-        j.update(FitResultJson(fitted, how.Position, false));
+        j.update(FitResultJson(fitted, how.Position, false, how.Treatment));
         auto text = [](const nlohmann::ordered_json& v) {
             return v.is_null() ? std::string() : v.is_number_float() ? CsvNumber(v.get<double>()) : v.dump();
         };
@@ -517,6 +520,8 @@ int RunBatchCommand(int argc, char** argv) {
             how.Method = ParseFitMethod(opts.Required("method"), "--method");
         if (opts.Has("plotting"))
             how.Position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (opts.Has("sample"))
+            how.Treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
         if (how.Method != TFitMethod::Optimise)
             for (const char* name : kOptimiserOptions)
                 if (opts.Has(name))
@@ -574,7 +579,8 @@ int RunBatchCommand(int argc, char** argv) {
         if (fs::is_directory(input, ec))
             stations = ReadFolder(input, shardK, shardN, allNames);
         else if (fs::exists(input, ec))
-            stations = ReadLongCsv(input, shardK, shardN, allNames, how.Review.has_value());
+            stations = ReadLongCsv(input, shardK, shardN, allNames,
+                                   how.Review.has_value() || how.Treatment == TSampleTreatment::Independent);
         else
             throw CliError("INPUT: " + Quoted(inputPath) + " does not exist");
         if (opts.Has("surveys"))

@@ -23,7 +23,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: tarn-cli compare FILE.csv [--survey N:A[:X0]]... [--types LIST] [--methods LIST]\n"
-    "                        [--plotting NAME] [--rank ppcc|aic|bic|ols|ad] [--seed S] [--json]\n"
+    "                        [--plotting NAME] [--sample NAME] [--rank ppcc|aic|bic|ols|ad] [--seed S]\n"
+    "                        [--json]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
     "  --types LIST         comma-separated curve types, as 'tarn-cli fit --type' names them (default:\n"
@@ -32,11 +33,13 @@ constexpr std::string_view kUsage =
     "                       (default: all, ema for p3 and logp3 only);\n"
     "                       optimise runs the default fit of 'tarn-cli fit'\n"
     "  --plotting NAME      plotting position: weibull (default), hazen, gringorten, cunnane, blom\n"
+    "  --sample NAME        treatment of the surveyed groups: unified (default), independent,\n"
+    "                       hirsch-stedinger, as for 'tarn-cli freq'\n"
     "  --rank M             the measure the rows are ranked by: ppcc (default, largest first), or aic,\n"
     "                       bic, ols, ad (smallest first); rows without it come last\n"
     "  --seed S             seeds every optimiser run, so that the table can be repeated exactly\n"
     "  --json               "
-    "{\"plotting\",\"rank\",\"fits\":[{\"rank\",\"type\",\"method\",\"Ex\",\"Cv\",\"Cs_Cv\",\n"
+    "{\"plotting\",[\"sample\",]\"rank\",\"fits\":[{\"rank\",\"type\",\"method\",\"Ex\",\"Cv\",\"Cs_Cv\",\n"
     "                       "
     "\"design\":[{\"P\",\"Xp\"},...],\"gof\":{\"abs\",\"ols\",\"wls\",\"ppcc\",\"ks\",\"ad\",\n"
     "                       "
@@ -45,8 +48,9 @@ constexpr std::string_view kUsage =
     "Exit status: 0 at least one fit succeeded, 1 none did, 2 bad arguments or input.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"types", OptionKind::Single}, {"methods", OptionKind::Single}, {"plotting", OptionKind::Single},
-    {"rank", OptionKind::Single},  {"seed", OptionKind::Single},    {"json", OptionKind::Flag},
+    {"types", OptionKind::Single},  {"methods", OptionKind::Single}, {"plotting", OptionKind::Single},
+    {"sample", OptionKind::Single}, {"rank", OptionKind::Single},    {"seed", OptionKind::Single},
+    {"json", OptionKind::Flag},
 };
 
 // The design values every row shows: the 1 %, 0.1 % and 0.01 % floods.
@@ -98,6 +102,8 @@ void PrintTable(const std::vector<const Row*>& fits, const std::vector<const Row
         surveys += (surveys.empty() ? ", surveyed groups " : " ") + s;
     std::printf("series      %s, %zu values%s\n", input.File.c_str(), series.Points.size(), surveys.c_str());
     std::printf("plotting    %s\n", PlottingPositionName(position).c_str());
+    if (series.Treatment != TSampleTreatment::Unified)
+        std::printf("sample      %s\n", SampleTreatmentName(series.Treatment).c_str());
     std::printf("ranked by   %s (%s first)\n\n", rank.c_str(), rank == "ppcc" ? "largest" : "smallest");
     std::printf("%4s  %-10s %-9s %11s %11s %11s %11s %11s %11s", "rank", "type", "method", "Ex", "Cv",
                 "Cs/Cv", "X(1%)", "X(0.1%)", "X(0.01%)");
@@ -125,9 +131,11 @@ void PrintTable(const std::vector<const Row*>& fits, const std::vector<const Row
 }
 
 void PrintJson(const std::vector<const Row*>& fits, const std::vector<const Row*>& failed,
-               TPlottingPosition position, const std::string& rank) {
+               TPlottingPosition position, TSampleTreatment treatment, const std::string& rank) {
     nlohmann::ordered_json out;
     out["plotting"] = PlottingPositionName(position);
+    if (treatment != TSampleTreatment::Unified)
+        out["sample"] = SampleTreatmentName(treatment);
     out["rank"] = rank;
     out["fits"] = nlohmann::ordered_json::array();
     int n = 0;
@@ -168,6 +176,7 @@ int RunCompareCommand(int argc, char** argv) {
     std::vector<TFitMethod> methods;
     bool methodsNamed = false;
     TPlottingPosition position = TPlottingPosition::Weibull;
+    TSampleTreatment treatment = TSampleTreatment::Unified;
     std::string rank = "ppcc";
     std::optional<std::uint64_t> seed;
     bool json = false;
@@ -187,6 +196,8 @@ int RunCompareCommand(int argc, char** argv) {
             methods.assign(std::begin(AllFitMethods), std::end(AllFitMethods));
         if (opts.Has("plotting"))
             position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (opts.Has("sample"))
+            treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
         if (opts.Has("rank")) {
             rank = opts.Required("rank");
             if (rank != "ppcc" && rank != "aic" && rank != "bic" && rank != "ols" && rank != "ad")
@@ -205,7 +216,7 @@ int RunCompareCommand(int argc, char** argv) {
         ReadSeries(input);
         // The series as the Pearson III statistics see it: refusals of the input end the command here,
         // before any row.
-        series = ComputeFrequencies(input, mltP3, position);
+        series = ComputeFrequencies(input, mltP3, position, treatment);
     } catch (const CliError& e) {
         PrintError("compare", e.what());
         return kExitUsage;
@@ -220,7 +231,7 @@ int RunCompareCommand(int argc, char** argv) {
         std::optional<TEmpiricalFrequencyResult> own;
         std::string noSeries;
         try {
-            own = ComputeFrequencies(input, type, position);
+            own = ComputeFrequencies(input, type, position, treatment);
         } catch (const std::exception& e) {
             noSeries = e.what();
         }
@@ -261,7 +272,7 @@ int RunCompareCommand(int argc, char** argv) {
     std::stable_sort(fits.begin(), fits.end(),
                      [&](const Row* a, const Row* b) { return Better(*a, *b, rank); });
     if (json)
-        PrintJson(fits, failed, position, rank);
+        PrintJson(fits, failed, position, treatment, rank);
     else
         PrintTable(fits, failed, input, series, position, rank);
     return fits.empty() ? kExitFailed : kExitOk;

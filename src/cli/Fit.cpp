@@ -39,7 +39,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: tarn-cli fit FILE.csv [--survey N:A[:X0]]... [--type TYPE] [--method M] [--plotting NAME]\n"
-    "                    [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] [--elite N]\n"
+    "                    [--sample NAME] [--criterion abs|ols|wls] [--solver NAME] [--pop N] [--gens N] "
+    "[--elite N]\n"
     "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
     "                    [--start EX,CV,CSCV] [--low-outliers mgbt|X] [--out DOC.hfrq] [--json]\n"
     "                    [--ci LEVEL [--ci-method M] [--replicates N] [--threads N]]\n"
@@ -61,6 +62,10 @@ constexpr std::string_view kUsage =
     "                       number\n"
     "  --plotting NAME      plotting position of the empirical frequencies: weibull (default), hazen,\n"
     "                       gringorten, cunnane, blom\n"
+    "  --sample NAME        treatment of the surveyed groups in the empirical frequencies, as for\n"
+    "                       'tarn-cli freq': unified (default), independent, hirsch-stedinger; it moves\n"
+    "                       the points the optimiser fits and the goodness of fit reads, not the\n"
+    "                       estimates of the other methods\n"
     "  --criterion C        abs: least sum of absolute deviations; ols (default): least squares;\n"
     "                       wls: least squares of relative deviations\n"
     "  --solver NAME        a registered solver class (default TNSDESolver)\n"
@@ -76,7 +81,7 @@ constexpr std::string_view kUsage =
     "  --out DOC.hfrq       write a result document holding the series and the fitted curve, which\n"
     "                       the desktop program opens as a finished analysis\n"
     "  --json               "
-    "{\"type\",\"method\",\"plotting\",\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\n"
+    "{\"type\",\"method\",\"plotting\",[\"sample\",]\"criterion\",\"Ex\",\"Cv\",\"Cs_Cv\",\"objective\",\n"
     "                       "
     "\"evaluations\",\"elapsed_ms\",\"gof\":{\"abs\",\"ols\",\"wls\",\"ppcc\",\"ks\",\"ad\",\n"
     "                       \"loglik\",\"aic\",\"bic\"},\"design\":[{\"P\",\"Xp\"},...]}; null where a value "
@@ -100,13 +105,17 @@ constexpr std::string_view kUsage =
     "Exit status: 0 done, 1 the fit or a design value failed, 2 bad arguments or input.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"type", OptionKind::Single},    {"criterion", OptionKind::Single},    {"solver", OptionKind::Single},
-    {"pop", OptionKind::Single},     {"gens", OptionKind::Single},         {"elite", OptionKind::Single},
-    {"seed", OptionKind::Single},    {"ex", OptionKind::Single},           {"cv", OptionKind::Single},
-    {"cs-cv", OptionKind::Single},   {"start", OptionKind::Single},        {"out", OptionKind::Single},
-    {"json", OptionKind::Flag},      {"method", OptionKind::Single},       {"plotting", OptionKind::Single},
-    {"ci", OptionKind::Single},      {"ci-method", OptionKind::Single},    {"replicates", OptionKind::Single},
-    {"threads", OptionKind::Single}, {"low-outliers", OptionKind::Single},
+    {"type", OptionKind::Single},         {"criterion", OptionKind::Single},
+    {"solver", OptionKind::Single},       {"pop", OptionKind::Single},
+    {"gens", OptionKind::Single},         {"elite", OptionKind::Single},
+    {"seed", OptionKind::Single},         {"ex", OptionKind::Single},
+    {"cv", OptionKind::Single},           {"cs-cv", OptionKind::Single},
+    {"start", OptionKind::Single},        {"out", OptionKind::Single},
+    {"json", OptionKind::Flag},           {"method", OptionKind::Single},
+    {"plotting", OptionKind::Single},     {"sample", OptionKind::Single},
+    {"ci", OptionKind::Single},           {"ci-method", OptionKind::Single},
+    {"replicates", OptionKind::Single},   {"threads", OptionKind::Single},
+    {"low-outliers", OptionKind::Single},
 };
 
 // The options only the optimiser's fit takes.
@@ -131,6 +140,8 @@ nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiri
     d["LnEx"] = series.LnEx, d["LnCv"] = series.LnCv, d["LnCs"] = series.LnCs;
     if (series.Position != TPlottingPosition::Weibull)
         d["PlottingPosition"] = PlottingPositionName(series.Position);
+    if (series.Treatment != TSampleTreatment::Unified)
+        d["SampleTreatment"] = SampleTreatmentName(series.Treatment);
     std::vector<std::optional<double>> thresholds;
     for (const TSurvey& g : series.Surveys)
         thresholds.push_back(g.Threshold);
@@ -224,6 +235,7 @@ int RunFitCommand(int argc, char** argv) {
     TFitDescription description;
     TFitMethod method = TFitMethod::Optimise;
     TPlottingPosition position = TPlottingPosition::Weibull;
+    TSampleTreatment treatment = TSampleTreatment::Unified;
     TEmpiricalFrequencyResult series;
     IntervalOptions ci;
     LowOutliers low;
@@ -236,6 +248,8 @@ int RunFitCommand(int argc, char** argv) {
             method = ParseFitMethod(opts.Required("method"), "--method");
         if (opts.Has("plotting"))
             position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (opts.Has("sample"))
+            treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
         if (method != TFitMethod::Optimise)
             for (const char* name : kOptimiserOptions)
                 if (opts.Has(name) &&
@@ -271,7 +285,7 @@ int RunFitCommand(int argc, char** argv) {
                 return kExitFailed;
             }
         }
-        series = ComputeFrequencies(input, choices.Type, position);
+        series = ComputeFrequencies(input, choices.Type, position, treatment);
         if (!outPath.empty())
             sourceDescription = SourceDescription(input, series);
         if (method == TFitMethod::Optimise) {
@@ -356,7 +370,7 @@ int RunFitCommand(int argc, char** argv) {
     }
 
     if (json) {
-        nlohmann::ordered_json out = FitResultJson(fitted, position, true);
+        nlohmann::ordered_json out = FitResultJson(fitted, position, true, treatment);
         if (low.Asked)
             out["low_outliers"] = {
                 {"test", low.ByTest ? nlohmann::ordered_json("mgbt") : nullptr},
@@ -384,6 +398,8 @@ int RunFitCommand(int argc, char** argv) {
             std::printf("low outliers %s\n", LowOutlierLine(low).c_str());
         if (position != TPlottingPosition::Weibull || !optimised)
             std::printf("plotting     %s\n", PlottingPositionName(position).c_str());
+        if (treatment != TSampleTreatment::Unified)
+            std::printf("sample       %s\n", SampleTreatmentName(treatment).c_str());
         if (optimised) {
             std::printf("criterion    %s\n", criteria[criterion]);
             std::printf("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),

@@ -151,6 +151,7 @@ IntervalResult FitIntervals(const IntervalOptions& options, const TFitChoices& c
     TBootstrapInput input;
     input.Series = observed;
     input.Position = sample.Position;
+    input.Treatment = sample.Treatment;
     input.Type = fitted.Type;
     input.Curve = fitted.Params;
     input.Estimator.Method = EstimationMethodOf(fitted.Method);

@@ -129,13 +129,16 @@ std::string SolverSettingMessage(const ESolverSettingError& e, bool eliteGiven, 
     return message;
 }
 
-nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition position, bool withElapsed) {
+nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition position, bool withElapsed,
+                                     TSampleTreatment treatment) {
     const nlohmann::ordered_json null;
     const bool optimised = fitted.Run.has_value();
     nlohmann::ordered_json out;
     out["type"] = MatchLineTypeToStr(fitted.Type);
     out["method"] = FitMethodName(fitted.Method);
     out["plotting"] = PlottingPositionName(position);
+    if (treatment != TSampleTreatment::Unified)
+        out["sample"] = SampleTreatmentName(treatment);
     out["criterion"] =
         optimised && fitted.Description ? nlohmann::ordered_json(int(fitted.Description->Criterion)) : null;
     out["Ex"] = JsonNumber(fitted.Params.Ex);

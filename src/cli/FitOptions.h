@@ -21,9 +21,10 @@ void ParseFitChoices(const ParsedOptions& opts, TFitChoices& choices);
 // the command line (the message then does not call it the default).
 std::string SolverSettingMessage(const ESolverSettingError& e, bool eliteGiven, int populationSize);
 
-// The fields of `fit --json` before the design rows: type, method, plotting, criterion, Ex, Cv, Cs_Cv,
-// objective, evaluations, elapsed_ms (when withElapsed) and gof; null where a value does not apply (the
-// optimiser's values for an estimate).
-nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition position, bool withElapsed);
+// The fields of `fit --json` before the design rows: type, method, plotting, sample (only for a treatment
+// other than unified), criterion, Ex, Cv, Cs_Cv, objective, evaluations, elapsed_ms (when withElapsed)
+// and gof; null where a value does not apply (the optimiser's values for an estimate).
+nlohmann::ordered_json FitResultJson(const TMethodFit& fitted, TPlottingPosition position, bool withElapsed,
+                                     TSampleTreatment treatment = TSampleTreatment::Unified);
 
 } // namespace tarn::cli

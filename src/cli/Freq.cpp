@@ -14,7 +14,8 @@ namespace tarn::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarn-cli freq FILE.csv [--survey N:A[:X0]]... [--type TYPE] [--plotting NAME] [--json]\n"
+    "usage: tarn-cli freq FILE.csv [--survey N:A[:X0]]... [--type TYPE] [--plotting NAME]\n"
+    "                     [--sample NAME] [--json]\n"
     "\n"
     "  FILE.csv       one value per line: 'label,value' or just the value, UTF-8 or GB18030; a first\n"
     "                 line none of whose fields looks like a number is a header\n"
@@ -29,17 +30,25 @@ constexpr std::string_view kUsage =
     "                 it is the bias-corrected sample skewness that --method moments fits\n"
     "  --plotting NAME\n"
     "                 plotting position of the frequencies: weibull (default), hazen, gringorten,\n"
-    "                 cunnane, blom; surveyed groups share out the frequencies as with weibull\n"
+    "                 cunnane, blom; surveyed groups share out the frequencies as --sample says\n"
+    "  --sample NAME  how surveyed groups are ranked: unified (default; the groups share one\n"
+    "                 probability range), independent (each group within its own period, the record\n"
+    "                 within itself; the labels must be years), hirsch-stedinger (each group's\n"
+    "                 threshold exceeded with the probability its counts give); the statistics are\n"
+    "                 the same whatever the treatment\n"
     "  --json         "
     "{\"points\":[{\"rank\",\"label\",\"value\",\"P\",\"group\"},...],\"Ex\",\"Cv\",\"Cs\",\n"
     "                 \"SampleCs\",\"CsFloored\",\"LnEx\",\"LnCv\",\"LnCs\",\"LnSampleCs\"} with P as a "
     "fraction; the ln statistics are null and\n"
-    "                 \"LnUnavailable\" says why when a value is not positive\n"
+    "                 \"LnUnavailable\" says why when a value is not positive; \"sample\" names a\n"
+    "                 treatment other than unified\n"
     "\n"
     "Exit status: 0 done, 1 the statistics cannot be computed, 2 bad arguments or input.\n";
 
-constexpr OptionSpec kOptions[] = {
-    {"type", OptionKind::Single}, {"plotting", OptionKind::Single}, {"json", OptionKind::Flag}};
+constexpr OptionSpec kOptions[] = {{"type", OptionKind::Single},
+                                   {"plotting", OptionKind::Single},
+                                   {"sample", OptionKind::Single},
+                                   {"json", OptionKind::Flag}};
 
 void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
     std::printf("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
@@ -63,6 +72,8 @@ void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason)
     if (!r.HasLnStats)
         std::printf("(no statistics of ln X: %s)\n", lnReason.c_str());
     std::printf("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
+    if (r.Treatment != TSampleTreatment::Unified)
+        std::printf("sample: %s\n", SampleTreatmentName(r.Treatment).c_str());
 }
 
 void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
@@ -82,6 +93,8 @@ void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) 
     out["LnSampleCs"] = r.HasLnStats ? JsonNumber(r.LnSampleCs) : nullptr;
     if (!r.HasLnStats)
         out["LnUnavailable"] = lnReason;
+    if (r.Treatment != TSampleTreatment::Unified)
+        out["sample"] = SampleTreatmentName(r.Treatment);
     std::cout << JsonText(out);
 }
 
@@ -96,6 +109,7 @@ int RunFreqCommand(int argc, char** argv) {
     SeriesInput input;
     TMatchLineType type = mltP3;
     TPlottingPosition position = TPlottingPosition::Weibull;
+    TSampleTreatment treatment = TSampleTreatment::Unified;
     bool json = false;
     TEmpiricalFrequencyResult result;
     try {
@@ -104,9 +118,11 @@ int RunFreqCommand(int argc, char** argv) {
             type = ParseCurveType(opts.Required("type"));
         if (opts.Has("plotting"))
             position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+        if (opts.Has("sample"))
+            treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
         json = opts.Has("json");
         ReadSeries(input);
-        result = ComputeFrequencies(input, type, position);
+        result = ComputeFrequencies(input, type, position, treatment);
     } catch (const CliError& e) {
         PrintError("freq", e.what());
         return kExitUsage;

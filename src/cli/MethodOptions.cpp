@@ -25,6 +25,13 @@ TPlottingPosition ParsePlottingPosition(std::string_view text, std::string_view 
     throw CliError(std::string(option) + ": '" + QuoteForMessage(text) + "' is not one of " + known);
 }
 
+TSampleTreatment ParseSampleTreatment(std::string_view text, std::string_view option) {
+    if (const auto t = SampleTreatmentFromName(text))
+        return *t;
+    throw CliError(std::string(option) + ": '" + QuoteForMessage(text) + "' is not one of " +
+                   SampleTreatmentNames());
+}
+
 std::optional<double> Measure(const TGoodnessOfFit& g, std::string_view key) {
     const std::pair<std::string_view, const std::optional<double>*> table[] = {
         {"abs", &g.Abs}, {"ols", &g.Ols},       {"wls", &g.Wls}, {"ppcc", &g.Ppcc}, {"ks", &g.KS},

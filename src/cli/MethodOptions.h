@@ -10,6 +10,7 @@
 #include "fitting/MethodFit.h"
 #include "statistics/GoodnessOfFit.h"
 #include "statistics/PlottingPosition.h"
+#include "statistics/SampleTreatment.h"
 
 namespace tarn::cli {
 
@@ -17,6 +18,8 @@ namespace tarn::cli {
 TFitMethod ParseFitMethod(std::string_view text, std::string_view option);
 // "weibull", "hazen", "gringorten", "cunnane" or "blom" (any case); throws CliError naming `option`.
 TPlottingPosition ParsePlottingPosition(std::string_view text, std::string_view option);
+// "unified", "independent" or "hirsch-stedinger" (any case); throws CliError naming `option`.
+TSampleTreatment ParseSampleTreatment(std::string_view text, std::string_view option);
 
 // The measures' keys in output order.
 inline constexpr std::array<const char*, 9> kMeasureKeys = {"abs", "ols",    "wls", "ppcc", "ks",

@@ -277,11 +277,13 @@ std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyRes
 }
 
 TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type,
-                                             TPlottingPosition position) {
+                                             TPlottingPosition position, TSampleTreatment treatment) {
     TEmpiricalFrequencyResult result;
     try {
-        CalcEmpiricalFrequency(input.Series, type, result, position);
+        CalcEmpiricalFrequency(input.Series, type, result, position, treatment);
         return result;
+    } catch (const ESampleTreatmentError& e) {
+        throw CliError("--sample " + SampleTreatmentName(e.Treatment) + ": " + e.Reason);
     } catch (const ESheetError& e) {
         if ((e.Column == scSurveyYear || e.Column == scSurveyCount || e.Column == scSurveyThreshold) &&
             e.Row >= 1 && e.Row <= static_cast<int>(input.Surveys.size())) {

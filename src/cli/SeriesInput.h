@@ -29,11 +29,13 @@ ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec
 // file and line, or the --survey value.
 void ReadSeries(SeriesInput& input);
 
-// CalcEmpiricalFrequency on the input at the plotting position. Survey rows that break the data model
-// become a CliError naming the --survey value; statistics that cannot be computed pass through as
-// EMathError with the reason (a value that is not positive named by its line).
+// CalcEmpiricalFrequency on the input at the plotting position and sample treatment. Survey rows that
+// break the data model become a CliError naming the --survey value, a series the treatment cannot rank
+// one naming --sample; statistics that cannot be computed pass through as EMathError with the reason (a
+// value that is not positive named by its line).
 TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLineType type,
-                                             TPlottingPosition position = TPlottingPosition::Weibull);
+                                             TPlottingPosition position = TPlottingPosition::Weibull,
+                                             TSampleTreatment treatment = TSampleTreatment::Unified);
 
 // One --survey text, N:A or N:A:X0 (period, count, perception threshold). Throws CliError naming the
 // text; the rules of the data model are checked with the series.

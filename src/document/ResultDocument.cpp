@@ -42,6 +42,9 @@ json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
     // exactly what it always was; readers that do not know the key ignore it.
     if (s.PlottingPosition() != TPlottingPosition::Weibull)
         entry["PlottingPosition"] = PlottingPositionName(s.PlottingPosition());
+    // The treatment of the surveyed groups likewise: only one other than the unified sample.
+    if (s.SampleTreatment() != TSampleTreatment::Unified)
+        entry["SampleTreatment"] = SampleTreatmentName(s.SampleTreatment());
     // Likewise the perception thresholds: only when a group states one (null for a group that does not).
     if (HasStatedThreshold(s.Thresholds()))
         entry["Thresholds"] = ThresholdsJson(s.Thresholds());
@@ -183,6 +186,9 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
     const std::string position = StringOrEmpty(e, "PlottingPosition", where);
     if (const auto known = PlottingPositionFromName(position))
         s->SetPlottingPosition(*known);
+    // The treatment of the surveyed groups, read the same way.
+    if (const auto known = SampleTreatmentFromName(StringOrEmpty(e, "SampleTreatment", where)))
+        s->SetSampleTreatment(*known);
     if (const json* t = Find(e, "Thresholds")) {
         try {
             s->SetThresholds(ThresholdsOfJson(*t, where + " \"Thresholds\""));

@@ -207,6 +207,9 @@ TSourcePointSeries* TTarnChartContent::AddSourceSeries(const json& d) {
     if (auto it = d.find("PlottingPosition"); it != d.end() && it->is_string())
         if (const auto position = PlottingPositionFromName(it->get<std::string>()))
             series->SetPlottingPosition(*position);
+    if (auto it = d.find("SampleTreatment"); it != d.end() && it->is_string())
+        if (const auto treatment = SampleTreatmentFromName(it->get<std::string>()))
+            series->SetSampleTreatment(*treatment);
     if (const json* t = ArrayOrNull(d, "Thresholds"))
         series->SetThresholds(ThresholdsOfJson(*t, "\"Thresholds\""));
     series->FName = FreeSourceSeriesName();

@@ -95,6 +95,7 @@ std::optional<TCurveParams> CurveParamsFromSeries(TSourcePointSeries& ASeries, T
 TEmpiricalFrequencyResult SampleAsPlotted(const TSourcePointSeries& ASeries) {
     TEmpiricalFrequencyResult out;
     out.Position = ASeries.PlottingPosition();
+    out.Treatment = ASeries.SampleTreatment();
     const auto& P = ASeries.PValues();
     const auto& X = ASeries.YValues();
     const auto& W = ASeries.WValues();

@@ -7,6 +7,7 @@
 
 #include "series/ChartSeries.h"
 #include "statistics/PlottingPosition.h"
+#include "statistics/SampleTreatment.h"
 
 namespace tarn {
 
@@ -53,6 +54,9 @@ class TSourcePointSeries : public TChartSeries {
     // The plotting position the frequencies were computed at (they are stored as plotted).
     TPlottingPosition PlottingPosition() const { return FPlottingPosition; }
     void SetPlottingPosition(TPlottingPosition v) { FPlottingPosition = v; }
+    // And the treatment of its surveyed groups.
+    TSampleTreatment SampleTreatment() const { return FSampleTreatment; }
+    void SetSampleTreatment(TSampleTreatment v) { FSampleTreatment = v; }
     // The perception threshold stated for each surveyed group (index k - 1 for group k), nothing where a
     // group states none; empty when no group states one.
     const std::vector<std::optional<double>>& Thresholds() const { return FThresholds; }
@@ -65,6 +69,7 @@ class TSourcePointSeries : public TChartSeries {
     double FEx = 0, FCv = 0, FCs = 0;
     double FLnEx = 0, FLnCv = 0, FLnCs = 0;
     TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
+    TSampleTreatment FSampleTreatment = TSampleTreatment::Unified;
     std::vector<std::optional<double>> FThresholds;
 };
 

@@ -174,6 +174,41 @@ TEST(ResultDocument, PlottingPositionIsKeptOnlyWhenNotTheDefault) {
     EXPECT_EQ(o->PValues(), s->PValues());
 }
 
+// The sample treatment likewise: its own key, written only for a treatment other than the unified
+// sample, read back, and an unknown name leaves the unified sample with the points as stored.
+TEST(ResultDocument, SampleTreatmentIsKeptOnlyWhenNotTheDefault) {
+    for (TSampleTreatment t : {TSampleTreatment::Independent, TSampleTreatment::HirschStedinger}) {
+        SCOPED_TRACE(SampleTreatmentName(t));
+        TTarnChartContent c;
+        TSourcePointSeries* s = c.AddSourcePointSeries();
+        s->AddPXp(0.125, 7, "1990");
+        s->AddPXp(0.375, 5, "1991");
+        EXPECT_EQ(Payload(c).find("SampleTreatment"), std::string::npos);
+        s->SetSampleTreatment(t);
+        s->SetPlottingPosition(TPlottingPosition::Blom);
+        const json doc = BuildDocument(c);
+        EXPECT_EQ(doc["series"][0]["SampleTreatment"], SampleTreatmentName(t));
+        EXPECT_EQ(doc["series"][0]["PlottingPosition"], "blom");
+
+        TTarnChartContent read;
+        ASSERT_TRUE(ReadDocument(doc, read));
+        const auto* back = dynamic_cast<const TSourcePointSeries*>(read.Series(1));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->SampleTreatment(), t);
+        EXPECT_EQ(back->PlottingPosition(), TPlottingPosition::Blom);
+        EXPECT_EQ(back->PValues(), s->PValues());
+        EXPECT_EQ(Payload(read), Payload(c));
+
+        json later = doc;
+        later["series"][0]["SampleTreatment"] = "gringorten-sample";
+        TTarnChartContent other;
+        ASSERT_TRUE(ReadDocument(later, other));
+        const auto* o = dynamic_cast<const TSourcePointSeries*>(other.Series(1));
+        EXPECT_EQ(o->SampleTreatment(), TSampleTreatment::Unified);
+        EXPECT_EQ(o->PValues(), s->PValues());
+    }
+}
+
 // The surveyed groups' perception thresholds are kept under a key of their own, written only when a
 // group states one (null for a group that does not): a document without them is the text it always was.
 TEST(ResultDocument, ThresholdsAreKeptOnlyWhenStated) {
@@ -440,6 +475,7 @@ TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
         {"reference a text", doc("{" + curve + R"(,"RefSourcePointSeries":"1"})")},
         {"MatchLineType a number", doc("{" + curve + R"(,"MatchLineType":2})")},
         {"plotting position a number", with("PlottingPosition", "0.5")},
+        {"sample treatment a number", with("SampleTreatment", "2")},
         {"thresholds not an array", with("Thresholds", "1000")},
         {"a threshold a text", with("Thresholds", R"(["1000"])")},
         {"a bad entry after good ones", doc("{" + point + "," + arrays + "},{" + curve + "},[]")},
