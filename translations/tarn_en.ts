@@ -51,6 +51,18 @@
         <source>考证系列占用了全部%1个系列值，没有剩下一般系列值，无法计算统计参数</source>
         <translation>the surveyed floods take all %1 values of the series and leave no systematic record; the statistics cannot be computed</translation>
     </message>
+    <message>
+        <source>统一样本法</source>
+        <translation>Unified sample</translation>
+    </message>
+    <message>
+        <source>独立样本法</source>
+        <translation>Independent samples</translation>
+    </message>
+    <message>
+        <source>Hirsch-Stedinger法</source>
+        <translation>Hirsch–Stedinger</translation>
+    </message>
 </context>
 <context>
     <name>tarn::ChartExport</name>
@@ -1459,6 +1471,18 @@ Historical flood (group %1)</translation>
     <message>
         <source>第%1行的权重“%2”不是大于或等于0的数值。</source>
         <translation>The weight &quot;%2&quot; in row %1 is not a number greater than or equal to 0.</translation>
+    </message>
+    <message>
+        <source>样本处理:</source>
+        <translation>Sample treatment:</translation>
+    </message>
+    <message>
+        <source>统一样本法：特大洪水与实测系列共用一个频率范围；独立样本法：特大洪水在各自考证期内排位，实测系列在实测期内排位（年份列须为年份）；Hirsch-Stedinger法：各组门槛值的超过概率由个数估计</source>
+        <translation>Unified sample: the surveyed floods and the record share one probability range; independent samples: the surveyed floods are ranked within their own survey periods and the record within itself (the labels must be years); Hirsch–Stedinger: each group's threshold is exceeded with the probability its counts give</translation>
+    </message>
+    <message>
+        <source>%1无法用于这个系列：%2</source>
+        <translation>%1 cannot rank this series: %2</translation>
     </message>
 </context>
 <context>

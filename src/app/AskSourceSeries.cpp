@@ -43,6 +43,19 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// The treatment as the sample-treatment box names it.
+QString SampleTreatmentText(TSampleTreatment t) {
+    switch (t) {
+    case TSampleTreatment::Unified:
+        return QCoreApplication::translate("tarn::AskSourceSeries", "统一样本法");
+    case TSampleTreatment::Independent:
+        return QCoreApplication::translate("tarn::AskSourceSeries", "独立样本法");
+    case TSampleTreatment::HirschStedinger:
+        return QCoreApplication::translate("tarn::AskSourceSeries", "Hirsch-Stedinger法");
+    }
+    return {};
+}
+
 // A strict text-to-number conversion of a sheet cell: the whole trimmed cell must be the number (an
 // optional leading '+' aside), and only finite values count (a typed "inf" or "nan" is not a flood).
 template <typename T> bool CellToNumber(const QString& cell, T& v) {
@@ -212,6 +225,24 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
             FModified = true;
         }
     });
+    bottom->addWidget(new QLabel(tr("样本处理:"), this));
+    cbbSampleTreatment = new QComboBox(this);
+    cbbSampleTreatment->setObjectName(QStringLiteral("cbbSampleTreatment"));
+    for (TSampleTreatment t : AllSampleTreatments)
+        cbbSampleTreatment->addItem(SampleTreatmentText(t));
+    cbbSampleTreatment->setToolTip(
+        tr("统一样本法：特大洪水与实测系列共用一个频率范围；独立样本法：特大洪水在各自考证期内"
+           "排位，实测系列在实测期内排位（年份列须为年份）；Hirsch-Stedinger法：各组门槛值的"
+           "超过概率由个数估计"));
+    bottom->addWidget(cbbSampleTreatment);
+    connect(cbbSampleTreatment, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // The frequencies change with the treatment: OK computes them again.
+        if (index >= 0 && index < static_cast<int>(std::size(AllSampleTreatments)) &&
+            AllSampleTreatments[index] != FSampleTreatment) {
+            FSampleTreatment = AllSampleTreatments[index];
+            FModified = true;
+        }
+    });
     auto readOnlyBox = [this, bottom](const QString& caption) {
         bottom->addWidget(new QLabel(caption, this));
         auto* edit = new QLineEdit(this);
@@ -263,6 +294,12 @@ void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop) {
     for (std::size_t i = 0; i < std::size(AllPlottingPositions); ++i)
         if (AllPlottingPositions[i] == position)
             cbbPlottingPosition->setCurrentIndex(static_cast<int>(i));
+    TSampleTreatment treatment = TSampleTreatment::Unified;
+    if (auto it = _prop.find("SampleTreatment"); it != _prop.end() && it->is_string())
+        treatment = SampleTreatmentFromName(it->get<std::string>()).value_or(TSampleTreatment::Unified);
+    for (std::size_t i = 0; i < std::size(AllSampleTreatments); ++i)
+        if (AllSampleTreatments[i] == treatment)
+            cbbSampleTreatment->setCurrentIndex(static_cast<int>(i));
 }
 
 bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
@@ -330,7 +367,10 @@ bool TdlgAskSourceSeries::Calculate() {
         return false;
     TEmpiricalFrequencyResult result;
     try {
-        CalcEmpiricalFrequency(series, FMatchLineType, result, FPlottingPosition);
+        CalcEmpiricalFrequency(series, FMatchLineType, result, FPlottingPosition, FSampleTreatment);
+    } catch (const ESampleTreatmentError& e) {
+        ShowError(tr("%1无法用于这个系列：%2").arg(SampleTreatmentText(e.Treatment), Q(e.Reason)));
+        return false;
     } catch (const ESheetError& e) {
         const QString column = SheetColumnText(e.Column);
         ShowError(tr("第%1行“%2”列：%3。").arg(e.Row).arg(column, SurveyReason(e)), e.Row, e.Column, FSheet);
@@ -456,6 +496,10 @@ void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights) {
         so["PlottingPosition"] = PlottingPositionName(FPlottingPosition);
     else
         so.erase("PlottingPosition");
+    if (FSampleTreatment != TSampleTreatment::Unified)
+        so["SampleTreatment"] = SampleTreatmentName(FSampleTreatment);
+    else
+        so.erase("SampleTreatment");
     // Likewise the perception thresholds: only when a group states one.
     if (HasStatedThreshold(FThresholds))
         so["Thresholds"] = ThresholdsJson(FThresholds);

@@ -40,12 +40,14 @@ class TdlgAskSourceSeries : public QDialog {
 
     // Keeps the object; takes the curve type from its `MatchLineType` (marking the input modified when
     // the type differs from the dialog's) and the plotting position from its optional
-    // `PlottingPosition` (Weibull when absent or unknown).
+    // `PlottingPosition` (Weibull when absent or unknown) and the sample treatment from its optional
+    // `SampleTreatment` (the unified sample when absent or unknown).
     void SetRefProperties(nlohmann::ordered_json& _prop);
     void SetModified(bool Value) { FModified = Value; }
     bool Modified() const { return FModified; }
     TMatchLineType MatchLineType() const { return FMatchLineType; }
     TPlottingPosition PlottingPosition() const { return FPlottingPosition; }
+    TSampleTreatment SampleTreatment() const { return FSampleTreatment; }
 
     // "经验频率计算(&P)". Returns false, shows the reason and leaves the results as they were when the
     // sheet cannot be computed.
@@ -73,6 +75,7 @@ class TdlgAskSourceSeries : public QDialog {
     QPushButton* btnCancel = nullptr;
     QComboBox* cbbMatchLineType = nullptr;
     QComboBox* cbbPlottingPosition = nullptr; // the empirical-frequency formula, Weibull first
+    QComboBox* cbbSampleTreatment = nullptr;  // the treatment of the surveyed groups, unified first
     QLineEdit* edEx = nullptr;
     QLineEdit* edCv = nullptr;
     QLineEdit* edCs = nullptr;
@@ -99,6 +102,7 @@ class TdlgAskSourceSeries : public QDialog {
     double FLnEx = 0, FLnCv = 0, FLnCs = 0;
     TMatchLineType FMatchLineType = mltNormal;
     TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
+    TSampleTreatment FSampleTreatment = TSampleTreatment::Unified;
     std::vector<std::optional<double>> FThresholds; // each surveyed group's stated threshold, as computed
     TPasteTable* FSheet = nullptr;
     QTableWidget* FGrid = nullptr;

@@ -59,6 +59,7 @@ bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap
         TBootstrapInput input;
         input.Series = ObservedOfPoints(*points);
         input.Position = points->PlottingPosition();
+        input.Treatment = points->SampleTreatment();
         input.Type = type;
         input.Curve = params;
         const TFitMethod method = FFitSettings->Method();

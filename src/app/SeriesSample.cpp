@@ -16,7 +16,8 @@ TObservedSeries ObservedOfPoints(const TSourcePointSeries& points) {
     for (std::size_t i = 0; i < P.size() && i < X.size(); ++i)
         plotted.push_back({P[i], X[i], i < groups.size() ? static_cast<int>(groups[i] + 0.5) : 0,
                            i < labels.size() ? labels[i] : std::string()});
-    TObservedSeries series = ObservedSeriesFromPlot(plotted, points.PlottingPosition());
+    TObservedSeries series =
+        ObservedSeriesFromPlot(plotted, points.PlottingPosition(), points.SampleTreatment());
     // The points carry the groups; their stated thresholds are kept beside them.
     const auto& thresholds = points.Thresholds();
     for (std::size_t k = 0; k < series.Surveys.size() && k < thresholds.size(); ++k)
@@ -25,7 +26,8 @@ TObservedSeries ObservedOfPoints(const TSourcePointSeries& points) {
 }
 
 TEmpiricalFrequencyResult SampleOfPoints(const TSourcePointSeries& points, TMatchLineType type) {
-    return CalcEmpiricalFrequency(ObservedOfPoints(points), type, points.PlottingPosition());
+    return CalcEmpiricalFrequency(ObservedOfPoints(points), type, points.PlottingPosition(),
+                                  points.SampleTreatment());
 }
 
 QString FitMethodText(TFitMethod method) {

@@ -394,6 +394,54 @@ TEST(AskSourceSeries, PlottingPositionMovesTheFrequenciesAndIsKept) {
     EXPECT_FALSE(cunnane.contains("PlottingPosition")); // Weibull is written as it always was
 }
 
+// The sample treatment: independent samples plot the worked example's two floods at 1/51 and 2/51 and
+// the record at 3/11 ... 10/11, the statistics unchanged; OK keeps the treatment in the object (only
+// when it is not the unified sample) and a dialog opened on it shows it. Labels that are not years are
+// refused with the reason.
+TEST(AskSourceSeries, SampleTreatmentMovesTheFrequenciesAndIsKept) {
+    TdlgAskSourceSeries dlg;
+    json so = DialogObject();
+    dlg.SetRefProperties(so);
+    EXPECT_EQ(dlg.cbbSampleTreatment->currentIndex(), 0);
+    EXPECT_EQ(dlg.cbbSampleTreatment->count(), 3);
+    TypeExample(dlg, true);
+    ASSERT_TRUE(dlg.Calculate());
+    const QString ex = dlg.edEx->text();
+    dlg.cbbSampleTreatment->setCurrentIndex(1);
+    EXPECT_EQ(dlg.SampleTreatment(), TSampleTreatment::Independent);
+    EXPECT_TRUE(dlg.Modified());
+    dlg.show();
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << dlg.ErrorText().toStdString();
+    ASSERT_EQ(so["P0"].size(), 10u);
+    EXPECT_NEAR(so["P0"][0].get<double>(), 1. / 51, 1e-15);
+    EXPECT_NEAR(so["P0"][1].get<double>(), 2. / 51, 1e-15);
+    for (int m = 3; m <= 10; ++m)
+        EXPECT_NEAR(so["P0"][m - 1].get<double>(), m / 11., 1e-15) << m;
+    EXPECT_EQ(dlg.edEx->text(), ex);
+    EXPECT_EQ(so["SampleTreatment"], "independent");
+    EXPECT_FALSE(so.contains("PlottingPosition"));
+
+    TdlgAskSourceSeries again;
+    json hs = DialogObject();
+    hs["SampleTreatment"] = "hirsch-stedinger";
+    again.SetRefProperties(hs);
+    EXPECT_EQ(again.SampleTreatment(), TSampleTreatment::HirschStedinger);
+    EXPECT_EQ(again.cbbSampleTreatment->currentIndex(), 2);
+    again.cbbSampleTreatment->setCurrentIndex(1);
+    TypeExample(again, true);
+    again.Sheet()->SetCellText(3, 0, QStringLiteral("大水年"));
+    EXPECT_FALSE(again.Calculate());
+    EXPECT_TRUE(again.ErrorText().contains(QStringLiteral("独立样本法"))) << again.ErrorText().toStdString();
+    EXPECT_TRUE(again.ErrorText().contains(QStringLiteral("is not a year")))
+        << again.ErrorText().toStdString();
+    again.cbbSampleTreatment->setCurrentIndex(0);
+    again.show();
+    QTest::mouseClick(again.btnOK, Qt::LeftButton);
+    ASSERT_EQ(again.result(), QDialog::Accepted) << again.ErrorText().toStdString();
+    EXPECT_FALSE(hs.contains("SampleTreatment")); // the unified sample is written as it always was
+}
+
 // A group's perception threshold, typed in its own column, reaches the object only when one is stated.
 TEST(AskSourceSeries, ThresholdsAreWrittenOnlyWhenStated) {
     for (const bool stated : {false, true}) {
