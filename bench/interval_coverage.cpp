@@ -26,6 +26,7 @@
 //   nice -n 10 build/bin/interval_coverage --quick         # a tenth of the samples, for a first look
 //   nice -n 10 build/bin/interval_coverage --samples 400 --replicates 500   # caps on the bootstrap rows
 //   nice -n 10 build/bin/interval_coverage --analytic      # the analytic rows only (--bootstrap: the others)
+//   nice -n 10 build/bin/interval_coverage --n 100         # the rows of one sample size
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     RegisterSolvers();
     std::string filter;
     bool quick = false;
-    int maxSamples = 0, maxReplicates = 0;
+    int maxSamples = 0, maxReplicates = 0, onlyN = 0;
     bool analyticOnly = false, bootstrapOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
             maxSamples = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--replicates") == 0 && i + 1 < argc)
             maxReplicates = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--n") == 0 && i + 1 < argc)
+            onlyN = std::atoi(argv[++i]);
         else
             filter = argv[i];
     }
@@ -212,7 +215,7 @@ int main(int argc, char** argv) {
         TCoverageCase c = row.Case;
         if (quick)
             c.Samples = std::max(20, c.Samples / 10);
-        if ((analyticOnly && !c.Analytic) || (bootstrapOnly && c.Analytic))
+        if ((analyticOnly && !c.Analytic) || (bootstrapOnly && c.Analytic) || (onlyN > 0 && c.N != onlyN))
             continue;
         if (maxSamples > 0 && !c.Analytic)
             c.Samples = std::min(c.Samples, maxSamples);

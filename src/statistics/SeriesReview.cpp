@@ -18,12 +18,9 @@ namespace tarn {
 
 namespace {
 
-// The normal tails through erfc, which keeps its relative precision far out where 1 - Phi would not.
+// The upper normal tail through erfc, which keeps its relative precision far out where 1 - Phi would not.
 double NormalUpper(double z) {
     return 0.5 * std::erfc(z / std::sqrt(2.0));
-}
-double NormalLower(double z) {
-    return 0.5 * std::erfc(-z / std::sqrt(2.0));
 }
 double TwoSidedNormalP(double z) {
     return std::min(1.0, 2.0 * NormalUpper(std::fabs(z)));
