@@ -63,6 +63,10 @@
         <source>Hirsch-Stedinger法</source>
         <translation>Hirsch–Stedinger</translation>
     </message>
+    <message>
+        <source>考证期最长为%1年</source>
+        <translation>the survey period may be at most %1 years</translation>
+    </message>
 </context>
 <context>
     <name>tarn::ChartExport</name>
@@ -1483,6 +1487,14 @@ Historical flood (group %1)</translation>
     <message>
         <source>%1无法用于这个系列：%2</source>
         <translation>%1 cannot rank this series: %2</translation>
+    </message>
+    <message>
+        <source>系列的均值不是正数，无法计算统计参数和频率曲线：频率曲线要求均值大于0。</source>
+        <translation>The mean of the values is not positive: frequency curves need a positive mean, so neither the statistics nor a curve can be computed.</translation>
+    </message>
+    <message>
+        <source>系列值围绕0分布，均值比均方差小三个数量级以上，离差系数没有意义，无法计算统计参数和频率曲线。</source>
+        <translation>The values scatter around 0: their mean is more than a thousand times smaller than their standard deviation, so the coefficient of variation would be meaningless and neither the statistics nor a curve can be computed.</translation>
     </message>
 </context>
 <context>

@@ -114,6 +114,8 @@ QString SurveyReason(const ESheetError& e) {
                    "tarn::AskSourceSeries",
                    "第%1行的系列值高于本组门槛值却不在本组中，考证期内只有本组洪水超过门槛值")
             .arg(e.Values);
+    case TSheetProblem::PeriodAboveLimit:
+        return QCoreApplication::translate("tarn::AskSourceSeries", "考证期最长为%1年").arg(MaxSurveyPeriod);
     default:
         return Q(e.what());
     }
@@ -388,6 +390,13 @@ bool TdlgAskSourceSeries::Calculate() {
             break;
         case TStatisticsProblem::TooLarge:
             ShowError(tr("系列值过大，统计参数的计算溢出：请换用较大的单位。"));
+            break;
+        case TStatisticsProblem::MeanNotPositive:
+            ShowError(tr("系列的均值不是正数，无法计算统计参数和频率曲线：频率曲线要求均值大于0。"));
+            break;
+        case TStatisticsProblem::MeaninglessCv:
+            ShowError(tr("系列值围绕0分布，均值比均方差小三个数量级以上，离差系数没有意义，无法计算统计参数和"
+                         "频率曲线。"));
             break;
         case TStatisticsProblem::LogsUnavailable:
             if (e.Row > 0)

@@ -132,8 +132,26 @@ int ParseInt(std::string_view text, std::string_view what) {
         t.remove_prefix(1);
     int value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (!t.empty() && ec == std::errc::result_out_of_range && end == t.data() + t.size())
+        throw CliError(std::string(what) + ": '" + QuoteForMessage(text) + "' is out of range");
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
         throw CliError(std::string(what) + ": '" + QuoteForMessage(text) + "' is not a whole number");
+    return value;
+}
+
+std::uint64_t ParseSeed(std::string_view text) {
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    const bool digits = !t.empty() && std::isdigit(static_cast<unsigned char>(t.front()));
+    if (digits && ec == std::errc::result_out_of_range && end == t.data() + t.size())
+        throw CliError("--seed: " + Quoted(text) + " is out of range (a seed is a whole number from 0 to " +
+                       std::to_string(UINT64_MAX) + ")");
+    if (!digits || ec != std::errc() || end != t.data() + t.size())
+        throw CliError("--seed: " + Quoted(text) + " is not a whole number (0 to " +
+                       std::to_string(UINT64_MAX) + ")");
     return value;
 }
 

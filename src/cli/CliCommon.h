@@ -1,5 +1,6 @@
 #pragma once
 // Argument parsing, number parsing and output helpers shared by every tarn-cli subcommand.
+#include <cstdint>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -55,6 +56,9 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
 // trailing characters). `what` names the option in the error, e.g. "--ex".
 double ParseDouble(std::string_view text, std::string_view what);
 int ParseInt(std::string_view text, std::string_view what);
+// A --seed: a whole number from 0 to 2^64 - 1 in decimal digits. A larger one is refused rather than
+// taken as the largest, which would repeat another seed's run without a word.
+std::uint64_t ParseSeed(std::string_view text);
 
 // The text without the blanks (spaces, tabs, line ends) around it.
 std::string_view Trim(std::string_view s);

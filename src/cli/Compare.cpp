@@ -204,14 +204,8 @@ int RunCompareCommand(int argc, char** argv) {
                 throw CliError("--rank: '" + QuoteForMessage(rank) +
                                "' is not one of ppcc, aic, bic, ols, ad");
         }
-        if (opts.Has("seed")) {
-            const std::string s = opts.Required("seed");
-            char* end = nullptr;
-            const unsigned long long value = std::strtoull(s.c_str(), &end, 10);
-            if (s.empty() || *end != '\0' || s.front() == '-')
-                throw CliError("--seed: '" + QuoteForMessage(s) + "' is not a whole number");
-            seed = value;
-        }
+        if (opts.Has("seed"))
+            seed = ParseSeed(opts.Required("seed"));
         json = opts.Has("json");
         ReadSeries(input);
         // The series as the Pearson III statistics see it: refusals of the input end the command here,

@@ -45,10 +45,12 @@ IntervalOptions ParseIntervalOptions(const ParsedOptions& opts, bool ownThreads)
             if (opts.Has(name))
                 throw CliError(std::string("--") + name + " applies to the bootstrap methods only");
     if (opts.Has("replicates")) {
-        o.Replicates = ParseInt(opts.Required("replicates"), "--replicates");
-        if (o.Replicates < MinimumBootstrapReplicates)
-            throw CliError("--replicates " + opts.Required("replicates") + ": a bootstrap needs at least " +
-                           std::to_string(MinimumBootstrapReplicates) + " replicates");
+        const std::string& text = opts.Required("replicates");
+        o.Replicates = ParseInt(text, "--replicates");
+        if (o.Replicates < MinimumBootstrapReplicates || o.Replicates > MaximumBandReplicates)
+            throw CliError("--replicates " + Quoted(text) + ": a bootstrap takes at least " +
+                           std::to_string(MinimumBootstrapReplicates) + " and at most " +
+                           std::to_string(MaximumBandReplicates) + " replicates");
     }
     if (ownThreads && opts.Has("threads")) {
         o.Threads = ParseInt(opts.Required("threads"), "--threads");

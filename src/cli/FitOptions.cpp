@@ -80,14 +80,8 @@ void ParseFitChoices(const ParsedOptions& opts, TFitChoices& choices) {
     choices.PopulationSize = IntInRange(opts, "pop", 30, 1, 100000);
     choices.Generations = IntInRange(opts, "gens", 100, 1, 100000);
     choices.EliteCount = IntInRange(opts, "elite", 10, 0, 100000);
-    if (opts.Has("seed")) {
-        const std::string s = opts.Required("seed");
-        char* end = nullptr;
-        const unsigned long long seed = std::strtoull(s.c_str(), &end, 10);
-        if (s.empty() || *end != '\0' || s.front() == '-')
-            throw CliError("--seed: '" + QuoteForMessage(s) + "' is not a whole number");
-        choices.Seed = seed;
-    }
+    if (opts.Has("seed"))
+        choices.Seed = ParseSeed(opts.Required("seed"));
     if (opts.Has("ex")) {
         const auto ex = Range(opts, "ex", {0, 0}, false);
         // Every type but log-Pearson III (whose Ex is the mean of ln X, negative for values below 1)

@@ -199,7 +199,8 @@ void ReadSeries(SeriesInput& input) {
     std::string line;
     int lineNo = 0;
     bool first = true;
-    std::size_t dataFields = 0; // fields of the first data row; every data row must have as many
+    std::size_t headerFields = 0; // fields of the header line; 0 when the file has none
+    std::size_t dataFields = 0;   // fields of the first data row; every data row must have as many
     int dataFieldsLine = 0;
     while (std::getline(lines, line)) {
         ++lineNo;
@@ -212,9 +213,17 @@ void ReadSeries(SeriesInput& input) {
             bool numeric = false;
             for (const auto& field : f)
                 numeric = numeric || LooksNumeric(field);
-            if (!numeric)
+            if (!numeric) {
+                headerFields = f.size();
                 continue; // a header: no field looks like a number
+            }
         }
+        // A column of values with a comma in a row: "1,200" or "12,5" would read as a label and a
+        // value, 1 and 200, and every statistic would be wrong without a word.
+        if (headerFields == 1 && f.size() == 2)
+            throw CliError(where + "the header names one column but this row has 2 fields: thousands "
+                                   "separators (1,200) or decimal commas (12,5) split a value in two; quote "
+                                   "the values or remove the separators");
         if (f.size() > 2)
             throw CliError(where + "expected 'label,value' or a single value, found " +
                            std::to_string(f.size()) +

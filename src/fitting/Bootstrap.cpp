@@ -267,6 +267,11 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     if (settings.Replicates < MinimumBootstrapReplicates)
         throw ESettingError("a bootstrap needs at least " + std::to_string(MinimumBootstrapReplicates) +
                             " replicates (asked for " + std::to_string(settings.Replicates) + ")");
+    // Every replicate's fit is kept until the percentiles are taken: the bound keeps a typing slip
+    // (50000000) from taking the machine's memory instead of giving an answer.
+    if (settings.Replicates > MaximumBandReplicates)
+        throw ESettingError("a bootstrap takes at most " + std::to_string(MaximumBandReplicates) +
+                            " replicates (asked for " + std::to_string(settings.Replicates) + ")");
     if (settings.Threads < 0)
         throw ESettingError("the number of threads cannot be negative (asked for " +
                             std::to_string(settings.Threads) + ")");
@@ -276,6 +281,11 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
         throw EInputError("a series of " + std::to_string(n) + " values is too short for a bootstrap of a " +
                           MatchLineTypeToStr(input.Type) + " curve (at least " + std::to_string(least) +
                           " are needed)");
+    // Each replicate simulates every year of the longest survey period.
+    for (const TSurvey& g : input.Series.Surveys)
+        if (g.Year > MaxSurveyPeriod)
+            throw EInputError("a survey period of " + std::to_string(g.Year) + " years is longer than the " +
+                              std::to_string(MaxSurveyPeriod) + " a bootstrap simulates");
     if (input.Frequencies.empty())
         throw EInputError("the bootstrap was given no frequency for its design values");
     for (double P : input.Frequencies)

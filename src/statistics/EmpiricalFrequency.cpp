@@ -24,9 +24,9 @@ std::string Format(const char* fmt, auto... args) {
     throw ESheetError(why, row, column, problem, given, values);
 }
 
-// Weighted mean and coefficient of variation of `x` (Σ w·x and √(Σ v·(x − mean)²) / mean).
-void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoubleVector& v, double& mean,
-                     double& cv) {
+// The weighted mean and standard deviation of the unified sample (Σ w·x and √(Σ v·(x − mean)²)).
+void WeightedMeanAndDeviation(const TDoubleVector& x, const TDoubleVector& w, const TDoubleVector& v,
+                              double& mean, double& sd) {
     double m = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
         m += w[i] * x[i];
@@ -34,7 +34,15 @@ void WeightedMoments(const TDoubleVector& x, const TDoubleVector& w, const TDoub
     for (std::size_t i = 0; i < x.size(); ++i)
         ss += v[i] * (x[i] - m) * (x[i] - m);
     mean = m;
-    cv = fp::Div(fp::Sqrt(ss), m);
+    sd = fp::Sqrt(ss);
+}
+
+// Whether a coefficient of variation sd/mean would say anything: beyond this ratio the mean is a
+// residue of values scattered around 0 (the mean of -2 ... 2 comes out as 5.6e-17), and its Cv of
+// 1e16 would pass for a statistic.
+constexpr double MeaningfulCvLimit = 1000;
+bool CvMeaningless(double mean, double sd) {
+    return !(std::fabs(mean) * MeaningfulCvLimit >= sd);
 }
 
 std::string Number(double v) {
@@ -158,6 +166,10 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                         scSurveyYear, s.Year, n);
         if (s.Year < 1)
             ThrowSurvey(TSheetProblem::PeriodBelow1, "the survey period must be at least 1 year", row,
+                        scSurveyYear, s.Year, n);
+        if (s.Year > MaxSurveyPeriod)
+            ThrowSurvey(TSheetProblem::PeriodAboveLimit,
+                        Format("the survey period may be at most %d years", MaxSurveyPeriod), row,
                         scSurveyYear, s.Year, n);
         if (s.Count < 1)
             ThrowSurvey(TSheetProblem::CountBelow1, "the group must hold at least 1 value", row,
@@ -313,8 +325,38 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                                           n, Number(hi).c_str()),
                                    TStatisticsProblem::AllEqual);
     }
+    const auto tooLarge = [&] {
+        const double big = std::max(std::fabs(X.front()), std::fabs(X.back()));
+        return EStatisticsError(
+            Format("the values are too large for the statistics: the moments of values up "
+                   "to %s overflow",
+                   Number(big).c_str()),
+            TStatisticsProblem::TooLarge);
+    };
+    double sd = 0;
     try {
-        WeightedMoments(X, w, v, out.Ex, out.Cv);
+        WeightedMeanAndDeviation(X, w, v, out.Ex, sd);
+    } catch (const EMathError&) {
+        throw tooLarge();
+    }
+    // Every curve type describes positive quantities by a positive mean (log-Pearson III needs positive
+    // values anyway), and a Cv of a mean lost in the spread is no statistic: say so rather than hand on
+    // numbers a curve would then be fitted to.
+    if (!(out.Ex > 0))
+        throw EStatisticsError(
+            Format("the mean of the values is %s: the statistics and every frequency curve "
+                   "need a positive mean",
+                   Number(out.Ex).c_str()),
+            TStatisticsProblem::MeanNotPositive);
+    if (CvMeaningless(out.Ex, sd))
+        throw EStatisticsError(Format("the mean of the values (%s) is more than %s times smaller than their "
+                                      "standard deviation (%s): the values scatter around 0 and their "
+                                      "coefficient of variation would be meaningless",
+                                      Number(out.Ex).c_str(), Number(MeaningfulCvLimit).c_str(),
+                                      Number(sd).c_str()),
+                               TStatisticsProblem::MeaninglessCv);
+    try {
+        out.Cv = fp::Div(sd, out.Ex);
         out.SampleCs = WeightedSampleSkewness(X, w, out.Ex, out.Ex * out.Cv, surveys.front().Year);
         if (AType == mltGumbel) {
             out.Cs = 1.1395471;
@@ -326,11 +368,7 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
             out.CsFloored = wf.Floored;
         }
     } catch (const EMathError&) {
-        const double big = std::max(std::fabs(X.front()), std::fabs(X.back()));
-        throw EStatisticsError(Format("the values are too large for the statistics: the moments of values up "
-                                      "to %s overflow",
-                                      Number(big).c_str()),
-                               TStatisticsProblem::TooLarge);
+        throw tooLarge();
     }
     LogDebugLazy([&] { return Format("Ex:%7.4f", out.Ex); });
     LogDebugLazy([&] { return Format("Cv:%7.4f", out.Cv); });
@@ -352,13 +390,20 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
             Y[i] = fp::Ln(X[i]);
         double lnEx = 0, lnCv = 0;
         double m = 0;
-        for (int i = 0; i < n; ++i)
-            m += w[i] * Y[i];
+        double lnSd = 0;
+        WeightedMeanAndDeviation(Y, w, v, m, lnSd);
         if (m == 0) {
             out.LnStatsReason =
                 "the mean of the logarithms is 0, so their coefficient of variation does not exist";
+        } else if (CvMeaningless(m, lnSd)) {
+            out.LnStatsReason =
+                Format("the mean of the logarithms (%s) is more than %s times smaller than "
+                       "their standard deviation (%s), so their coefficient of variation "
+                       "would be meaningless",
+                       Number(m).c_str(), Number(MeaningfulCvLimit).c_str(), Number(lnSd).c_str());
         } else {
-            WeightedMoments(Y, w, v, lnEx, lnCv);
+            lnEx = m;
+            lnCv = fp::Div(lnSd, m);
             out.LnEx = lnEx;
             out.LnCv = lnCv;
             LogDebugLazy([&] { return Format("Ex:%7.4f", out.LnEx); });

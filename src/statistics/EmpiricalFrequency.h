@@ -111,7 +111,12 @@ enum class TSheetProblem {
     ThresholdNotFinite,      // a stated threshold is not a finite number
     ThresholdAboveValue,     // a stated threshold lies above a surveyed value of its group
     ValueAboveThreshold,     // a value below the group (in no group above) lies above its threshold
+    PeriodAboveLimit,        // a period longer than MaxSurveyPeriod years
 };
+
+// The longest survey period taken, in years: far beyond any historical or palaeoflood record, and a
+// bound on the years a bootstrap simulates for each of its replicates.
+inline constexpr int MaxSurveyPeriod = 100000;
 
 // Survey rows that break the data model. `Row` is the group (survey row k of the sheet, the k-th
 // --survey option; 1 when there are no values at all), `Column` the TSheetColumn of the number at fault
@@ -140,6 +145,8 @@ enum class TStatisticsProblem {
     AllEqual,        // every value the same (within rounding): no spread, no curve
     TooLarge,        // the sums of the moments overflow
     LogsUnavailable, // the curve type needs the statistics of ln X, which do not exist
+    MeanNotPositive, // the mean of the values is 0 or negative
+    MeaninglessCv,   // the mean is lost in the spread: |mean| below a thousandth of the deviation
 };
 
 class EStatisticsError : public EMathError {
@@ -162,7 +169,8 @@ const char* SheetColumnCaption(int column);
 // failure (the points, and the value statistics when only the logarithms fail). Throws ESheetError
 // before anything is computed when the surveyed groups break the data model (they must leave at least
 // one ordinary value, and a survey period cannot be shorter than the values it ranks); throws
-// EStatisticsError when there are fewer than two values, all values are equal, the moments overflow,
+// EStatisticsError when there are fewer than two values, all values are equal, the moments overflow, the
+// mean is not positive or lost in the spread (Cv beyond 1000),
 // or the type is log-Pearson III and the statistics of ln X do not exist. Values must be finite.
 void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
                             TEmpiricalFrequencyResult& out,

@@ -273,6 +273,12 @@ TEST(CliFreqFit, ComputationFailuresHaveStatus1AndAReason) {
         {"freq " + TempFile("equal.csv", "600\n600\n600\n"), "all 3 values are equal (600)"},
         {"fit " + TempFile("equal2.csv", "600\n600\n600\n") + " --seed 1", "all 3 values are equal"},
         {"freq " + TempFile("huge.csv", "5\n1e308\n7\n"), "too large"},
+        // A mean of the logarithms lost in their spread (values around 1): its Cv of ln X would be a
+        // number of millions.
+        {"freq " + TempFile("aroundone.csv", "0.5\n2\n1.2\n0.8333333\n") + " --type logp3",
+         "their coefficient of variation would be meaningless"},
+        {"fit " + TempFile("aroundone2.csv", "0.5\n2\n1.2\n0.8333333\n") + " --type logp3",
+         "the mean of the logarithms (-1.00000001890255e-08) is more than 1000 times smaller"},
         // A short run over ranges almost wholly beyond the skew a GEV curve takes finds no curve at all.
         {"fit " + Example("annual-peaks.csv") +
              " --type gev --cv 0.5,0.9 --cs-cv 9,1000000 --start 1700,0.6,900000 --gens 1 --pop 10 --elite 2"
@@ -323,8 +329,9 @@ TEST(CliFreqFit, AwkwardInputIsRefusedNamingWhere) {
          "--elite 0: TTPASolver needs an elite count from 1 to 29"},
         {"fit " + ex + " --solver TTPASolver --pop 6",
          "--elite 10 (the default): TTPASolver needs an elite count"},
-        // A mean of the logarithms of 0 (values around 1) has no Cv of ln X.
-        {"fit " + TempFile("aroundone.csv", "0.5\n2\n1.2\n0.8333333\n") + " --type logp3",
+        // A mean of the logarithms that is 0 at the 2 decimals of Ex (0.0035 here) gives no Cv of ln X
+        // to fit.
+        {"fit " + TempFile("nearone.csv", "0.5\n2\n1.2\n0.845\n") + " --type logp3",
          "which is 0 at the 2 decimals"},
     };
     for (const auto& c : cases) {

@@ -348,7 +348,8 @@ TEST(Bootstrap, RefusesWhatCannotBeRun) {
     const struct {
         double level;
         int replicates, threads;
-    } settings[] = {{0, 1000, 0}, {1, 1000, 0}, {90, 1000, 0}, {0.9, 99, 0}, {0.9, 1000, -1}};
+    } settings[] = {{0, 1000, 0}, {1, 1000, 0},       {90, 1000, 0},
+                    {0.9, 99, 0}, {0.9, 50000000, 0}, {0.9, 1000, -1}};
     for (const auto& row : settings) {
         TBootstrapSettings s;
         s.Level = row.level;
@@ -356,6 +357,10 @@ TEST(Bootstrap, RefusesWhatCannotBeRun) {
         s.Threads = row.threads;
         EXPECT_THROW(Bootstrap(in, s), ESettingError) << row.level << " " << row.replicates;
     }
+    // Every replicate simulates the whole survey period: one beyond the limit is refused.
+    TBootstrapInput surveyed = in;
+    surveyed.Series.Surveys = {{100000000, 1, 0}};
+    EXPECT_THROW(Bootstrap(surveyed, {}), EInputError);
     in.Series.Values.resize(2);
     EXPECT_THROW(Bootstrap(in, {}), EInputError);
     in.Type = mltGumbel;

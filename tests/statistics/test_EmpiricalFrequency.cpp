@@ -205,6 +205,14 @@ TEST(EmpiricalFrequency, SurveyRowsBreakingTheDataModelAreRefusedNamingTheRow) {
          5,
          10},
         {"no values", {{50, 2}}, 0, 1, scValue, TSheetProblem::NoValues, 0, 0},
+        {"period beyond the limit",
+         {{100001, 1}},
+         10,
+         1,
+         scSurveyYear,
+         TSheetProblem::PeriodAboveLimit,
+         100001,
+         10},
         // A period shorter than the record it ranks would plot the surveyed flood more often than its
         // rank among the ten values alone (1/11) gives it.
         {"period below the record",
@@ -321,6 +329,21 @@ TEST(EmpiricalFrequency, StatisticsThatCannotBeComputedSayWhy) {
          mltLogP3,
          TStatisticsProblem::LogsUnavailable,
          "mean of the logarithms is 0",
+         2},
+        // No curve has a mean of 0 or below, and a mean lost in the spread gives a Cv of millions.
+        {"negative mean", {-5, -3, -1}, mltNormal, TStatisticsProblem::MeanNotPositive, "positive mean", 3},
+        {"mean 0", {-2, 0, 2}, mltP3, TStatisticsProblem::MeanNotPositive, "is 0:", 3},
+        {"mean lost in the spread",
+         {-2, -1, 0, 1, 2.000001},
+         mltGumbel,
+         TStatisticsProblem::MeaninglessCv,
+         "would be meaningless",
+         5},
+        {"log-Pearson III with a log mean lost in the spread",
+         {0.5, 2.000001},
+         mltLogP3,
+         TStatisticsProblem::LogsUnavailable,
+         "coefficient of variation would be meaningless",
          2},
     };
     for (const auto& c : cases) {

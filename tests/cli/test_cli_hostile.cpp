@@ -1,0 +1,91 @@
+// What a hostile or careless user can give tarn-cli: sizes that would take the machine's memory or
+// time, and input that used to give a plainly wrong answer with success. Each is refused with its
+// status and a reason naming the limit or the line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+
+namespace tarn::testing_cli {
+namespace {
+
+std::string Example(const char* name) {
+    return std::string(TARN_SOURCE_DIR) + "/examples/" + name;
+}
+
+std::string TempFile(const std::string& name, const std::string& text) {
+    const std::string path = ProcessTempPath(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
+    const std::string ex = Example("worked-example.csv");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* mentions;
+    } cases[] = {
+        {{"fit", ex, "--ci", "0.9", "--replicates", "50000000"}, 2, "at most 100000 replicates"},
+        {{"fit", ex, "--ci", "0.9", "--replicates", "1000000000"}, 2, "at most 100000 replicates"},
+        {{"fit", ex, "--ci", "0.9", "--replicates", "1e9"}, 2, "--replicates: '1e9' is not a whole number"},
+        {{"fit", ex, "--ci", "0.9", "--replicates", "99999999999"}, 2, "out of range"},
+        {{"batch", ex, "--ci", "0.9", "--replicates", "100001"}, 2, "at most 100000 replicates"},
+        {{"freq", ex, "--survey", "100000000:1"}, 2, "the survey period may be at most 100000 years"},
+        {{"fit", ex, "--survey", "100000000:1", "--ci", "0.9", "--seed", "1"}, 2, "at most 100000 years"},
+        {{"freq", TempFile("thousands.csv", "peak\n1,200\n2,340\n1,050\n")},
+         2,
+         "thousands.csv:2: the header names one column but this row has 2 fields"},
+        {{"fit", TempFile("decimal.csv", "flow\n12,5\n13,1\n9,8\n"), "--seed", "1"},
+         2,
+         "decimal commas (12,5)"},
+        // A mean lost in the spread: its Cv of millions would pass for a statistic.
+        {{"freq", TempFile("around0.csv", "-2\n-1\n0\n1\n2.000001\n")},
+         1,
+         "the values scatter around 0 and their coefficient of variation would be meaningless"},
+        {{"fit", TempFile("around0b.csv", "-2\n-1\n0\n1\n2.000001\n"), "--seed", "1"},
+         1,
+         "would be meaningless"},
+        // The mean of -2 ... 2 is 0 or a rounding residue of it: refused either way.
+        {{"fit", TempFile("around0c.csv", "-2\n-1.5\n-1\n-0.5\n0\n0.5\n1\n1.5\n2\n"), "--seed", "1"},
+         1,
+         "the mean of the values"},
+        {{"freq", TempFile("negative.csv", "-5\n-3\n-1\n")}, 1, "need a positive mean"},
+        {{"compare", TempFile("negative2.csv", "-5\n-3\n-1\n")}, 1, "need a positive mean"},
+        {{"fit", ex, "--seed", "18446744073709551616"}, 2, "--seed: '18446744073709551616' is out of range"},
+        {{"fit", ex, "--seed", "1e23"}, 2, "--seed: '1e23' is not a whole number"},
+        {{"fit", ex, "--seed", "-1"}, 2, "--seed: '-1' is not a whole number"},
+        {{"compare", ex, "--seed", "18446744073709551616"}, 2, "is out of range"},
+        {{"batch", ex, "--seed", "18446744073709551616"}, 2, "is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.Status, c.status) << r.Err;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_NE(r.Err.find(c.mentions), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    }
+}
+
+// The bounds are the limits, not below them: the largest seed and the most replicates run.
+TEST(CliHostile, TheLimitsThemselvesAreTaken) {
+    const std::string ex = Example("worked-example.csv");
+    const std::vector<std::vector<std::string>> runs = {
+        {"fit", ex, "--seed", "18446744073709551615"},
+        {"freq", ex, "--survey", "100000:1"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[2] + " " + args[3]);
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_NE(r.Out.find("Ex"), std::string::npos) << r.Out;
+    }
+}
+
+} // namespace
+} // namespace tarn::testing_cli
