@@ -6,13 +6,17 @@
 // thread that fits the station, its replicates seeded from the station's seed, so the intervals do not
 // depend on the threads or shards either. Lines come out in station order as they are done; only the
 // stations in flight are held in memory.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -35,6 +39,8 @@
 #include "cli/MethodOptions.h"
 #include "cli/ReviewOutput.h"
 #include "cli/SeriesInput.h"
+#include "document/DocumentError.h"
+#include "document/JsonZipFile.h"
 #include "fitting/FitDescription.h"
 #include "fitting/MethodFit.h"
 #include "optimisation/RandomNumbers.h"
@@ -188,7 +194,7 @@ void ReadCsv(const fs::path& file, std::initializer_list<const char*> headers, c
         if (Trim(line).empty())
             continue;
         if (!IsValidUtf8(line))
-            throw CliError(file.string() + ":" + std::to_string(lineNo) +
+            throw CliError(Escaped(file.string()) + ":" + std::to_string(lineNo) +
                            ": not UTF-8 text (convert the file, e.g. iconv -f GB18030 -t UTF-8)");
         std::vector<std::string> f = SplitCsv(line);
         if (first) {
@@ -203,8 +209,8 @@ void ReadCsv(const fs::path& file, std::initializer_list<const char*> headers, c
                 std::string expected;
                 for (const char* e : headers)
                     expected += (expected.empty() ? "" : " or ") + std::string(e);
-                throw CliError(file.string() + ":" + std::to_string(lineNo) + ": expected the header " +
-                               expected + ", found " + Quoted(line));
+                throw CliError(Escaped(file.string()) + ":" + std::to_string(lineNo) +
+                               ": expected the header " + expected + ", found " + Quoted(line));
             }
             if (matched)
                 *matched = h;
@@ -215,7 +221,7 @@ void ReadCsv(const fs::path& file, std::initializer_list<const char*> headers, c
     if (in.bad())
         throw CliError(std::string(what) + ": cannot read " + Quoted(file.string()));
     if (first)
-        throw CliError(file.string() + ": empty file; expected the header " + header);
+        throw CliError(Escaped(file.string()) + ": empty file; expected the header " + header);
 }
 
 // The long form. Rows of stations outside the shard are skipped as they are read; allNames receives
@@ -224,7 +230,7 @@ std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<st
                                  bool labels) {
     std::map<std::string, Station> stations;
     ReadCsv(file, {"station,label,value"}, "INPUT", [&](const std::vector<std::string>& f, int lineNo) {
-        const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
+        const std::string where = Escaped(file.string()) + ":" + std::to_string(lineNo) + ": ";
         if (f.size() != 3)
             throw CliError(where + "expected station,label,value, found " + std::to_string(f.size()) +
                            " fields (quote names that contain commas)");
@@ -287,7 +293,7 @@ void ReadSurveys(const fs::path& file, std::vector<Station>& stations,
     ReadCsv(
         file, {"station,period,count", "station,period,count,threshold"}, "--surveys",
         [&](const std::vector<std::string>& f, int lineNo) {
-            const std::string where = file.string() + ":" + std::to_string(lineNo);
+            const std::string where = Escaped(file.string()) + ":" + std::to_string(lineNo);
             const std::size_t columns = header.ends_with("threshold") ? 4 : 3;
             if (f.size() != columns)
                 throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) +
@@ -322,11 +328,18 @@ std::string CsvNumber(double v) {
     return std::string(buf, r.ptr);
 }
 
+// A text cell (a station name, an error). A spreadsheet takes a cell that begins with =, +, -, @, a
+// tab or a carriage return for a formula and runs it: "=HYPERLINK(...)" as a station name would act
+// when the table is opened. Such a text is written after an apostrophe, which spreadsheets show as
+// text and do not display; numbers are written by CsvNumber and never pass here.
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
+    std::string cell = text;
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+        cell.insert(cell.begin(), '\'');
+    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
     std::string q = "\"";
-    for (char c : text)
+    for (char c : cell)
         q += c == '"' ? std::string("\"\"") : std::string(1, c);
     return q + "\"";
 }
@@ -490,6 +503,112 @@ void CheckSolverSettings(const TFitChoices& base, bool eliteGiven) {
     }
 }
 
+// Where the lines go: standard output as they come, or the new file of --out, in blocks. The first
+// failure is kept and everything after it is dropped.
+class OutputSink {
+  public:
+    explicit OutputSink(TAtomicFile* file) : File(file) {}
+    void Write(const std::string& text) {
+        if (!Error_.empty())
+            return;
+        if (!File) {
+            std::cout << text;
+            if (!std::cout)
+                Error_ = "standard output cannot be written";
+            return;
+        }
+        Buffer += text;
+        if (Buffer.size() >= (std::size_t(1) << 16))
+            Flush();
+    }
+    // Writes what is left and, for a file, puts it in place.
+    void Finish() {
+        if (!File) {
+            std::cout.flush();
+            if (!std::cout && Error_.empty())
+                Error_ = "standard output cannot be written";
+            return;
+        }
+        Flush();
+        if (!Error_.empty()) {
+            File->Discard();
+            return;
+        }
+        try {
+            File->Commit();
+        } catch (const EDocumentError& e) {
+            Error_ = e.what();
+        }
+    }
+    bool Ok() const { return Error_.empty(); }
+    const std::string& Error() const { return Error_; }
+
+  private:
+    // After a failure the new file is gone: nothing more is written, and the first reason is kept.
+    void Flush() {
+        if (Error_.empty() && !Buffer.empty()) {
+            try {
+                File->Write(Buffer);
+            } catch (const EDocumentError& e) {
+                Error_ = e.what();
+            }
+        }
+        Buffer.clear();
+    }
+    TAtomicFile* File;
+    std::string Buffer;
+    std::string Error_;
+};
+
+// An interrupted batch (Ctrl-C, SIGTERM, SIGHUP) removes its unfinished output file and says that the
+// previous one is untouched. The handler may only call async-signal-safe functions, so the path and
+// the message are prepared beforehand.
+char gTempPath[4096];
+char gInterruptMessage[8192];
+std::size_t gInterruptMessageSize = 0;
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+void (*gPreviousHandlers[std::size(kInterruptSignals)])(int) = {};
+bool gArmed = false;
+
+extern "C" void OnInterrupt(int signal) {
+    if (gTempPath[0] != '\0')
+        ::unlink(gTempPath);
+    if (gInterruptMessageSize > 0) {
+        [[maybe_unused]] const auto n = ::write(STDERR_FILENO, gInterruptMessage, gInterruptMessageSize);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void ArmInterruptCleanup(const fs::path& temp, const std::string& target, bool existed) {
+    const std::string& path = temp.native();
+    if (path.size() >= sizeof gTempPath)
+        return; // a path this long is left behind as a hidden file rather than cut
+    std::memcpy(gTempPath, path.c_str(), path.size() + 1);
+    const std::string message = "tarn-cli batch: interrupted; " +
+                                (existed ? "the previous " + Quoted(target) + " is left as it was"
+                                         : "no " + Quoted(target) + " was written") +
+                                "\n";
+    gInterruptMessageSize = std::min(message.size(), sizeof gInterruptMessage);
+    std::memcpy(gInterruptMessage, message.data(), gInterruptMessageSize);
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    for (std::size_t k = 0; k < std::size(kInterruptSignals); ++k) {
+        gPreviousHandlers[k] = std::signal(kInterruptSignals[k], OnInterrupt);
+        if (gPreviousHandlers[k] == SIG_IGN)
+            std::signal(kInterruptSignals[k], SIG_IGN);
+    }
+    gArmed = true;
+}
+
+void DisarmInterruptCleanup() {
+    if (gArmed)
+        for (std::size_t k = 0; k < std::size(kInterruptSignals); ++k)
+            std::signal(kInterruptSignals[k], gPreviousHandlers[k]);
+    gArmed = false;
+    gTempPath[0] = '\0';
+    gInterruptMessageSize = 0;
+}
+
 } // namespace
 
 int RunBatchCommand(int argc, char** argv) {
@@ -602,17 +721,25 @@ int RunBatchCommand(int argc, char** argv) {
         return kExitUsage;
     }
 
-    std::ofstream file;
+    // A file named by --out or --out-csv is written beside the target and put in place only when the
+    // batch is complete, so that a full disk, a failure or an interruption leaves the previous file
+    // as it was. Standard output streams the lines as they are done.
+    std::optional<TAtomicFile> file;
+    bool existed = false;
     if (!outPath.empty()) {
-        file.open(outPath, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            PrintError("batch", "cannot write " + Quoted(outPath));
+        std::error_code ec;
+        existed = fs::exists(outPath, ec);
+        try {
+            file.emplace(outPath);
+        } catch (const EDocumentError& e) {
+            PrintError("batch", std::string(csv ? "--out-csv: " : "--out: ") + e.what());
             return kExitUsage;
         }
+        ArmInterruptCleanup(file->TempPath(), outPath, existed);
     }
-    std::ostream& out = outPath.empty() ? std::cout : file;
+    OutputSink out(file ? &*file : nullptr);
     if (csv)
-        out << CsvHeader(how);
+        out.Write(CsvHeader(how));
 
     // Workers take stations in order, at most `window` ahead of the line written last, and leave each
     // outcome in its slot; this thread writes the slots in order as they fill.
@@ -622,13 +749,14 @@ int RunBatchCommand(int argc, char** argv) {
     std::mutex m;
     std::condition_variable filled, freed;
     std::size_t next = 0, written = 0;
+    bool stop = false; // the output failed: no further station is started
     auto work = [&] {
         for (;;) {
             std::size_t i;
             {
                 std::unique_lock lock(m);
-                freed.wait(lock, [&] { return next >= total || next < written + window; });
-                if (next >= total)
+                freed.wait(lock, [&] { return stop || next >= total || next < written + window; });
+                if (stop || next >= total)
                     return;
                 i = next++;
             }
@@ -648,7 +776,7 @@ int RunBatchCommand(int argc, char** argv) {
     std::size_t failed = 0;
     const auto start = std::chrono::steady_clock::now();
     auto lastReport = start;
-    for (; written < total;) {
+    for (; written < total && out.Ok();) {
         StationOutcome outcome;
         {
             std::unique_lock lock(m);
@@ -658,7 +786,7 @@ int RunBatchCommand(int argc, char** argv) {
             ++written;
         }
         freed.notify_all();
-        out << outcome.Text;
+        out.Write(outcome.Text);
         failed += outcome.Failed;
         const auto now = std::chrono::steady_clock::now();
         if (progress && (now - lastReport >= std::chrono::seconds(1) || written == total)) {
@@ -668,11 +796,22 @@ int RunBatchCommand(int argc, char** argv) {
                          seconds > 0 ? written / seconds : 0.0);
         }
     }
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    freed.notify_all();
     for (auto& t : pool)
         t.join();
-    out.flush();
-    if (!out) {
-        PrintError("batch", "writing the output failed" + (outPath.empty() ? "" : ": " + Quoted(outPath)));
+    out.Finish();
+    DisarmInterruptCleanup();
+    if (!out.Ok()) {
+        if (file)
+            PrintError("batch", out.Error() + "; " +
+                                    (existed ? "the previous " + Quoted(outPath) + " is left as it was"
+                                             : "no " + Quoted(outPath) + " was written"));
+        else
+            PrintError("batch", "writing the output failed: " + out.Error());
         return kExitFailed;
     }
     if (failed > 0) {

@@ -59,7 +59,7 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
     while (i < argc) {
         std::string_view arg = argv[i];
         if (!IsOption(arg))
-            throw CliError("unexpected argument '" + std::string(arg) + "'");
+            throw CliError("unexpected argument " + Quoted(arg));
         std::string_view name = arg.substr(2);
         std::vector<std::string> values;
         bool inlineValue = false;
@@ -70,7 +70,7 @@ ParsedOptions ParseOptions(int argc, char** argv, int first, std::span<const Opt
         }
         const OptionSpec* spec = FindSpec(specs, name);
         if (!spec)
-            throw CliError("unknown option --" + std::string(name));
+            throw CliError("unknown option --" + QuoteForMessage(name));
         if (result.Has(name))
             throw CliError("--" + std::string(name) + " given twice");
         ++i;
@@ -124,6 +124,10 @@ std::string_view Trim(std::string_view s) {
 
 std::string Quoted(std::string_view text) {
     return "'" + QuoteForMessage(text) + "'";
+}
+
+std::string Escaped(std::string_view text) {
+    return QuoteForMessage(text, 200);
 }
 
 int ParseInt(std::string_view text, std::string_view what) {

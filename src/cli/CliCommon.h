@@ -64,6 +64,10 @@ std::uint64_t ParseSeed(std::string_view text);
 std::string_view Trim(std::string_view s);
 // A text from the user or a file, in single quotes, as messages show it (QuoteForMessage).
 std::string Quoted(std::string_view text);
+// A file name, label or station name as messages and tables show it: escaped (QuoteForMessage, up
+// to 200 characters) and unquoted, so that "name:line:" stays readable while the text cannot act on a
+// terminal.
+std::string Escaped(std::string_view text);
 
 // Every curve type, in the order of the type enumeration.
 std::vector<TMatchLineType> AllCurveTypes();

@@ -99,8 +99,9 @@ void PrintTable(const std::vector<const Row*>& fits, const std::vector<const Row
                 const std::string& rank) {
     std::string surveys;
     for (const auto& s : input.Surveys)
-        surveys += (surveys.empty() ? ", surveyed groups " : " ") + s;
-    std::printf("series      %s, %zu values%s\n", input.File.c_str(), series.Points.size(), surveys.c_str());
+        surveys += (surveys.empty() ? ", surveyed groups " : " ") + QuoteForMessage(s);
+    std::printf("series      %s, %zu values%s\n", Escaped(input.File).c_str(), series.Points.size(),
+                surveys.c_str());
     std::printf("plotting    %s\n", PlottingPositionName(position).c_str());
     if (series.Treatment != TSampleTreatment::Unified)
         std::printf("sample      %s\n", SampleTreatmentName(series.Treatment).c_str());

@@ -436,7 +436,7 @@ int RunFitCommand(int argc, char** argv) {
         try {
             SaveFitDocument(outPath, sourceDescription, type, fit.Ex, fit.Cv, fit.Cs_Cv, input.File);
         } catch (const std::exception& e) {
-            PrintError("fit", "--out " + outPath + ": " + e.what());
+            PrintError("fit", "--out " + Escaped(outPath) + ": " + e.what());
             return kExitFailed;
         }
     }

@@ -53,8 +53,8 @@ constexpr OptionSpec kOptions[] = {{"type", OptionKind::Single},
 void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
     std::printf("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
     for (const auto& p : r.Points)
-        std::printf("%6d  %-12s %16s %10s %6d\n", p.Serial, p.Label.c_str(), FormatGeneral(p.Xp, 10).c_str(),
-                    FormatFixed(p.P * 100, 4).c_str(), p.Group);
+        std::printf("%6d  %-12s %16s %10s %6d\n", p.Serial, Escaped(p.Label).c_str(),
+                    FormatGeneral(p.Xp, 10).c_str(), FormatFixed(p.P * 100, 4).c_str(), p.Group);
     std::printf("\n");
     // Cs is the weight-function estimate the optimiser starts from; SampleCs the moment skewness.
     const std::pair<const char*, double> stats[] = {

@@ -102,7 +102,7 @@ Table ReadTable(const fs::path& file) {
         if (Trim(line).empty())
             continue;
         if (!IsValidUtf8(line))
-            throw CliError(file.string() + ":" + std::to_string(lineNo) +
+            throw CliError(Escaped(file.string()) + ":" + std::to_string(lineNo) +
                            ": not UTF-8 text (convert the file, e.g. iconv -f GB18030 -t UTF-8)");
         auto f = Fields(line);
         if (t.Header.empty()) {
@@ -115,7 +115,7 @@ Table ReadTable(const fs::path& file) {
         }
     }
     if (t.Header.empty())
-        throw CliError(file.string() + ": empty file");
+        throw CliError(Escaped(file.string()) + ": empty file");
     return t;
 }
 
@@ -345,7 +345,7 @@ int RunRegionCommand(int argc, char** argv) {
     std::vector<std::string> flagged;
     for (std::size_t i = 0; i < sites.size(); ++i)
         if (tests.D[i] > tests.DCritical)
-            flagged.push_back(sites[i].Name);
+            flagged.push_back(Escaped(sites[i].Name));
 
     long years = 0;
     for (const auto& s : sites)
@@ -430,11 +430,11 @@ int RunRegionCommand(int argc, char** argv) {
         o << "Region: " << sites.size() << " sites, " << years << " station-years\n\n";
         std::size_t w = 6;
         for (const auto& s : sites)
-            w = std::max(w, s.Name.size());
+            w = std::max(w, Escaped(s.Name).size());
         o << Pad("site", w, true) << "      n        mean       t      t3      t4      t5       D\n";
         for (std::size_t i = 0; i < sites.size(); ++i) {
             const auto& s = sites[i];
-            o << Pad(s.Name, w, true) << Pad(std::to_string(s.N), 7) << Pad(F(s.Mean, 3), 12)
+            o << Pad(Escaped(s.Name), w, true) << Pad(std::to_string(s.N), 7) << Pad(F(s.Mean, 3), 12)
               << Pad(F(s.T, 4), 8) << Pad(F(s.T3, 4), 8) << Pad(F(s.T4, 4), 8)
               << Pad(s.HasT5 ? F(s.T5, 4) : "-", 8) << Pad(F(tests.D[i], 2), 8)
               << (tests.D[i] > tests.DCritical ? "  discordant" : "") << "\n";
@@ -480,7 +480,7 @@ int RunRegionCommand(int argc, char** argv) {
             o << Pad("P " + FormatGeneral(P, 3) + " %", 26);
         o << "\n";
         for (std::size_t i = 0; i < sites.size(); ++i) {
-            o << Pad(sites[i].Name, w, true);
+            o << Pad(Escaped(sites[i].Name), w, true);
             for (double P : kSiteFrequencies) {
                 const auto it = std::find_if(RegionalFrequencies.begin(), RegionalFrequencies.end(),
                                              [&](double f) { return std::fabs(f * 100 - P) < 1e-9; });

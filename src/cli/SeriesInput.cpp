@@ -173,7 +173,7 @@ ParsedOptions SplitCommandLine(int argc, char** argv, std::span<const OptionSpec
         } else if (input.File.empty()) {
             input.File = std::string(arg);
         } else {
-            throw CliError("unexpected argument '" + std::string(arg) + "'");
+            throw CliError("unexpected argument " + Quoted(arg));
         }
     }
     if (input.File.empty())
@@ -207,7 +207,7 @@ void ReadSeries(SeriesInput& input) {
         if (Trim(line).empty())
             continue;
         const std::vector<std::string> f = SplitFields(line);
-        const std::string where = input.File + ":" + std::to_string(lineNo) + ": ";
+        const std::string where = Escaped(input.File) + ":" + std::to_string(lineNo) + ": ";
         if (first) {
             first = false;
             bool numeric = false;
@@ -247,7 +247,7 @@ void ReadSeries(SeriesInput& input) {
         input.Lines.push_back(lineNo);
     }
     if (input.Series.Values.empty())
-        throw CliError(input.File + ": no values");
+        throw CliError(Escaped(input.File) + ": no values");
 
     // Survey row k describes the k-th surveyed group counted from the largest value.
     for (std::size_t k = 0; k < input.Surveys.size(); ++k) {
@@ -280,7 +280,7 @@ std::string LnStatsReason(const SeriesInput& input, const TEmpiricalFrequencyRes
         return {};
     if (result.LnStatsRow <= 0)
         return result.LnStatsReason;
-    return input.File + ":" + std::to_string(LineOfRow(input, result.LnStatsRow)) + ": the value " +
+    return Escaped(input.File) + ":" + std::to_string(LineOfRow(input, result.LnStatsRow)) + ": the value " +
            Quoted(input.Texts[std::size_t(result.LnStatsRow - 1)]) +
            " is not positive: the statistics of the logarithms need positive values";
 }
@@ -302,13 +302,13 @@ TEmpiricalFrequencyResult ComputeFrequencies(const SeriesInput& input, TMatchLin
             if (e.Problem == TSheetProblem::ValueAboveThreshold)
                 if (const auto at = reason.find(row); at != std::string::npos)
                     reason.replace(at, row.size(),
-                                   " (" + input.File + ":" + std::to_string(LineOfRow(input, e.Values)) +
-                                       ")");
+                                   " (" + Escaped(input.File) + ":" +
+                                       std::to_string(LineOfRow(input, e.Values)) + ")");
             throw CliError("--survey " + QuoteForMessage(input.Surveys[std::size_t(e.Row - 1)]) + ": " +
                            reason);
         }
         if (e.Problem == TSheetProblem::NoValues)
-            throw CliError(input.File + ": no values for the surveyed groups");
+            throw CliError(Escaped(input.File) + ": no values for the surveyed groups");
         throw CliError(e.what());
     } catch (const EStatisticsError& e) {
         if (e.Problem == TStatisticsProblem::LogsUnavailable)

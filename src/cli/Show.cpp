@@ -132,7 +132,8 @@ int RunShowCommand(int argc, char** argv) {
     TTarnChartContent content;
     const TOpenResult r = OpenFile(content, file);
     if (r.Status == TOpenStatus::Failed) {
-        std::cerr << r.Message << "\n";
+        // The program's warning names the file, which may hold anything a terminal acts on.
+        std::cerr << Safe(r.Message) << "\n";
         PrintError("show", QuoteForMessage(r.Reason, 500)); // a reason may repeat what the file holds
         return kExitFailed;
     }

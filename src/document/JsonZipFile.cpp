@@ -107,74 +107,98 @@ std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared, 
     return data; // closing the file releases the lock
 }
 
-void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_view ABytes) {
+TAtomicFile::TAtomicFile(const std::filesystem::path& AFileName) {
     if (AFileName.empty())
         throw EDocumentError("no file name given");
-    const std::filesystem::path target = SaveTarget(AFileName);
+    FTarget = SaveTarget(AFileName);
     mode_t mode = 0666; // narrowed by the umask for a new file
     bool keepMode = false;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(FTarget.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            throw EDocumentError(FileText(target) + " is not a regular file");
+            throw EDocumentError(FileText(FTarget) + " is not a regular file");
         // The rename below needs only the folder's permission; a file the user may not write must
         // stay as it is all the same.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            throw EDocumentError(ErrnoText("cannot replace", target, errno));
+        if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0)
+            throw EDocumentError(ErrnoText("cannot replace", FTarget, errno));
         mode = st.st_mode & 07777;
         keepMode = true;
     }
 
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    FFolder = FTarget.has_parent_path() ? FTarget.parent_path() : ".";
     std::random_device rd;
-    std::filesystem::path temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
         // The name is cut so that a long file name still leaves room for the suffix.
-        temp = folder /
-               ("." + target.filename().string().substr(0, 100) + ".tmp" + std::to_string(rd() % 1000000u));
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (raw < 0 && errno != EEXIST)
-            throw EDocumentError(ErrnoText("cannot create a file beside", target, errno));
+        FTemp = FFolder /
+                ("." + FTarget.filename().string().substr(0, 100) + ".tmp" + std::to_string(rd() % 1000000u));
+        FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (FFd < 0 && errno != EEXIST)
+            throw EDocumentError(ErrnoText("cannot create a file beside", FTarget, errno));
     }
-    if (raw < 0)
-        throw EDocumentError("cannot create a temporary file beside " + FileText(target));
-    FileHandle fd(raw);
+    if (FFd < 0)
+        throw EDocumentError("cannot create a temporary file beside " + FileText(FTarget));
+    if (keepMode && ::fchmod(FFd, mode) != 0)
+        Fail("cannot set the permissions of");
+}
 
-    auto fail = [&](const std::string& what) {
-        const int err = errno;
-        ::close(fd.release());
-        ::unlink(temp.c_str());
-        throw EDocumentError(ErrnoText(what, target, err));
-    };
-    if (keepMode && ::fchmod(fd.get(), mode) != 0)
-        fail("cannot set the permissions of");
+TAtomicFile::~TAtomicFile() {
+    Discard();
+}
+
+void TAtomicFile::Discard() noexcept {
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+    if (!FCommitted && !FTemp.empty()) {
+        ::unlink(FTemp.c_str());
+        FTemp.clear();
+    }
+}
+
+void TAtomicFile::Fail(const std::string& AWhat) {
+    const int err = errno;
+    Discard();
+    throw EDocumentError(ErrnoText(AWhat, FTarget, err));
+}
+
+void TAtomicFile::Write(std::string_view ABytes) {
+    if (FFd < 0)
+        throw EDocumentError("cannot write " + FileText(FTarget) + ": the file was already closed");
     std::size_t done = 0;
     while (done < ABytes.size()) {
-        const ssize_t n = ::write(fd.get(), ABytes.data() + done, ABytes.size() - done);
+        const ssize_t n = ::write(FFd, ABytes.data() + done, ABytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("cannot write");
+            Fail("cannot write");
         }
         done += std::size_t(n);
     }
-    if (::fsync(fd.get()) != 0)
-        fail("cannot write");
-    if (::close(fd.release()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EDocumentError(ErrnoText("cannot write", target, err));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EDocumentError(ErrnoText("cannot replace", target, err));
-    }
+}
+
+void TAtomicFile::Commit() {
+    if (FFd < 0)
+        throw EDocumentError("cannot write " + FileText(FTarget) + ": the file was already closed");
+    if (::fsync(FFd) != 0)
+        Fail("cannot write");
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0)
+        Fail("cannot write");
+    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0)
+        Fail("cannot replace");
+    FCommitted = true;
     // Make the rename itself durable; a failure here no longer endangers either version.
-    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileHandle dir(::open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+}
+
+void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_view ABytes) {
+    TAtomicFile file(AFileName);
+    file.Write(ABytes);
+    file.Commit();
 }
 
 void SaveJsonZipFile(const nlohmann::ordered_json& AObject, const std::filesystem::path& AFileName) {

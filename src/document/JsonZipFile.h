@@ -25,6 +25,32 @@ std::string ReadWholeFile(const std::filesystem::path& AFileName, bool AShared =
 // does not exist yet: that target is then created. An empty name is refused.
 void WriteFileAtomically(const std::filesystem::path& AFileName, std::string_view ABytes);
 
+// A file written in pieces and put in place in one step, as WriteFileAtomically does with a whole
+// text: the bytes go to a new file beside the target (TempPath), which Commit flushes to disk and
+// renames over the target. Until then the previous file is untouched; a failure (EDocumentError, the
+// reason and the file named) or destroying the object without Commit removes the new file.
+class TAtomicFile {
+  public:
+    explicit TAtomicFile(const std::filesystem::path& AFileName);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    void Write(std::string_view ABytes);
+    void Commit();
+    // Closes and removes the new file, leaving the target as it was.
+    void Discard() noexcept;
+    const std::filesystem::path& Target() const { return FTarget; }
+    const std::filesystem::path& TempPath() const { return FTemp; }
+
+  private:
+    [[noreturn]] void Fail(const std::string& AWhat);
+
+    std::filesystem::path FTarget, FFolder, FTemp;
+    int FFd = -1;
+    bool FCommitted = false;
+};
+
 // Serialises the object as compact 7-bit text, compresses it and writes the file atomically.
 void SaveJsonZipFile(const nlohmann::ordered_json& AObject, const std::filesystem::path& AFileName);
 

@@ -7,7 +7,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CliRun.h"
@@ -391,6 +393,10 @@ TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
          "--ci: there is no analytic standard error for a mltGEV curve"},
         {{dir + "/long.csv", "--ci", "0.9", "--ci-method", "analytic", "--replicates", "200"},
          "--replicates applies to the bootstrap methods only"},
+        {{dir + "/long.csv", "--ci", "0.9", "--replicates", "50000000"}, "at most 100000 replicates"},
+        {{dir + "/long.csv", "--seed", "18446744073709551616"},
+         "--seed: '18446744073709551616' is out of range"},
+        {{dir + "/long.csv", "--out", dir + "/no such folder/o.jsonl"}, "--out: cannot create a file beside"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"batch"};
@@ -401,6 +407,89 @@ TEST_F(CliBatch, BadArgumentsAndUnreadableInputExitWith2) {
         EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     }
     EXPECT_NE(ReadFile(dir + "/long.csv").find("station,label,value\n"), std::string::npos) << "input kept";
+}
+
+// A spreadsheet runs a text cell that begins with =, +, -, @, a tab or a carriage return as a formula:
+// such names and messages are written after an apostrophe; numbers are left as they are.
+TEST_F(CliBatch, TextCellsOfTheCsvCannotBeFormulas) {
+    std::ofstream(dir + "/evil.csv") << "station,label,value\n";
+    {
+        std::ofstream evil(dir + "/evil.csv", std::ios::app);
+        for (const char* name : {"\"=HYPERLINK(\"\"http://x\"\")\"", "+1", "@SUM(A1)", "-2", "Plain"})
+            for (int i = 0; i < 12; ++i)
+                evil << name << "," << 1990 + i << "," << StationValues(i % 3)[std::size_t(i)] << "\n";
+    }
+    const std::string out = dir + "/evil-out.csv";
+    const CliResult r = RunCli({"batch", dir + "/evil.csv", "--method", "lmoments", "--out-csv", out});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream lines(ReadFile(out));
+    std::string line;
+    std::getline(lines, line); // the header
+    while (std::getline(lines, line)) {
+        const auto fields = SplitFields(line);
+        rows[fields[0]] = fields;
+    }
+    for (const char* cell : {"'=HYPERLINK(\"http://x\")", "'+1", "'@SUM(A1)", "'-2", "Plain"}) {
+        ASSERT_EQ(rows.count(cell), 1u) << cell;
+        EXPECT_GT(std::stod(rows[cell][5]), 0) << "Ex stays a number";
+    }
+}
+
+// --out and --out-csv are put in place only when the batch is complete: a full disk or an
+// interruption leaves the previous file as it was, no temporary file behind, and says so.
+TEST_F(CliBatch, AFailedOrInterruptedOutputLeavesThePreviousFile) {
+    auto leftovers = [](const std::string& folder) {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            n += e.path().filename().string().find(".tmp") != std::string::npos;
+        return n;
+    };
+    const std::string previous = "{\"station\":\"old\"}\n";
+    std::ofstream many(dir + "/many.csv");
+    many << "station,label,value\n";
+    for (int k = 0; k < 40; ++k)
+        for (int i = 0; i < 20; ++i)
+            many << "S" << k << "," << 1990 + i << "," << StationValues(k)[std::size_t(i)] << "\n";
+    many.close();
+    // Interrupted: SIGTERM once the new file exists beside the target.
+    std::ofstream(dir + "/o.jsonl") << previous;
+    const std::string err = dir + "/term.err";
+    std::ofstream(dir + "/term.sh")
+        << "'" TARN_BIN_DIR
+           "/tarn-cli' batch \"$1/many.csv\" --ci 0.9 --threads 1 --out \"$1/o.jsonl\" 2>\"$1/term.err\" &\n"
+           "pid=$!\n"
+           "for i in $(seq 1 600); do ls -a \"$1\" | grep -q '^[.]o[.]jsonl[.]tmp' && break; sleep 0.05; "
+           "done\n"
+           "kill -TERM $pid\n"
+           "wait $pid\n"
+           "echo $? >\"$1/term.status\"\n";
+    ASSERT_EQ(std::system(("bash '" + dir + "/term.sh' '" + dir + "'").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir + "/term.status"), "143\n"); // ended by SIGTERM
+    EXPECT_EQ(ReadFile(dir + "/o.jsonl"), previous);
+    EXPECT_EQ(leftovers(dir), 0u);
+    EXPECT_NE(ReadFile(err).find("interrupted; the previous"), std::string::npos) << ReadFile(err);
+
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system for a full disk needs the superuser";
+    }
+    // A full disk: a 64 KiB file system holding the previous output, and forty stations whose lines
+    // (with intervals) take more than that.
+    const std::string small = dir + "/small";
+    fs::create_directories(small);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    std::ofstream(small + "/o.jsonl") << previous;
+    const CliResult full = RunCli(
+        {"batch", dir + "/many.csv", "--method", "moments", "--ci", "0.9", "--out", small + "/o.jsonl"});
+    const std::string kept = ReadFile(small + "/o.jsonl");
+    const std::size_t temps = leftovers(small);
+    std::system(("umount '" + small + "'").c_str());
+    EXPECT_EQ(full.Status, 1);
+    EXPECT_NE(full.Err.find("No space left on device"), std::string::npos) << full.Err;
+    EXPECT_NE(full.Err.find("is left as it was"), std::string::npos) << full.Err;
+    EXPECT_EQ(kept, previous);
+    EXPECT_EQ(temps, 0u);
 }
 
 } // namespace

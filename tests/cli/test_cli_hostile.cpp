@@ -1,6 +1,7 @@
 // What a hostile or careless user can give tarn-cli: sizes that would take the machine's memory or
-// time, and input that used to give a plainly wrong answer with success. Each is refused with its
-// status and a reason naming the limit or the line.
+// time, input that used to give a plainly wrong answer with success, and text that would act on a
+// terminal. Each is refused with its status and a reason naming the limit or the line, or answered
+// right.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +35,6 @@ TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
         {{"fit", ex, "--ci", "0.9", "--replicates", "1000000000"}, 2, "at most 100000 replicates"},
         {{"fit", ex, "--ci", "0.9", "--replicates", "1e9"}, 2, "--replicates: '1e9' is not a whole number"},
         {{"fit", ex, "--ci", "0.9", "--replicates", "99999999999"}, 2, "out of range"},
-        {{"batch", ex, "--ci", "0.9", "--replicates", "100001"}, 2, "at most 100000 replicates"},
         {{"freq", ex, "--survey", "100000000:1"}, 2, "the survey period may be at most 100000 years"},
         {{"fit", ex, "--survey", "100000000:1", "--ci", "0.9", "--seed", "1"}, 2, "at most 100000 years"},
         {{"freq", TempFile("thousands.csv", "peak\n1,200\n2,340\n1,050\n")},
@@ -60,7 +60,6 @@ TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
         {{"fit", ex, "--seed", "1e23"}, 2, "--seed: '1e23' is not a whole number"},
         {{"fit", ex, "--seed", "-1"}, 2, "--seed: '-1' is not a whole number"},
         {{"compare", ex, "--seed", "18446744073709551616"}, 2, "is out of range"},
-        {{"batch", ex, "--seed", "18446744073709551616"}, 2, "is out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
@@ -84,6 +83,29 @@ TEST(CliHostile, TheLimitsThemselvesAreTaken) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.Status, 0) << r.Err;
         EXPECT_NE(r.Out.find("Ex"), std::string::npos) << r.Out;
+    }
+}
+
+// File names and labels reach the terminal escaped, as show's titles do.
+TEST(CliHostile, NamesAndLabelsNeverReachTheTerminalRaw) {
+    const std::string esc = "\x1b]0;owned\x07";
+    const std::string labels = TempFile("labels.csv", "year,peak\n" + esc + ",600\n\x1b[2J,950\n1992,700\n");
+    const std::string missing = ProcessTempPath("no" + esc + ".csv");
+    const std::vector<std::vector<std::string>> runs = {
+        {"freq", labels},
+        {"freq", missing},
+        {"fit", missing},
+        {"compare", missing},
+        {"show", ProcessTempPath("no" + esc + ".hfrq")},
+        {"freq", labels, "--bogus" + esc},
+        {"freq", TempFile("bad" + esc + ".csv", "600\n6OO\n")},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0] + " " + std::to_string(args.size()));
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << r.Out;
+        EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+        EXPECT_NE((r.Out + r.Err).find("\\x1b"), std::string::npos) << r.Out << r.Err;
     }
 }
 
