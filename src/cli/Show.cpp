@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/QuoteText.h"
@@ -76,6 +77,10 @@ void PrintContent(const TTarnChartContent& c) {
     std::printf("title: %s (font colour %s)\n", Quoted(c.Title()).c_str(),
                 ColorText(c.TitleFontColor()).c_str());
     std::printf("series: %zu\n", c.SeriesCount() - 1);
+    // Positions by series for the references, found once rather than by a search per curve.
+    std::unordered_map<const TChartSeries*, std::size_t> positions;
+    for (std::size_t pos = 1; pos < c.SeriesCount(); ++pos)
+        positions.emplace(c.Series(pos), pos);
     for (std::size_t pos = 1; pos < c.SeriesCount(); ++pos) {
         const TChartSeries* s = c.Series(pos);
         if (s->Kind() == TSeriesKind::SourcePoints) {
@@ -91,9 +96,8 @@ void PrintContent(const TTarnChartContent& c) {
             std::printf("  type %s  Ex %s  Cv %s  Cs/Cv %s\n",
                         MatchLineTypeToStr(curve.GetMatchLineType()).c_str(), Number(curve.Ex()).c_str(),
                         Number(curve.Cv()).c_str(), Number(curve.Cs_Cv()).c_str());
-            const int ref = c.IndexOf(curve.RefSourcePointSeries());
-            if (ref > 0)
-                std::printf("  refers to [%d] %s\n", ref,
+            if (const auto ref = positions.find(curve.RefSourcePointSeries()); ref != positions.end())
+                std::printf("  refers to [%zu] %s\n", ref->second,
                             Quoted(curve.RefSourcePointSeries()->Title()).c_str());
             else
                 std::printf("  refers to no observed series\n");

@@ -1,6 +1,7 @@
 #include "document/ResultDocument.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "document/DocumentError.h"
@@ -264,6 +265,11 @@ json BuildDocument(const TTarnChartContent& AContent) {
     doc["title"]["caption"] = AContent.Title();
     doc["title"]["fontcolor"] = ColorToInt(AContent.TitleFontColor());
     json series = json::array();
+    // Chart positions by series, for the references: looking each one up in the list would take time
+    // growing with the square of the number of series.
+    std::unordered_map<const TChartSeries*, int> positions;
+    for (std::size_t pos = 1; pos < AContent.SeriesCount(); ++pos)
+        positions.emplace(AContent.Series(pos), int(pos));
     for (std::size_t pos = 1; pos < AContent.SeriesCount(); ++pos) {
         const TChartSeries* s = AContent.Series(pos);
         json entry = json::object();
@@ -288,9 +294,8 @@ json BuildDocument(const TTarnChartContent& AContent) {
                 if (band.Method == TBandMethod::Bootstrap)
                     entry["ConfidenceReplicates"] = band.Replicates;
             }
-            const int ref = AContent.IndexOf(curve.RefSourcePointSeries());
-            if (ref > 0)
-                entry["RefSourcePointSeries"] = ref;
+            if (const auto ref = positions.find(curve.RefSourcePointSeries()); ref != positions.end())
+                entry["RefSourcePointSeries"] = ref->second;
         }
         series.push_back(std::move(entry));
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace tarn {
 
@@ -39,6 +40,7 @@ const json* ArrayOrNull(const json& obj, const char* key) {
 TTarnChartContent::TTarnChartContent() : FTitle(DefaultChartTitle), FTitleFontColor(clBlack) {
     auto axis = std::make_shared<TAxisLabelSeries>();
     axis->FOwner = this;
+    NameTaken(axis->Name());
     FSeries.push_back(std::move(axis));
 }
 
@@ -88,10 +90,19 @@ std::string TTarnChartContent::FreeSourceSeriesName() const {
     // Component names must stay unique: after a removal the count-based number can already be in use.
     for (std::size_t n = FSeries.size() + 1;; ++n) {
         std::string name = "SourceSeries" + std::to_string(n);
-        bool taken = std::any_of(FSeries.begin(), FSeries.end(), [&](auto& s) { return s->Name() == name; });
-        if (!taken)
+        if (FNames.find(name) == FNames.end())
             return name;
     }
+}
+
+void TTarnChartContent::NameTaken(const std::string& AName) {
+    ++FNames[AName];
+}
+
+void TTarnChartContent::NameReleased(const std::string& AName) {
+    const auto it = FNames.find(AName);
+    if (it != FNames.end() && --it->second == 0)
+        FNames.erase(it);
 }
 
 TColor TTarnChartContent::NextPaletteColor() const {
@@ -100,6 +111,7 @@ TColor TTarnChartContent::NextPaletteColor() const {
 
 void TTarnChartContent::Append(std::shared_ptr<TChartSeries> ASeries) {
     ASeries->FOwner = this;
+    NameTaken(ASeries->FName);
     TChartSeries* raw = ASeries.get();
     FSeries.push_back(std::move(ASeries));
     Notify({TChartChangeKind::SeriesAdded, raw});
@@ -249,21 +261,44 @@ bool TTarnChartContent::RemoveSeries(TChartSeries* ASeries) {
         return false;
     std::shared_ptr<TChartSeries> keep = FSeries[std::size_t(index)];
     FSeries.erase(FSeries.begin() + index);
+    NameReleased(keep->FName);
     // A curve must never keep pointing at a series that is no longer on the chart.
-    for (auto& s : FSeries)
-        if (s->Kind() == TSeriesKind::MatchLine) {
-            auto* curve = static_cast<TCustomMatchLineSeries*>(s.get());
-            if (curve->RefSourcePointSeries() == keep.get())
-                curve->SetRefSourcePointSeries(nullptr);
-        }
+    if (keep->Kind() == TSeriesKind::SourcePoints)
+        for (auto& s : FSeries)
+            if (s->Kind() == TSeriesKind::MatchLine) {
+                auto* curve = static_cast<TCustomMatchLineSeries*>(s.get());
+                if (curve->RefSourcePointSeries() == keep.get())
+                    curve->SetRefSourcePointSeries(nullptr);
+            }
     Notify({TChartChangeKind::SeriesRemoved, keep.get()});
     keep->FOwner = nullptr;
     return true;
 }
 
 void TTarnChartContent::ClearSeries() {
-    while (FSeries.size() > 1)
-        RemoveSeries(FSeries.back().get());
+    // Last first, exactly as removing them one by one would (a curve loses its reference when the
+    // series it refers to goes before it), but without searching the whole list for every removal.
+    std::unordered_map<const TChartSeries*, std::vector<TCustomMatchLineSeries*>> referrers;
+    std::unordered_map<const TChartSeries*, std::size_t> position;
+    for (std::size_t i = 1; i < FSeries.size(); ++i)
+        position.emplace(FSeries[i].get(), i);
+    for (std::size_t i = 1; i < FSeries.size(); ++i)
+        if (FSeries[i]->Kind() == TSeriesKind::MatchLine) {
+            auto* curve = static_cast<TCustomMatchLineSeries*>(FSeries[i].get());
+            const auto it = position.find(curve->RefSourcePointSeries());
+            if (it != position.end() && it->second > i)
+                referrers[it->first].push_back(curve);
+        }
+    while (FSeries.size() > 1) {
+        std::shared_ptr<TChartSeries> keep = std::move(FSeries.back());
+        FSeries.pop_back();
+        NameReleased(keep->FName);
+        if (const auto it = referrers.find(keep.get()); it != referrers.end())
+            for (TCustomMatchLineSeries* curve : it->second)
+                curve->SetRefSourcePointSeries(nullptr);
+        Notify({TChartChangeKind::SeriesRemoved, keep.get()});
+        keep->FOwner = nullptr;
+    }
 }
 
 void TTarnChartContent::SwapContent(TTarnChartContent& ASource) {
@@ -274,6 +309,12 @@ void TTarnChartContent::SwapContent(TTarnChartContent& ASource) {
     std::vector<std::shared_ptr<TChartSeries>> theirs(ASource.FSeries.begin() + 1, ASource.FSeries.end());
     FSeries.resize(1);
     ASource.FSeries.resize(1);
+    std::swap(FNames, ASource.FNames);
+    // Position 0 stayed: its name goes back to the content that kept it.
+    NameReleased(ASource.FSeries.front()->FName);
+    NameTaken(FSeries.front()->FName);
+    ASource.NameReleased(FSeries.front()->FName);
+    ASource.NameTaken(ASource.FSeries.front()->FName);
     for (auto& s : theirs) {
         s->FOwner = this;
         FSeries.push_back(s);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -110,10 +111,17 @@ class TTarnChartContent {
     void Append(std::shared_ptr<TChartSeries> ASeries);
     std::string FreeSourceSeriesName() const;
     TColor NextPaletteColor() const;
+    // Keeps FNames in step when a series of this content takes another name.
+    friend class TChartSeries;
+    void NameTaken(const std::string& AName);
+    void NameReleased(const std::string& AName);
 
     std::string FTitle;
     TColor FTitleFontColor;
     std::vector<std::shared_ptr<TChartSeries>> FSeries;
+    // How many series carry each name, so that a free name is found without walking every series:
+    // a document of many series would otherwise take time growing with the square of their number.
+    std::unordered_map<std::string, int> FNames;
     std::vector<std::pair<int, TChartListener>> FListeners;
     int FNextListenerId = 1;
 };

@@ -14,6 +14,10 @@ const std::array<const char*, StdFrequencyCount> ChartFrequencyLabels = {
     "60",  "70",  "80", "90", "95", "96", "97", "98", "99", "99.5", "99.9"};
 
 void TChartSeries::SetName(std::string AName) {
+    if (FOwner) {
+        FOwner->NameReleased(FName);
+        FOwner->NameTaken(AName);
+    }
     FName = std::move(AName);
     Changed();
 }

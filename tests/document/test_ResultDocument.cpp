@@ -7,6 +7,8 @@
 #include "document/ResultDocument.h"
 #include "document/ZlibStream.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -613,4 +615,35 @@ TEST(ResultDocument, CurvesOfTheShapeTypesSurviveSaveAndOpen) {
     EXPECT_EQ(bad.Skipped[0].Type, mltGEV);
     EXPECT_NE(bad.Skipped[0].Reason.find("mltGEV"), std::string::npos) << bad.Skipped[0].Reason;
     EXPECT_NE(bad.Skipped[0].Reason.find("-100 <= Cs <= 100"), std::string::npos) << bad.Skipped[0].Reason;
+}
+
+// Opening, saving and clearing a document cost time in proportion to its series: many empty observed
+// series (a few bytes each in the file) once took minutes, each new one searching the earlier ones for
+// a free name. Not a timing test: 200,000 series are compared with 20,000 in the same run, and a cost
+// growing with the square of the number would be a hundred times, not ten times, larger.
+TEST(ResultDocumentScale, ManySeriesTakeLinearTime) {
+    auto run = [](int n) {
+        json doc = json::parse(R"({"version":3,"title":{"caption":"t"},"series":[]})");
+        json entry = json::parse(R"({"class":"TSourcePointSeries","title":"","YValues":[]})");
+        json curve = json::parse(R"({"class":"TCustomMatchLineSeries","MatchLineType":"mltP3",)"
+                                 R"("Ex":1000,"Cv":0.5,"Cs_Cv":3,"RefSourcePointSeries":1})");
+        for (int i = 0; i < n; ++i)
+            doc["series"].push_back(i % 1000 == 999 ? curve : entry);
+        const auto start = std::chrono::steady_clock::now();
+        TTarnChartContent content;
+        EXPECT_TRUE(ReadDocument(doc, content));
+        EXPECT_EQ(content.SeriesCount(), std::size_t(n) + 1);
+        const json written = BuildDocument(content);
+        EXPECT_EQ(written["series"].size(), std::size_t(n));
+        EXPECT_EQ(written["series"][999]["RefSourcePointSeries"], 1);
+        // Names stay unique however many there are.
+        EXPECT_EQ(content.Series(std::size_t(n) - 1)->Name(), "SourceSeries" + std::to_string(n));
+        content.ClearSeries();
+        EXPECT_EQ(content.SeriesCount(), 1u);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double small = run(20000);
+    small = std::min(small, run(20000)); // the least of two, less disturbed by a busy machine
+    const double large = run(200000);
+    EXPECT_LT(large, 40 * small) << "20,000 series: " << small << " s, 200,000: " << large << " s";
 }

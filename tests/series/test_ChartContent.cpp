@@ -77,7 +77,21 @@ TEST(ChartContent, NamesStayUniqueAfterRemovals) {
     EXPECT_EQ(b->Name(), "SourceSeries3");
     c.RemoveSeries(a);
     // The count would name it SourceSeries3 again.
+    TSourcePointSeries* d = c.AddSourcePointSeries();
+    EXPECT_EQ(d->Name(), "SourceSeries4");
+    // A renamed series holds its new name; a removed one frees its own.
+    b->SetName("SourceSeries5");
+    EXPECT_EQ(c.AddSourcePointSeries()->Name(), "SourceSeries6");
+    c.RemoveSeries(d);
     EXPECT_EQ(c.AddSourcePointSeries()->Name(), "SourceSeries4");
+    // The names go with the series when contents swap, and clearing frees them all.
+    TTarnChartContent other;
+    other.SwapContent(c);
+    EXPECT_EQ(c.AddSourcePointSeries()->Name(), "SourceSeries2");
+    b->SetName("SourceSeries5"); // b now belongs to other, which holds 5, 6 and 4
+    EXPECT_EQ(other.AddSourcePointSeries()->Name(), "SourceSeries7");
+    other.ClearSeries();
+    EXPECT_EQ(other.AddSourcePointSeries()->Name(), "SourceSeries2");
 }
 
 TEST(ChartContent, BadSourceDescriptionsAddNothing) {
