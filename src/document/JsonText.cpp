@@ -1,5 +1,6 @@
 #include "document/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -156,7 +157,8 @@ std::string ShortParseMessage(std::string_view what) {
 // the last value, as the parser's own builder does.
 class TJsonBuilder {
   public:
-    explicit TJsonBuilder(std::size_t AMaxValues) : FMaxValues(AMaxValues) {}
+    TJsonBuilder(std::size_t AMaxValues, std::size_t AMaxMemory)
+        : FMaxValues(AMaxValues), FMaxMemory(AMaxMemory) {}
 
     using string_t = json::string_t;
     using number_integer_t = json::number_integer_t;
@@ -171,11 +173,11 @@ class TJsonBuilder {
     bool number_integer(number_integer_t v) { return Put(v), true; }
     bool number_unsigned(number_unsigned_t v) { return Put(v), true; }
     bool number_float(number_float_t v, const string_t&) { return Put(v), true; }
-    bool string(string_t& v) { return Put(std::move(v)), true; }
+    bool string(string_t& v) { return Take(StringCost(v.size())), Put(std::move(v)), true; }
     bool binary(binary_t& v) { return Put(json::binary(std::move(v))), true; }
 
-    bool start_object(std::size_t) { return Open(json::object()), true; }
-    bool start_array(std::size_t) { return Open(json::array()), true; }
+    bool start_object(std::size_t) { return Take(kContainerCost), Open(json::object()), true; }
+    bool start_array(std::size_t) { return Take(kContainerCost), Open(json::array()), true; }
     bool end_object() { return Close(), true; }
     bool end_array() { return Close(), true; }
 
@@ -198,6 +200,8 @@ class TJsonBuilder {
             at = it->second;
         }
         if (at == members.size()) {
+            // A member is a key and a value side by side; the value's own slot is counted by Put.
+            Take(sizeof(std::string) + (k.size() > 15 ? k.size() + 1 + 16 : 0));
             if (!top.Index.empty())
                 top.Index.emplace(k, at);
             members.emplace_back(std::move(k), nullptr);
@@ -223,6 +227,7 @@ class TJsonBuilder {
         if (++FValues > FMaxValues)
             throw EDocumentError("the text holds more than " + std::to_string(FMaxValues) +
                                  " values, the most a document or settings file may hold");
+        Take(kSlotCost);
         if (FOpen.empty()) {
             FRoot = std::move(v);
             return &FRoot;
@@ -246,8 +251,27 @@ class TJsonBuilder {
     }
     void Close() { FOpen.pop_back(); }
 
+    // What the values take in memory, roughly as the library lays them out: a slot of 16 bytes for
+    // every value (half as much again for the spare room of growing arrays), a string object on the
+    // heap for every text and a block for one longer than the string's own buffer, a vector for
+    // every container.
+    static constexpr std::size_t kSlotCost = sizeof(json) * 3 / 2;
+    static constexpr std::size_t kContainerCost = sizeof(std::vector<json>) + 16;
+    static std::size_t StringCost(std::size_t length) {
+        return sizeof(std::string) + 16 + (length > 15 ? length + 1 + 16 : 0);
+    }
+    void Take(std::size_t bytes) {
+        FMemory += bytes;
+        if (FMemory > FMaxMemory)
+            throw EDocumentError("the text would take more than " + std::to_string(FMaxMemory >> 20) +
+                                 " MiB in memory, more than " + std::to_string(JsonMemoryPerTextByte) +
+                                 " times its length; it is not a document this program wrote");
+    }
+
     const std::size_t FMaxValues;
+    const std::size_t FMaxMemory;
     std::size_t FValues = 0;
+    std::size_t FMemory = 0;
     json FRoot;
     std::vector<Open_> FOpen;
     json* FPending = nullptr;
@@ -317,6 +341,20 @@ std::string WriteJsonText(const json& AValue) {
 }
 
 json ParseJsonText(std::string_view ABytes, std::size_t AMaxValues) {
+    const std::size_t budget = std::max(MinJsonMemoryBudget, JsonMemoryPerTextByte * ABytes.size());
+    TJsonBuilder builder(AMaxValues, budget);
+    // Everything this program writes is 7-bit text and parses as it is; only older files with raw
+    // 8-bit bytes need the copy that turns each byte into its character.
+    bool ascii = true;
+    for (char c : ABytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        json::sax_parse(ABytes.begin(), ABytes.end(), &builder);
+        return builder.Result();
+    }
     std::string utf8;
     utf8.reserve(ABytes.size());
     for (char c : ABytes) {
@@ -330,7 +368,6 @@ json ParseJsonText(std::string_view ABytes, std::size_t AMaxValues) {
     }
     // Nothing we write nests deeper than a few levels; the builder's limit keeps the recursive writer
     // (a settings file is written back as it was read) far from the end of the stack.
-    TJsonBuilder builder(AMaxValues);
     json::sax_parse(utf8, &builder);
     return builder.Result();
 }

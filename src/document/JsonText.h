@@ -27,10 +27,17 @@ std::string FormatJsonReal(double AValue);
 constexpr std::size_t MaxJsonValues = std::size_t(16) << 20;
 // The deepest nesting of arrays and objects read or written.
 constexpr int MaxJsonDepth = 256;
+// The memory the parsed values of a text may take, estimated as they are read: 8 bytes for each byte
+// of text, and 64 MiB whatever the text. A document as the program writes it takes about 4 bytes per
+// byte of text; a text of empty strings or containers ("",[],{}) would take 20, and at the value
+// limit above well over a gigabyte, before it was refused.
+constexpr std::size_t JsonMemoryPerTextByte = 8;
+constexpr std::size_t MinJsonMemoryBudget = std::size_t(64) << 20;
 
 // Parses a payload, each byte being one ISO-8859-1 character, in time linear in its length. Raises
-// EDocumentError when it is not one well-formed JSON value, nests deeper than MaxJsonDepth or holds
-// more than AMaxValues values. A repeated key keeps its first place and takes the last value.
+// EDocumentError when it is not one well-formed JSON value, nests deeper than MaxJsonDepth, holds
+// more than AMaxValues values or would take more memory than its budget above. A repeated key keeps its first
+// place and takes the last value.
 nlohmann::ordered_json ParseJsonText(std::string_view ABytes, std::size_t AMaxValues = MaxJsonValues);
 
 } // namespace tarn

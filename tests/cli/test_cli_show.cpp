@@ -230,16 +230,26 @@ TEST(CliShow, ControlCharactersOfTheDocumentArePrintedEscaped) {
 
 // Hang guards (the tests' CTest TIMEOUT of five minutes): files of a few kilobytes that froze the
 // reader (two million entries took over ten minutes in quadratic time) or exhausted its memory.
+// Entries that are not series are skipped; two million of them (6 MB of text) would take twenty times
+// their text in memory and are refused by the reader's memory bound instead.
 TEST(CliShow, HostileDocumentsAreReadOrRefusedInBoundedTime) {
-    std::string text = R"({"version":3,"title":{},"series":[)";
-    for (int i = 0; i < 2000000; ++i)
-        text += i ? ",{}" : "{}";
-    text += "]}";
+    auto emptyEntries = [](int n) {
+        std::string text = R"({"version":3,"title":{},"series":[)";
+        for (int i = 0; i < n; ++i)
+            text += i ? ",{}" : "{}";
+        return text + "]}";
+    };
     const std::string many = TempPath("many.hfrq");
-    WriteBytes(many, ZCompress(text));
+    WriteBytes(many, ZCompress(emptyEntries(200000)));
     const CliResult r = RunCli({"show", many});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_TRUE(Contains(r.Out, "series: 0")) << r.Out;
+    const std::string tooMany = TempPath("toomany.hfrq");
+    WriteBytes(tooMany, ZCompress(emptyEntries(2000000)));
+    const CliResult heavy = RunCli({"show", tooMany});
+    EXPECT_EQ(heavy.Status, 1);
+    EXPECT_EQ(heavy.Out, "");
+    EXPECT_TRUE(Contains(heavy.Err, "MiB in memory")) << heavy.Err;
 
     const std::string bomb = TempPath("bomb.hfrq");
     WriteBytes(bomb, ZCompress(R"({"version":3,"title":{"caption":")" +

@@ -212,3 +212,45 @@ TEST(JsonText, AParseErrorQuotesOnlyTheStartOfTheOffendingTokenEscaped) {
             ASSERT_TRUE(c >= 0x20 && c != 0x7f) << message;
     }
 }
+
+// Texts whose values take far more memory than their length are refused once the parsed values
+// would take more than eight times the text (and at least 64 MiB), long before the value limit: 16.7
+// million empty strings in 50 MB of text once took 1.4 GB and half a minute before the refusal. A
+// document as the program writes it stays well within the budget.
+TEST(JsonText, MemoryIsBoundedByTheLengthOfTheText) {
+    auto repeated = [](const std::string& open, const std::string& item, std::size_t n,
+                       const std::string& close) {
+        std::string text = open;
+        text.reserve(open.size() + (item.size() + 1) * n + close.size());
+        for (std::size_t i = 0; i < n; ++i)
+            text += (i ? "," : "") + item;
+        return text + close;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"empty strings", repeated("[", "\"\"", 3000000, "]"), false},
+        {"empty arrays", repeated("[", "[]", 3000000, "]"), false},
+        {"empty objects", repeated("{\"a\":[", "{}", 3000000, "]}"), false},
+        {"short strings", repeated("[", "\"a\"", 3000000, "]"), false},
+        // Points as documents hold them: frequency, value, weight, label, group.
+        // 450,000 of them: beyond the 64 MiB that any text may take, so the eightfold bound decides.
+        {"points", repeated("{\"P\":[", "0.0909090909090909,600,1,\"1990\",0", 450000, "]}"), true},
+        {"empty labels", repeated("{\"L\":[", "0.000166663888935184,600,1,\"\",0", 450000, "]}"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.accepted) {
+            EXPECT_NO_THROW(ParseJsonText(c.text));
+            continue;
+        }
+        try {
+            ParseJsonText(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDocumentError& e) {
+            EXPECT_NE(std::string(e.what()).find("MiB in memory"), std::string::npos) << e.what();
+        }
+    }
+}
