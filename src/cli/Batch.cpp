@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "base/SolverSettingError.h"
-#include "base/Utf8.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/FitIntervals.h"
@@ -39,6 +38,7 @@
 #include "cli/MethodOptions.h"
 #include "cli/ReviewOutput.h"
 #include "cli/SeriesInput.h"
+#include "document/CsvReader.h"
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
 #include "fitting/FitDescription.h"
@@ -136,35 +136,6 @@ struct Station {
     std::vector<std::string> Labels; // long CSV, for --review and --sample independent, which need the years
 };
 
-// The fields of one CSV line without their surrounding blanks; a field in double quotes may hold
-// commas (a doubled quote inside stands for one).
-std::vector<std::string> SplitCsv(std::string_view line) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool inQuotes = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inQuotes) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
-                field += '"', ++i;
-            else if (c == '"')
-                inQuotes = false;
-            else
-                field += c;
-        } else if (c == '"' && Trim(field).empty()) {
-            field.clear();
-            inQuotes = true;
-        } else if (c == ',') {
-            fields.emplace_back(Trim(field));
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.emplace_back(Trim(field));
-    return fields;
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -175,53 +146,53 @@ bool InShard(const std::string& name, int k, int n) {
     return Fnv1a64(name) % static_cast<std::uint64_t>(n) == static_cast<std::uint64_t>(k - 1);
 }
 
-// Reads a whole CSV with one of the expected headers; calls row(fields, line) for every other non-blank
+// The most stations a batch takes: memory grows with them (a name and its values each), and a file
+// whose every row names a new station would otherwise take it all.
+constexpr std::size_t MaxBatchStations = 1000000;
+
+// Reads a whole CSV with one of the expected headers through the reader every command uses (UTF-8 or
+// GB18030, commas or tabs, at most MaxCsvBytes); calls row(fields, line) for every other non-blank
 // line. `matched` is the header found, set before the first row.
 template <class Row>
 void ReadCsv(const fs::path& file, std::initializer_list<const char*> headers, const char* what, Row row,
              std::string* matched = nullptr) {
     const std::string header = *headers.begin();
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw CliError(std::string(what) + ": cannot read " + Quoted(file.string()));
-    std::string line;
-    int lineNo = 0;
-    bool first = true;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (first && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        if (Trim(line).empty())
-            continue;
-        if (!IsValidUtf8(line))
-            throw CliError(Escaped(file.string()) + ":" + std::to_string(lineNo) +
-                           ": not UTF-8 text (convert the file, e.g. iconv -f GB18030 -t UTF-8)");
-        std::vector<std::string> f = SplitCsv(line);
-        if (first) {
-            first = false;
-            std::string h;
-            for (const auto& field : f)
-                h += (h.empty() ? "" : ",") + Lower(field);
-            bool known = false;
-            for (const char* expected : headers)
-                known = known || h == expected;
-            if (!known) {
-                std::string expected;
-                for (const char* e : headers)
-                    expected += (expected.empty() ? "" : " or ") + std::string(e);
-                throw CliError(Escaped(file.string()) + ":" + std::to_string(lineNo) +
-                               ": expected the header " + expected + ", found " + Quoted(line));
+    const std::string name = Escaped(file.string());
+    try {
+        std::ifstream in;
+        OpenCsvFile(in, file);
+        TCsvReader reader(in, file.string());
+        TCsvLine line;
+        bool first = true;
+        while (reader.Next(line)) {
+            if (first) {
+                first = false;
+                std::string h, found;
+                for (const auto& field : line.Fields) {
+                    h += (h.empty() ? "" : ",") + Lower(field);
+                    found += (found.empty() ? "" : ",") + field;
+                }
+                bool known = false;
+                for (const char* expected : headers)
+                    known = known || h == expected;
+                if (!known) {
+                    std::string expected;
+                    for (const char* e : headers)
+                        expected += (expected.empty() ? "" : " or ") + std::string(e);
+                    throw CliError(name + ":" + std::to_string(line.Line) + ": expected the header " +
+                                   expected + ", found " + Quoted(found));
+                }
+                if (matched)
+                    *matched = h;
+                continue;
             }
-            if (matched)
-                *matched = h;
-            continue;
+            row(line.Fields, line.Line);
         }
-        row(f, lineNo);
+        if (first)
+            throw CliError(name + ": empty file; expected the header " + header);
+    } catch (const ECsvError& e) {
+        throw CliError(std::string(what) + ": " + e.what());
     }
-    if (in.bad())
-        throw CliError(std::string(what) + ": cannot read " + Quoted(file.string()));
-    if (first)
-        throw CliError(Escaped(file.string()) + ": empty file; expected the header " + header);
 }
 
 // The long form. Rows of stations outside the shard are skipped as they are read; allNames receives
@@ -236,7 +207,9 @@ std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<st
                            " fields (quote names that contain commas)");
         if (f[0].empty())
             throw CliError(where + "no station name");
-        allNames.insert(f[0]);
+        if (allNames.insert(f[0]).second && allNames.size() > MaxBatchStations)
+            throw CliError(where + "more than " + std::to_string(MaxBatchStations) +
+                           " stations, the most one batch takes (split the input)");
         if (!InShard(f[0], k, n))
             return;
         Station& s = stations[f[0]];
@@ -244,14 +217,15 @@ std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<st
         s.Source = file.string();
         if (!s.Error.empty())
             return;
-        try {
-            s.X.push_back(ParseDouble(f[2], "value"));
+        double x = 0;
+        if (const std::string problem = CsvValueProblem(f[2], x); problem.empty()) {
+            s.X.push_back(x);
             s.Lines.push_back(lineNo);
             if (labels)
                 s.Labels.push_back(f[1]);
-        } catch (const CliError&) {
+        } else {
             // The station cannot be fitted; the others can.
-            s.Error = where + "the value " + Quoted(f[2]) + " is not a number";
+            s.Error = where + "the value " + problem;
         }
     });
     std::vector<Station> out;
@@ -270,6 +244,9 @@ std::vector<Station> ReadFolder(const fs::path& folder, int k, int n, std::set<s
         const std::string name = it->path().stem().string();
         if (!allNames.insert(name).second)
             throw CliError("INPUT: two files for station " + Quoted(name) + " in " + Quoted(folder.string()));
+        if (allNames.size() > MaxBatchStations)
+            throw CliError("INPUT: more than " + std::to_string(MaxBatchStations) + " station files in " +
+                           Quoted(folder.string()) + ", the most one batch takes");
         if (InShard(name, k, n))
             stations[name] = Station{name, it->path(), {}, {}, {}, {}, {}, {}};
     }

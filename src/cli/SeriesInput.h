@@ -1,9 +1,9 @@
 #pragma once
-// The observed series of `tarn-cli freq` and `tarn-cli fit`: a CSV file with one value per line
-// ("label,value", or a single column of values; every row with the same columns; the first line is a
-// header when none of its fields looks like a number), UTF-8 or else GB18030 text, and survey rows
-// given as repeatable "--survey N:A[:X0]" options (a group of A surveyed values in a period of N years,
-// above the perception threshold X0 when given).
+// The observed series of `tarn-cli freq` and `tarn-cli fit`: a CSV file with one value per line, read
+// by the one CSV reader (document/CsvReader.h: "label,value" or a single column of values, a header
+// when no field of the first line looks like a number, UTF-8 or GB18030, bounded in size), and survey
+// rows given as repeatable "--survey N:A[:X0]" options (a group of A surveyed values in a period of N
+// years, above the perception threshold X0 when given).
 #include <span>
 #include <string>
 #include <vector>

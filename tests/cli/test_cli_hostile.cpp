@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ std::string TempFile(const std::string& name, const std::string& text) {
 
 TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
     const std::string ex = Example("worked-example.csv");
+    // A sparse file of 3 GiB takes no room on the disk; it is refused before it is read.
+    const std::string huge = TempFile("huge.csv", "600\n");
+    std::filesystem::resize_file(huge, std::uintmax_t(3) << 30);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -37,6 +41,10 @@ TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
         {{"fit", ex, "--ci", "0.9", "--replicates", "99999999999"}, 2, "out of range"},
         {{"freq", ex, "--survey", "100000000:1"}, 2, "the survey period may be at most 100000 years"},
         {{"fit", ex, "--survey", "100000000:1", "--ci", "0.9", "--seed", "1"}, 2, "at most 100000 years"},
+        {{"freq", "/dev/zero"}, 2, "/dev/zero:1: the line is longer than 1 MiB"},
+        {{"freq", huge}, 2, "is larger than 256 MiB"},
+        {{"fit", huge, "--seed", "1"}, 2, "is larger than 256 MiB"},
+        {{"batch", huge}, 2, "is larger than 256 MiB"},
         {{"freq", TempFile("thousands.csv", "peak\n1,200\n2,340\n1,050\n")},
          2,
          "thousands.csv:2: the header names one column but this row has 2 fields"},
@@ -60,6 +68,13 @@ TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
         {{"fit", ex, "--seed", "1e23"}, 2, "--seed: '1e23' is not a whole number"},
         {{"fit", ex, "--seed", "-1"}, 2, "--seed: '-1' is not a whole number"},
         {{"compare", ex, "--seed", "18446744073709551616"}, 2, "is out of range"},
+        // A first line that looks like a number is data: a mistake in it is shown, never dropped.
+        {{"freq", TempFile("e5.csv", "e5\n600\n700\n")}, 2, "e5.csv:1: 'e5' is not a number"},
+        {{"freq", TempFile("minus.csv", "-\n600\n700\n")}, 2, "minus.csv:1: '-' is not a number"},
+        {{"freq", TempFile("point.csv", ".\n600\n700\n")}, 2, "point.csv:1: '.' is not a number"},
+        {{"freq", TempFile("fullwidth.csv", "１２３\n600\n700\n")},
+         2,
+         "fullwidth.csv:1: '１２３' is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
@@ -69,6 +84,15 @@ TEST(CliHostile, SizesAndSilentWrongAnswersAreRefusedWithTheReason) {
         EXPECT_NE(r.Err.find(c.mentions), std::string::npos) << r.Err;
         EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     }
+    std::filesystem::remove(huge);
+}
+
+// A caption that merely begins like a number word is a caption: "Inflow" is no "inf".
+TEST(CliHostile, HeaderDetectionFollowsTheDocumentedRule) {
+    const CliResult r =
+        RunCli({"freq", TempFile("inflow.csv", "Inflow,peak\n1990,600\n1991,950\n1992,700\n")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("\nEx: 750 "), std::string::npos) << r.Out; // 600, 950 and 700: no row dropped
 }
 
 // The bounds are the limits, not below them: the largest seed and the most replicates run.
