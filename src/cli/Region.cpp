@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/Utf8.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/SeriesInput.h"
+#include "document/CsvReader.h"
 #include "regional/Region.h"
 #include "statistics/Estimation.h"
 
@@ -90,29 +90,26 @@ struct Table {
     std::vector<std::pair<int, std::vector<std::string>>> Rows; // line, fields
 };
 
+// Through the reader every command uses: UTF-8 or GB18030, commas or tabs, at most MaxCsvBytes.
 Table ReadTable(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw CliError("INPUT: cannot read " + Quoted(file.string()));
     Table t;
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
-        if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        if (Trim(line).empty())
-            continue;
-        if (!IsValidUtf8(line))
-            throw CliError(Escaped(file.string()) + ":" + std::to_string(lineNo) +
-                           ": not UTF-8 text (convert the file, e.g. iconv -f GB18030 -t UTF-8)");
-        auto f = Fields(line);
-        if (t.Header.empty()) {
-            for (auto& h : f)
-                for (char& c : h)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            t.Header = f;
-        } else {
-            t.Rows.emplace_back(lineNo, std::move(f));
+    try {
+        std::ifstream in;
+        OpenCsvFile(in, file);
+        TCsvReader reader(in, file.string());
+        TCsvLine line;
+        while (reader.Next(line)) {
+            if (t.Header.empty()) {
+                for (auto& h : line.Fields)
+                    for (char& c : h)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                t.Header = std::move(line.Fields);
+            } else {
+                t.Rows.emplace_back(line.Line, std::move(line.Fields));
+            }
         }
+    } catch (const ECsvError& e) {
+        throw CliError(std::string("INPUT: ") + e.what());
     }
     if (t.Header.empty())
         throw CliError(Escaped(file.string()) + ": empty file");
