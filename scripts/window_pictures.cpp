@@ -12,12 +12,20 @@
 //   window-pictures curves FILE.png        the example with a Gumbel and a normal curve added (colours
 //                                          as a new curve takes them; both cut at 0) and the fitted
 //                                          curve's analytic band with its legend line
+//   window-pictures ml-band FILE.png       the example's curve fitted by maximum likelihood with its
+//                                          analytic band (from the likelihood's observed information)
+//   window-pictures sample FOLDER          the source-series dialog with a worked series, two floods
+//                                          surveyed in 50 years, ranked as independent samples
+//                                          (sample-dialog.png), and the window with it added
+//                                          (sample-window.png)
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
 // under a virtual X server, so the window gets real decorations and fonts).
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,8 +35,11 @@
 #include <string>
 
 #include "app/AppTestSupport.h"
+#include "app/AskSourceSeries.h"
 #include "app/BandPanel.h"
+#include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
+#include "app/PasteTable.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "chart/ChartColors.h"
@@ -149,6 +160,59 @@ bool Curves(const QString& file) {
     return Save(form, file);
 }
 
+bool MlBand(const QString& file) {
+    TTARNMainForm form({kExample});
+    form.resize(1180, 700);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    if (!SelectFittedCurve(form))
+        return false;
+    auto* method = form.findChild<QComboBox*>(QStringLiteral("cbbFitMethod"));
+    if (!method)
+        return Fail("the fit method box is missing");
+    method->setCurrentIndex(static_cast<int>(TFitMethod::MaximumLikelihood));
+    form.actOptimize->trigger();
+    QApplication::processEvents();
+    form.BandPanel().ShowAction()->trigger();
+    QApplication::processEvents();
+    form.chart->replot();
+    return Save(form, file);
+}
+
+bool Sample(const QString& folder) {
+    QDir().mkpath(folder);
+    TTARNMainForm form;
+    form.resize(1180, 700);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    bool saved = false;
+    TdlgAskSourceSeries::SetShowModalHook([&](TdlgAskSourceSeries& dialog) {
+        const char* values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
+        for (int i = 0; i < 10; ++i) {
+            dialog.Sheet()->SetCellText(i + 1, 0, QString::number(1990 + i));
+            dialog.Sheet()->SetCellText(i + 1, 1, QString::fromLatin1(values[i]));
+        }
+        dialog.Sheet()->SetCellText(1, 2, QStringLiteral("50"));
+        dialog.Sheet()->SetCellText(1, 3, QStringLiteral("2"));
+        auto* treatment = dialog.findChild<QComboBox*>(QStringLiteral("cbbSampleTreatment"));
+        if (treatment)
+            treatment->setCurrentIndex(1);
+        dialog.resize(900, 620);
+        dialog.show();
+        QTest::qWaitForWindowExposed(&dialog);
+        QTest::mouseClick(dialog.btnCalc, Qt::LeftButton);
+        QApplication::processEvents();
+        saved = treatment && Save(dialog, folder + QStringLiteral("/sample-dialog.png"));
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        return dialog.result();
+    });
+    form.actAddSourceSeries->trigger();
+    TdlgAskSourceSeries::SetShowModalHook(nullptr);
+    QApplication::processEvents();
+    form.chart->replot();
+    return saved && Save(form, folder + QStringLiteral("/sample-window.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,9 +225,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string command = argc == 3 ? argv[1] : "";
     if (command != "readme" && command != "views" && command != "example-fit" && command != "review" &&
-        command != "curves") {
+        command != "curves" && command != "ml-band" && command != "sample") {
         std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
-                             "review FILE.png | curves FILE.png\n");
+                             "review FILE.png | curves FILE.png | ml-band FILE.png | sample FOLDER\n");
         return 2;
     }
     // The application's default settings and a prompter that answers every message box, so that a run
@@ -172,11 +236,13 @@ int main(int argc, char** argv) {
     UseSettings(settings, DefaultSettingsObject());
     TPrompterScope prompter;
     const QString target = QString::fromLocal8Bit(argv[2]);
-    const bool ok = command == "readme"   ? Readme(target)
-                    : command == "views"  ? Views(target)
-                    : command == "review" ? Review(target)
-                    : command == "curves" ? Curves(target)
-                                          : ExampleFit(target);
+    const bool ok = command == "readme"    ? Readme(target)
+                    : command == "views"   ? Views(target)
+                    : command == "review"  ? Review(target)
+                    : command == "curves"  ? Curves(target)
+                    : command == "ml-band" ? MlBand(target)
+                    : command == "sample"  ? Sample(target)
+                                           : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());
     return ok && prompter->Messages.empty() ? 0 : 1;
