@@ -64,4 +64,13 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
     return r;
 }
 
+// The command line written as one string, split at blanks (for arguments that hold none).
+inline CliResult RunCliWords(const std::string& args) {
+    std::vector<std::string> argv;
+    std::istringstream words(args);
+    for (std::string w; words >> w;)
+        argv.push_back(w);
+    return RunCli(argv);
+}
+
 } // namespace tarn::testing_cli

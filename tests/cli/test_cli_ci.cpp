@@ -17,11 +17,7 @@ using tarn::testing_cli::CliResult;
 using tarn::testing_cli::RunCli;
 
 CliResult Cli(const std::string& args) {
-    std::vector<std::string> argv;
-    std::istringstream words(args);
-    for (std::string w; words >> w;)
-        argv.push_back(w);
-    return RunCli(argv);
+    return tarn::testing_cli::RunCliWords(args);
 }
 
 std::string Peaks() {

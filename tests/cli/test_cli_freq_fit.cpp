@@ -24,11 +24,7 @@ struct CliRun {
 // Runs tarn-cli through the shared runner; the arguments are one line split at blanks (no argument
 // here holds one).
 CliRun Cli(const std::string& args) {
-    std::vector<std::string> argv;
-    std::istringstream words(args);
-    for (std::string w; words >> w;)
-        argv.push_back(w);
-    const tarn::testing_cli::CliResult r = tarn::testing_cli::RunCli(argv);
+    const tarn::testing_cli::CliResult r = tarn::testing_cli::RunCliWords(args);
     return {r.Status, r.Out, r.Err};
 }
 
