@@ -9,6 +9,8 @@
 #include "app/DocumentHistory.h"
 #include "app/TARNMainForm.h"
 #include "app/WidgetMakers.h"
+#include "base/LoggingService.h"
+#include "statistics/DistributionSelfTest.h"
 
 namespace tarn {
 
@@ -134,6 +136,11 @@ void TTARNMainForm::RegisterCommands() {
     if (!redoKeys.contains(ctrlY))
         redoKeys.prepend(ctrlY);
     actRedo->setShortcuts(redoKeys);
+}
+
+void TTARNMainForm::actSelfTestExecute() {
+    for (const std::string& line : DistributionSelfTestLines())
+        LogDebug(line);
 }
 
 void TTARNMainForm::actUndoExecute() {

@@ -118,6 +118,7 @@ void TTARNMainForm::BuildRibbon() {
     saveMenu->addAction(actReport); // the curve report is offered beside the picture
     for (QAction* hidden : {actDxf, actSelfTest, actBatchFrequency, actFiveCurves})
         hidden->setVisible(false);
+    FCommands->Add(QStringLiteral("diagnostics.selfTest"), actSelfTest, 0, [this] { actSelfTestExecute(); });
 
     // The language of the window, for the next start.
     TRibbonGroup* language = main->AddGroup(tr("语言"));

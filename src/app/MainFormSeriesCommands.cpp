@@ -70,7 +70,7 @@ void TTARNMainForm::actAddSourceSeriesExecute() {
         // The curve takes the type chosen in the dialog, not the window's.
         const int ordinal = StrToMatchLineType(so.value("MatchLineType", std::string()));
         const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
-        const bool logs = type == mltLogP3;
+        const bool logs = CurveTypeRow(type).LnParameters;
         const TColor color = UnusedCurveColor(chart->Content());
         TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(type, so.value(logs ? "LnEx" : "Ex", 0.0),
                                                                   so.value(logs ? "LnCv" : "Cv", 0.0),

@@ -212,6 +212,8 @@ class TTARNMainForm : public QMainWindow {
   public slots:
     // history
     void actUndoExecute();
+    // The hidden diagnostic: both kernel sets on fixed curves, written to the log.
+    void actSelfTestExecute();
     void actRedoExecute();
     // documents
     void actNewExecute();

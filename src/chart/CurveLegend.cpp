@@ -5,26 +5,17 @@
 
 namespace tarn {
 
+// The notations the curve-type table gives in Chinese, marked for the translation.
+[[maybe_unused]] const char* const kTranslatedNotations[] = {
+    QT_TRANSLATE_NOOP("tarn::CurveLegend", "正态"),   QT_TRANSLATE_NOOP("tarn::CurveLegend", "对数正态"),
+    QT_TRANSLATE_NOOP("tarn::CurveLegend", "P-Ⅲ"),    QT_TRANSLATE_NOOP("tarn::CurveLegend", "对数P-Ⅲ"),
+    QT_TRANSLATE_NOOP("tarn::CurveLegend", "耿贝尔"),
+};
+
 QString CurveTypeNotation(TMatchLineType type) {
-    switch (type) {
-    case mltNormal:
-        return QCoreApplication::translate("tarn::CurveLegend", "正态");
-    case mltLogNormal:
-        return QCoreApplication::translate("tarn::CurveLegend", "对数正态");
-    case mltP3:
-        return QCoreApplication::translate("tarn::CurveLegend", "P-Ⅲ");
-    case mltLogP3:
-        return QCoreApplication::translate("tarn::CurveLegend", "对数P-Ⅲ");
-    case mltGumbel:
-        return QCoreApplication::translate("tarn::CurveLegend", "耿贝尔");
-    case mltGEV:
-        return QStringLiteral("GEV");
-    case mltGLO:
-        return QStringLiteral("GLO");
-    case mltLN3:
-        return QStringLiteral("LN3");
-    }
-    return QStringLiteral("?");
+    if (type < 0 || type >= MatchLineTypeCount)
+        return QStringLiteral("?");
+    return QCoreApplication::translate("tarn::CurveLegend", CurveTypeRow(type).Notation);
 }
 
 QString FormatDecimals(double value, int minDecimals, int maxDecimals) {

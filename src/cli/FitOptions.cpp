@@ -87,7 +87,7 @@ void ParseFitChoices(const ParsedOptions& opts, TFitChoices& choices) {
         // Every type but log-Pearson III (whose Ex is the mean of ln X, negative for values below 1)
         // needs a positive mean; 0,0 asks for the range of the values.
         const bool fromData = ex[0] == 0 && ex[1] == 0;
-        if (choices.Type != mltLogP3 && !fromData && !(ex[0] > 0 && ex[1] > 0))
+        if (!CurveTypeRow(choices.Type).LnParameters && !fromData && !(ex[0] > 0 && ex[1] > 0))
             throw CliError("--ex: both bounds must be positive (a " + MatchLineTypeToStr(choices.Type) +
                            " curve has a positive mean), or 0,0 for the range of the values");
         choices.Ex = TFitBounds{ex[0], ex[1], fromData};

@@ -160,9 +160,9 @@ int RunLookupCommand(int argc, char** argv) {
         for (const auto& text : opts.List("xp")) {
             Query q;
             q.Xp = ParseDouble(text, "--xp");
-            if ((curve.Type == mltLogNormal || curve.Type == mltLogP3) && !(q.Xp > 0))
-                throw CliError("--xp: '" + text + "' is not positive: a " +
-                               (curve.Type == mltLogNormal ? "log-normal" : "log-Pearson III") +
+            const TCurveTypeRow& row = CurveTypeRow(curve.Type);
+            if (row.LogValues && !(q.Xp > 0))
+                throw CliError("--xp: '" + text + "' is not positive: a " + row.ShortName +
                                " curve takes only positive values");
             queries.push_back(q);
         }

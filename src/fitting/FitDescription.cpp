@@ -84,7 +84,7 @@ void OrientLogP3Ranges(double lnEx, TFitBounds& cv, TFitBounds& csCv) {
 
 TCurveParams StartFromStatistics(const TEmpiricalFrequencyResult& series, TMatchLineType type,
                                  const TFitBounds& cv, const TFitBounds& csCv) {
-    const bool log = type == mltLogP3;
+    const bool log = CurveTypeRow(type).LnParameters;
     TCurveParams start;
     start.Ex = log ? series.LnEx : series.Ex;
     start.Cv = log ? series.LnCv : series.Cv;
@@ -103,7 +103,7 @@ TFitDescription DescribeFit(const TEmpiricalFrequencyResult& series, const TFitC
     fit.Ex = choices.Ex.value_or(TFitBounds{0, 0, true});
     fit.Cv = choices.Cv.value_or(DefaultCvBounds());
     fit.Cs_Cv = choices.Cs_Cv.value_or(DefaultCs_CvBounds(fit.Type));
-    if (fit.Type == mltLogP3) {
+    if (CurveTypeRow(fit.Type).LnParameters) {
         if (!series.HasLnStats)
             throw EInvalidArgument("a log-Pearson III curve needs the statistics of ln X, but " +
                                    series.LnStatsReason);

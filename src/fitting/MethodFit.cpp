@@ -38,7 +38,8 @@ std::optional<TEstimationMethod> EstimationMethodOf(TFitMethod method) {
 }
 
 bool FitMethodTakesType(TFitMethod method, TMatchLineType type) {
-    return method != TFitMethod::ExpectedMoments || type == mltP3 || type == mltLogP3;
+    const std::optional<TEstimationMethod> estimation = EstimationMethodOf(method);
+    return !estimation || CurveTypeEstimator(type, *estimation) != nullptr;
 }
 
 std::string FitMethodName(TFitMethod method) {

@@ -35,7 +35,7 @@ TCurvePoint Crossing(const TCustomMatchLineSeries& curve, double floor, double x
 
 std::optional<double> DrawingFloor(const TCustomMatchLineSeries& curve) {
     // A log-Pearson III curve is exp of its P-III curve: never below 0, whatever the sign of its mean.
-    if (curve.GetMatchLineType() == mltLogP3)
+    if (CurveTypeRow(curve.GetMatchLineType()).LnParameters)
         return std::nullopt;
     return 0.0;
 }

@@ -77,7 +77,7 @@ std::optional<TCurveParams> CurveParamsFromSeries(TSourcePointSeries& ASeries, T
     ASeries.SetEx(m->Ex);
     ASeries.SetCv(m->Cv);
     ASeries.SetCs(m->Cs);
-    if (AType == mltLogP3) {
+    if (CurveTypeRow(AType).LnParameters) {
         // Without the statistics of the logarithms the ratio below would be 0/0.
         const std::optional<TSampleMoments> lm = LogMoments(ASeries);
         if (!lm)

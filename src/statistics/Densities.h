@@ -20,6 +20,21 @@ namespace tarn {
 // numbers of size alpha ln alpha.
 std::optional<double> LogDensity(TMatchLineType AType, double x, double Ex, double Cv, double Cs_Cv);
 
+// Each type's log-density, as the curve-type table holds it (parameters unchecked). Pearson3 and the
+// shape-curve forms serve every type of their family.
+std::optional<double> NormalCurveLogDensity(TMatchLineType AType, double x, double Ex, double Cv,
+                                            double Cs_Cv);
+std::optional<double> LogNormalCurveLogDensity(TMatchLineType AType, double x, double Ex, double Cv,
+                                               double Cs_Cv);
+std::optional<double> Pearson3CurveLogDensity(TMatchLineType AType, double x, double Ex, double Cv,
+                                              double Cs_Cv);
+std::optional<double> LogPearson3CurveLogDensity(TMatchLineType AType, double x, double Ex, double Cv,
+                                                 double Cs_Cv);
+std::optional<double> GumbelCurveLogDensity(TMatchLineType AType, double x, double Ex, double Cv,
+                                            double Cs_Cv);
+std::optional<double> ShapeCurveLogDensity(TMatchLineType AType, double x, double Ex, double Cv,
+                                           double Cs_Cv);
+
 // The density itself, 0 where LogDensity gives nothing.
 double Density(TMatchLineType AType, double x, double Ex, double Cv, double Cs_Cv);
 

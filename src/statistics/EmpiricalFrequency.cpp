@@ -358,10 +358,8 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
     try {
         out.Cv = fp::Div(sd, out.Ex);
         out.SampleCs = WeightedSampleSkewness(X, w, out.Ex, out.Ex * out.Cv, surveys.front().Year);
-        if (AType == mltGumbel) {
-            out.Cs = 1.1395471;
-        } else if (AType == mltNormal) {
-            out.Cs = 0;
+        if (const auto fixed = CurveTypeRow(AType).FixedSkew) {
+            out.Cs = *fixed;
         } else {
             const TWeightFunctionSkew wf = WeightFunctionSkew(out.Ex, out.Cv, X);
             out.Cs = wf.Cs;
@@ -415,7 +413,7 @@ void CalcEmpiricalFrequency(const TObservedSeries& series, TMatchLineType AType,
             out.HasLnStats = true;
         }
     }
-    if (!out.HasLnStats && AType == mltLogP3)
+    if (!out.HasLnStats && CurveTypeRow(AType).LnParameters)
         throw EStatisticsError("a log-Pearson III curve needs the statistics of ln X, but " +
                                    out.LnStatsReason,
                                TStatisticsProblem::LogsUnavailable, out.LnStatsRow);

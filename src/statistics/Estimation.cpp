@@ -36,13 +36,30 @@ constexpr TMethodInfo kMethods[] = {
 
 // Whether the type's skew is estimated from the sample (not fixed by the type).
 bool SkewFromSample(TMatchLineType AType) {
-    return AType != mltNormal && AType != mltGumbel;
+    return !CurveTypeRow(AType).FixedSkew;
+}
+
+// What each method is called in a refusal's sentence.
+const char* MethodPhrase(TEstimationMethod method) {
+    switch (method) {
+    case TEstimationMethod::Moments:
+        return "the method of moments";
+    case TEstimationMethod::LMoments:
+        return "the L-moment method";
+    case TEstimationMethod::MaximumLikelihood:
+        return "maximum likelihood";
+    case TEstimationMethod::WeightFunction:
+        return "the weight-function method";
+    case TEstimationMethod::ExpectedMoments:
+        return "the expected moments algorithm";
+    }
+    return "the method";
 }
 
 // The sample's own statistics: Ex, Cv and the skewness, 0 for the normal curve and the Gumbel curve's
 // fixed skew, otherwise the bias-corrected sample skewness (`weightFunction` false) or the
 // weight-function estimate of the statistics (of ln X for log-Pearson III in both cases).
-TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& s, bool weightFunction) {
+TCurveParams MomentsOf(TMatchLineType AType, const TEmpiricalFrequencyResult& s, bool weightFunction) {
     const char* what = weightFunction ? "the weight-function estimate" : "the moment estimate";
     // The sample skewness divides by n - 2; the weight function needs only a spread.
     const std::size_t least = !weightFunction && SkewFromSample(AType) ? 3 : 2;
@@ -51,11 +68,12 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
                                    " need at least " + std::to_string(least) + " values (found " +
                                    std::to_string(s.Points.size()) + ")",
                                TEstimationProblem::TooFewValues);
+    const TCurveTypeRow& row = CurveTypeRow(AType);
     TCurveParams p;
-    if (AType == mltLogP3) {
+    if (row.LnParameters) {
         if (!s.HasLnStats)
             throw EEstimationError(
-                "a log-Pearson III curve needs the statistics of ln X, but " +
+                "a " + std::string(row.ShortName) + " curve needs the statistics of ln X, but " +
                     (s.LnStatsReason.empty() ? std::string("they were not computed") : s.LnStatsReason),
                 TEstimationProblem::NoLogStatistics);
         p = {s.LnEx, s.LnCv, (weightFunction ? s.LnCs : s.LnSampleCs) / s.LnCv};
@@ -63,9 +81,9 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
         p.Ex = s.Ex;
         p.Cv = s.Cv;
         double cs = 0;
-        if (AType == mltGumbel) {
-            cs = 1.1395471;
-        } else if (AType != mltNormal) {
+        if (row.FixedSkew) {
+            cs = *row.FixedSkew;
+        } else {
             if (weightFunction) {
                 // The series' Cs is the weight-function one only when it was computed for a skewed type.
                 TDoubleVector x;
@@ -84,6 +102,14 @@ TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResul
 
 } // namespace
 
+TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
+    return MomentsOf(AType, sample, false);
+}
+
+TCurveParams WeightFunctionEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
+    return MomentsOf(AType, sample, true);
+}
+
 std::string EstimationMethodName(TEstimationMethod method) {
     for (const auto& m : kMethods)
         if (m.Method == method)
@@ -100,8 +126,8 @@ std::optional<TEstimationMethod> EstimationMethodFromName(std::string_view name)
 }
 
 void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* method) {
-    if (IsShapeCurve(AType) && std::isfinite(p.Cv) && p.Cv != 0 && std::isfinite(p.Cs_Cv) &&
-        !IsAdmissibleSkew(AType, p.Cv, p.Cs_Cv)) {
+    if (CurveTypeRow(AType).SkewLimit < HUGE_VAL && std::isfinite(p.Cv) && p.Cv != 0 &&
+        std::isfinite(p.Cs_Cv) && !IsAdmissibleSkew(AType, p.Cv, p.Cs_Cv)) {
         const TSkewRange r = AdmissibleSkewRange(AType);
         throw EEstimationError(std::string(method) +
                                    " has the skewness Cs = " + EstimateText(p.Cs_Cv * p.Cv) +
@@ -109,7 +135,7 @@ void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* meth
                                    EstimateText(r.Min) + " <= Cs <= " + EstimateText(r.Max) + ")",
                                TEstimationProblem::SkewOutOfRange);
     }
-    if (AType != mltLogP3 && std::isfinite(p.Ex) && !(p.Ex > 0))
+    if (!CurveTypeRow(AType).LnParameters && std::isfinite(p.Ex) && !(p.Ex > 0))
         throw EEstimationError(std::string(method) + " has the mean Ex = " + EstimateText(p.Ex) +
                                    ", and no " + MatchLineTypeToStr(AType) +
                                    " curve has a mean that is not positive",
@@ -123,7 +149,7 @@ void CheckEstimate(TMatchLineType AType, const TCurveParams& p, const char* meth
 }
 
 bool WeightFunctionSkewFloored(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
-    if (AType == mltLogP3)
+    if (CurveTypeRow(AType).LnParameters)
         return sample.HasLnStats && sample.LnCsFloored;
     if (!SkewFromSample(AType) || sample.Points.empty())
         return false;
@@ -141,19 +167,23 @@ TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
                        EstimationMethodName(method) +
                            " cannot read a low-outlier threshold: only ml and ema read the values below it "
                            "as censored");
-    switch (method) {
-    case TEstimationMethod::Moments:
-        return MomentEstimate(AType, sample, false);
-    case TEstimationMethod::WeightFunction:
-        return MomentEstimate(AType, sample, true);
-    case TEstimationMethod::LMoments:
-        return LMomentEstimate(AType, sample.Points);
-    case TEstimationMethod::MaximumLikelihood:
-        return MaximumLikelihoodEstimate(AType, sample);
-    case TEstimationMethod::ExpectedMoments:
-        return ExpectedMomentsEstimate(AType, sample);
+    const TEstimator estimator = CurveTypeEstimator(AType, method);
+    if (!estimator) {
+        std::string types;
+        std::vector<const TCurveTypeRow*> takers;
+        for (const TCurveTypeRow& row : CurveTypeRows())
+            if (row.Estimators[static_cast<int>(method)])
+                takers.push_back(&row);
+        for (std::size_t i = 0; i < takers.size(); ++i)
+            types += std::string(i == 0                   ? ""
+                                 : i + 1 == takers.size() ? " and "
+                                                          : ", ") +
+                     takers[i]->ShortName;
+        RefuseEstimate(TEstimationProblem::MethodNotForType, std::string(MethodPhrase(method)) + " fits " +
+                                                                 types + " curves only, not " +
+                                                                 MatchLineTypeToStr(AType));
     }
-    throw EInvalidArgument("unknown estimation method " + std::to_string(static_cast<int>(method)));
+    return estimator(AType, sample);
 }
 
 } // namespace tarn

@@ -22,15 +22,10 @@
 
 #include "base/MathError.h"
 #include "statistics/EmpiricalFrequency.h"
+#include "statistics/EstimationMethod.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
-
-enum class TEstimationMethod { Moments, LMoments, MaximumLikelihood, WeightFunction, ExpectedMoments };
-
-inline constexpr TEstimationMethod AllEstimationMethods[] = {
-    TEstimationMethod::Moments, TEstimationMethod::LMoments, TEstimationMethod::MaximumLikelihood,
-    TEstimationMethod::WeightFunction, TEstimationMethod::ExpectedMoments};
 
 // "moments", "lmoments", "ml", "weightfn", "ema".
 std::string EstimationMethodName(TEstimationMethod method);
@@ -75,6 +70,11 @@ std::string EstimateText(double v);
 // frequencies (see LMoments.h). Throws EEstimationError.
 TCurveParams Estimate(TMatchLineType AType, TEstimationMethod method,
                       const TEmpiricalFrequencyResult& sample);
+
+// The estimators behind `Moments` and `WeightFunction` for every curve type (the curve-type table's
+// entries; Estimate dispatches to them).
+TCurveParams MomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
+TCurveParams WeightFunctionEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
 
 // Whether the weight-function estimate of a curve of type `AType` from `sample` met a negative skewness
 // and took 2·Cv in its place (of ln X for log-Pearson III; never for the types of fixed skew).

@@ -90,7 +90,7 @@ void KsAd(TMatchLineType AType, const TCurveParams& c, const std::vector<TEmpiri
     // Exceedance E = 1 - F straight from the curve, so that ln(1 - F) keeps its digits in the upper tail.
     std::vector<double> F(n), E(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if ((AType == mltLogNormal || AType == mltLogP3) && !(x[i] > 0)) {
+        if (CurveTypeRow(AType).LogValues && !(x[i] > 0)) {
             E[i] = 1; // below the range of a log curve
         } else {
             try {

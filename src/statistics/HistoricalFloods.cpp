@@ -75,7 +75,7 @@ std::optional<double> CensoredLogLikelihood(TMatchLineType AType, const TCurvePa
             return std::nullopt;
         ll += *l;
     }
-    const bool logs = AType == mltLogNormal || AType == mltLogP3;
+    const bool logs = CurveTypeRow(AType).LogValues;
     for (const auto& b : sample.Below) {
         if (logs && !(b.Threshold > 0))
             return std::nullopt; // no positive flood stays below a threshold of 0 or less

@@ -249,7 +249,7 @@ void NeedPositiveMean(double ex, const char* curve) {
 
 // Ex, Cv, Cs/Cv of a Pearson III curve with mean l1, L-scale l2 and L-skewness t3; `curve` names it in
 // the refusals.
-TCurveParams Pearson3FromLMoments(const TSampleLMoments& m, const char* curve) {
+TCurveParams Pearson3OfLMoments(const TSampleLMoments& m, const char* curve) {
     if (!m.HasL3)
         RefuseEstimate(TEstimationProblem::TooFewValues,
                        std::string("a ") + curve +
@@ -280,7 +280,7 @@ TCurveParams Pearson3FromLMoments(const TSampleLMoments& m, const char* curve) {
 }
 
 // Ex, Cv, Cs/Cv of a GEV, GLO or LN3 curve with mean l1, L-scale l2 and L-skewness t3.
-TCurveParams ShapeCurveFromLMoments(TMatchLineType type, const TSampleLMoments& m) {
+TCurveParams ShapeCurveOfLMoments(TMatchLineType type, const TSampleLMoments& m) {
     const std::string curve = MatchLineTypeToStr(type);
     NeedPositiveMean(m.L1, curve.c_str());
     if (!m.HasL3)
@@ -303,59 +303,60 @@ TCurveParams ShapeCurveFromLMoments(TMatchLineType type, const TSampleLMoments& 
 
 } // namespace
 
-TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
+TCurveParams NormalFromLMoments(TMatchLineType, const std::vector<TEmpiricalPoint>& points) {
+    const TSampleLMoments m = SampleLMoments(points);
+    NeedPositiveMean(m.L1, "normal");
+    return {m.L1, std::sqrt(M_PI) * m.L2 / m.L1, 0};
+}
+
+TCurveParams GumbelFromLMoments(TMatchLineType, const std::vector<TEmpiricalPoint>& points) {
+    const TSampleLMoments m = SampleLMoments(points);
+    NeedPositiveMean(m.L1, "Gumbel");
+    const double alpha = m.L2 / M_LN2;
     TCurveParams p;
-    switch (AType) {
-    case mltNormal: {
-        const TSampleLMoments m = SampleLMoments(points);
-        NeedPositiveMean(m.L1, "normal");
-        p.Ex = m.L1;
-        p.Cv = std::sqrt(M_PI) * m.L2 / m.L1;
-        p.Cs_Cv = 0;
-        break;
-    }
-    case mltGumbel: {
-        const TSampleLMoments m = SampleLMoments(points);
-        NeedPositiveMean(m.L1, "Gumbel");
-        const double alpha = m.L2 / M_LN2;
-        p.Ex = m.L1;
-        p.Cv = M_PI * alpha / std::sqrt(6.0) / m.L1;
-        p.Cs_Cv = 1.1395470994046486 / p.Cv;
-        break;
-    }
-    case mltLogNormal: {
-        const TSampleLMoments m = SampleLMoments(points, true);
-        const double s = std::sqrt(M_PI) * m.L2;
-        p.Ex = std::exp(m.L1 + s * s / 2);
-        p.Cv = std::sqrt(std::expm1(s * s));
-        p.Cs_Cv = 3 + p.Cv * p.Cv;
-        break;
-    }
-    case mltP3: {
-        const TSampleLMoments m = SampleLMoments(points);
-        NeedPositiveMean(m.L1, "Pearson III");
-        p = Pearson3FromLMoments(m, "Pearson III");
-        break;
-    }
-    case mltLogP3: {
-        const TSampleLMoments m = SampleLMoments(points, true);
-        if (m.L1 == 0)
-            RefuseEstimate(TEstimationProblem::NoLogStatistics,
-                           "the L-moment mean of ln X is 0, so a log-Pearson III curve has no Cv of ln X "
-                           "(divided by it)");
-        p = Pearson3FromLMoments(m, "log-Pearson III");
-        break;
-    }
-    case mltGEV:
-    case mltGLO:
-    case mltLN3:
-        p = ShapeCurveFromLMoments(AType, SampleLMoments(points));
-        break;
-    default:
-        throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
-    }
+    p.Ex = m.L1;
+    p.Cv = M_PI * alpha / std::sqrt(6.0) / m.L1;
+    p.Cs_Cv = GumbelSkewness / p.Cv;
+    return p;
+}
+
+TCurveParams LogNormalFromLMoments(TMatchLineType, const std::vector<TEmpiricalPoint>& points) {
+    const TSampleLMoments m = SampleLMoments(points, true);
+    const double s = std::sqrt(M_PI) * m.L2;
+    TCurveParams p;
+    p.Ex = std::exp(m.L1 + s * s / 2);
+    p.Cv = std::sqrt(std::expm1(s * s));
+    p.Cs_Cv = 3 + p.Cv * p.Cv;
+    return p;
+}
+
+TCurveParams Pearson3FromLMoments(TMatchLineType, const std::vector<TEmpiricalPoint>& points) {
+    const TSampleLMoments m = SampleLMoments(points);
+    NeedPositiveMean(m.L1, "Pearson III");
+    return Pearson3OfLMoments(m, "Pearson III");
+}
+
+TCurveParams LogPearson3FromLMoments(TMatchLineType, const std::vector<TEmpiricalPoint>& points) {
+    const TSampleLMoments m = SampleLMoments(points, true);
+    if (m.L1 == 0)
+        RefuseEstimate(TEstimationProblem::NoLogStatistics,
+                       "the L-moment mean of ln X is 0, so a log-Pearson III curve has no Cv of ln X "
+                       "(divided by it)");
+    return Pearson3OfLMoments(m, "log-Pearson III");
+}
+
+TCurveParams ShapeCurveFromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
+    return ShapeCurveOfLMoments(AType, SampleLMoments(points));
+}
+
+TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points) {
+    const TCurveParams p = CurveTypeRow(AType).FromLMoments(AType, points);
     CheckEstimate(AType, p, "the L-moment estimate");
     return p;
+}
+
+TCurveParams LMomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample) {
+    return LMomentEstimate(AType, sample.Points);
 }
 
 } // namespace tarn

@@ -75,5 +75,16 @@ double Pearson3CsFromLSkewness(double t3);
 
 // The L-moment estimate of a curve of type `AType` from the points. Throws EEstimationError.
 TCurveParams LMomentEstimate(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+// The same for a computed series (the estimator of the curve-type table).
+TCurveParams LMomentEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
+
+// Each type's L-moment fit, as the curve-type table holds it (unchecked: LMomentEstimate checks the
+// curve). Pearson3FromLMoments and ShapeCurveFromLMoments serve every type of their family.
+TCurveParams NormalFromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+TCurveParams LogNormalFromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+TCurveParams GumbelFromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+TCurveParams Pearson3FromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+TCurveParams LogPearson3FromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
+TCurveParams ShapeCurveFromLMoments(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points);
 
 } // namespace tarn

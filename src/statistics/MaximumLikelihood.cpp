@@ -222,6 +222,69 @@ std::optional<double> WeightedLogLikelihood(TMatchLineType AType, const TCurvePa
     return ll;
 }
 
+TCurveParams NormalLikelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                              const std::vector<double>& x, const TCensoredSample* censored) {
+    // The normal curve of X, or of ln X for the log-normal curve (x holds the logarithms then).
+    const bool normal = !CurveTypeRow(AType).LogValues;
+    double mean, var;
+    WeightedMeanVariance(x, points, mean, var);
+    if (!(var > 0))
+        RefuseEstimate(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
+    if (censored) {
+        // No closed form once years are known only to have stayed below a threshold: the search,
+        // from the unified sample's estimate, over the mean and ln sigma (of ln X for log-normal).
+        TSearch s{AType, &points, mean, std::sqrt(var), censored};
+        std::vector<double> v = {0, 0};
+        const double cost = Minimise(s, v, {}, {});
+        if (!(cost < kNoLikelihood))
+            RefuseEstimate(TEstimationProblem::NotConverged, "maximum likelihood found no " +
+                                                                 MatchLineTypeToStr(AType) +
+                                                                 " curve under which the sample is possible");
+        if (normal && !(s.Centre + s.Scale * v[0] > 0))
+            RefuseEstimate(TEstimationProblem::MeanNotPositive,
+                           "the maximum-likelihood mean " + EstimateText(s.Centre + s.Scale * v[0]) +
+                               " is not positive, which no normal curve has");
+        return s.Curve(v.data());
+    }
+    if (normal) {
+        if (!(mean > 0))
+            RefuseEstimate(TEstimationProblem::MeanNotPositive,
+                           "the maximum-likelihood mean " + EstimateText(mean) +
+                               " is not positive, which no normal curve has");
+        return {mean, std::sqrt(var) / mean, 0};
+    }
+    const double cv = std::sqrt(std::expm1(var));
+    return {std::exp(mean + var / 2), cv, 3 + cv * cv};
+}
+
+TCurveParams GumbelLikelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                              const std::vector<double>&, const TCensoredSample* censored) {
+    return GumbelML(points, LMomentEstimate(AType, points), censored);
+}
+
+TCurveParams Pearson3Likelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                                const std::vector<double>&, const TCensoredSample* censored) {
+    return Pearson3ML(AType, points, LMomentEstimate(AType, points), CurveTypeRow(AType).ShortName, censored);
+}
+
+TCurveParams ShapeCurveLikelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                                  const std::vector<double>& x, const TCensoredSample* censored) {
+    TCurveParams start;
+    try {
+        start = LMomentEstimate(AType, points);
+    } catch (const EEstimationError& e) {
+        // An L-skewness beyond what the type takes leaves the L-moments without a curve, but the
+        // likelihood is a question of its own: it starts from the sample's mean and spread with a
+        // skew of 0 (brought into the admissible range) and gives its own answer or its own reason.
+        double mean, var;
+        WeightedMeanVariance(x, points, mean, var);
+        if (e.Problem != TEstimationProblem::SkewOutOfRange || !(mean > 0) || !(var > 0))
+            throw;
+        start = {mean, std::sqrt(var) / mean, 0};
+    }
+    return ShapeCurveML(AType, points, start, censored);
+}
+
 namespace {
 
 TCurveParams MaximumLikelihoodOf(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
@@ -239,7 +302,7 @@ TCurveParams MaximumLikelihoodOf(TMatchLineType AType, const std::vector<TEmpiri
         RefuseEstimate(TEstimationProblem::NotConverged,
                        "the points carry no weights of the unified sample (they add up to " +
                            EstimateText(wsum) + ", not 1)");
-    const bool logs = AType == mltLogNormal || AType == mltLogP3;
+    const bool logs = CurveTypeRow(AType).LogValues;
     std::vector<double> x;
     for (const auto& p : points) {
         if (logs && !(p.Xp > 0))
@@ -248,74 +311,7 @@ TCurveParams MaximumLikelihoodOf(TMatchLineType AType, const std::vector<TEmpiri
                                MatchLineTypeToStr(AType) + " curve takes only positive values");
         x.push_back(logs ? std::log(p.Xp) : p.Xp);
     }
-    TCurveParams c;
-    switch (AType) {
-    case mltNormal:
-    case mltLogNormal: {
-        double mean, var;
-        WeightedMeanVariance(x, points, mean, var);
-        if (!(var > 0))
-            RefuseEstimate(TEstimationProblem::NoSpread, "the values have no spread: the variance is 0");
-        if (censored) {
-            // No closed form once years are known only to have stayed below a threshold: the search,
-            // from the unified sample's estimate, over the mean and ln sigma (of ln X for log-normal).
-            TSearch s{AType, &points, mean, std::sqrt(var), censored};
-            std::vector<double> v = {0, 0};
-            const double cost = Minimise(s, v, {}, {});
-            if (!(cost < kNoLikelihood))
-                RefuseEstimate(TEstimationProblem::NotConverged,
-                               "maximum likelihood found no " + MatchLineTypeToStr(AType) +
-                                   " curve under which the sample is possible");
-            if (AType == mltNormal && !(s.Centre + s.Scale * v[0] > 0))
-                RefuseEstimate(TEstimationProblem::MeanNotPositive,
-                               "the maximum-likelihood mean " + EstimateText(s.Centre + s.Scale * v[0]) +
-                                   " is not positive, which no normal curve has");
-            c = s.Curve(v.data());
-            break;
-        }
-        if (AType == mltNormal) {
-            c = {mean, std::sqrt(var) / mean, 0};
-            if (!(mean > 0))
-                RefuseEstimate(TEstimationProblem::MeanNotPositive,
-                               "the maximum-likelihood mean " + EstimateText(mean) +
-                                   " is not positive, which no normal curve has");
-        } else {
-            const double cv = std::sqrt(std::expm1(var));
-            c = {std::exp(mean + var / 2), cv, 3 + cv * cv};
-        }
-        break;
-    }
-    case mltGumbel:
-        c = GumbelML(points, LMomentEstimate(mltGumbel, points), censored);
-        break;
-    case mltP3:
-        c = Pearson3ML(AType, points, LMomentEstimate(mltP3, points), "Pearson III", censored);
-        break;
-    case mltLogP3:
-        c = Pearson3ML(AType, points, LMomentEstimate(mltLogP3, points), "log-Pearson III", censored);
-        break;
-    case mltGEV:
-    case mltGLO:
-    case mltLN3: {
-        TCurveParams start;
-        try {
-            start = LMomentEstimate(AType, points);
-        } catch (const EEstimationError& e) {
-            // An L-skewness beyond what the type takes leaves the L-moments without a curve, but the
-            // likelihood is a question of its own: it starts from the sample's mean and spread with a
-            // skew of 0 (brought into the admissible range) and gives its own answer or its own reason.
-            double mean, var;
-            WeightedMeanVariance(x, points, mean, var);
-            if (e.Problem != TEstimationProblem::SkewOutOfRange || !(mean > 0) || !(var > 0))
-                throw;
-            start = {mean, std::sqrt(var) / mean, 0};
-        }
-        c = ShapeCurveML(AType, points, start, censored);
-        break;
-    }
-    default:
-        throw EInvalidArgument("unknown curve type " + std::to_string(static_cast<int>(AType)));
-    }
+    const TCurveParams c = CurveTypeRow(AType).Likelihood(AType, points, x, censored);
     CheckEstimate(AType, c, "the maximum-likelihood estimate");
     return c;
 }
@@ -480,8 +476,8 @@ TDesignInterval TLikelihoodInformation::Interval(double P, double level,
         for (std::size_t j = 0; j < dim; ++j)
             var += g[i] * FCovariance[i][j] * g[j];
     out.SE = std::sqrt(std::max(0.0, var));
-    const bool logScale = out.Xp > 0 && (construction == TAnalyticConstruction::TwoSided ||
-                                         FType == mltLogNormal || FType == mltLogP3);
+    const bool logScale =
+        out.Xp > 0 && (construction == TAnalyticConstruction::TwoSided || CurveTypeRow(FType).LogValues);
     if (logScale) {
         out.Lower = out.Xp * std::exp(-z * out.SE / out.Xp);
         out.Upper = out.Xp * std::exp(z * out.SE / out.Xp);

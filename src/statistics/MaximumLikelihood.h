@@ -37,6 +37,19 @@ TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const std::vector<T
 // probability of staying below their threshold (SurveyInconsistent, LowThresholdInconsistent besides).
 TCurveParams MaximumLikelihoodEstimate(TMatchLineType AType, const TEmpiricalFrequencyResult& sample);
 
+// Each type's likelihood maximum, as the curve-type table holds it: `x` holds the values (their
+// logarithms for the log-normal curve), `censored` the censored reading of the sample or nothing.
+// NormalLikelihood serves the normal and log-normal curves (closed forms, a search when censored),
+// Pearson3Likelihood both Pearson III curves, ShapeCurveLikelihood GEV, GLO and LN3.
+TCurveParams NormalLikelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                              const std::vector<double>& x, const TCensoredSample* censored);
+TCurveParams GumbelLikelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                              const std::vector<double>& x, const TCensoredSample* censored);
+TCurveParams Pearson3Likelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                                const std::vector<double>& x, const TCensoredSample* censored);
+TCurveParams ShapeCurveLikelihood(TMatchLineType AType, const std::vector<TEmpiricalPoint>& points,
+                                  const std::vector<double>& x, const TCensoredSample* censored);
+
 // The observed information of the (censored) likelihood at its maximum, and the intervals of design
 // values that follow from it by the delta method: Var(Xp) = g' I^-1 g, with I the matrix of second
 // derivatives of -ln L and g the gradient of Xp, both by central differences in the search's own

@@ -176,14 +176,7 @@ std::string Num(double v) {
 }
 
 const char* ShortName(TMatchLineType type) {
-    switch (type) {
-    case mltGEV:
-        return "GEV";
-    case mltGLO:
-        return "GLO";
-    default:
-        return "LN3";
-    }
+    return CurveTypeRow(type).ShortName;
 }
 
 void CheckSkew(TMatchLineType type, double Cs) {

@@ -17,7 +17,7 @@ std::string Num(double v) {
 }
 
 bool IsLogType(TMatchLineType AType) {
-    return AType == mltLogNormal || AType == mltLogP3;
+    return CurveTypeRow(AType).LogValues;
 }
 
 // The Pearson III factor B^2 for skewness Cs at P.
@@ -72,27 +72,29 @@ double Pearson3FrequencyFactorSlope(double Cs, double P) {
     return (4 * diff(h / 2) - diff(h)) / 3;
 }
 
+double NormalVarianceFactor(TMatchLineType, double P, const TCurveParams&) {
+    const double z = NormalQuantile(1 - P);
+    return 1 + z * z / 2;
+}
+
+double GumbelVarianceFactor(TMatchLineType, double P, const TCurveParams&) {
+    // K of the Gumbel curve, independent of its parameters.
+    const double K = (DesignValue(mltGumbel, P, 1, 1, 0) - 1);
+    return 1 + 1.1396 * K + 1.1 * K * K;
+}
+
+double Pearson3VarianceFactor(TMatchLineType, double P, const TCurveParams& c) {
+    return Pearson3Factor(c.Cv * c.Cs_Cv, P);
+}
+
 double DesignVarianceFactor(TMatchLineType AType, double P, const TCurveParams& c) {
     CheckExceedanceProbability(P);
     CheckMatchLineParams(AType, c.Ex, c.Cv, c.Cs_Cv);
-    switch (AType) {
-    case mltNormal:
-    case mltLogNormal: {
-        const double z = NormalQuantile(1 - P);
-        return 1 + z * z / 2;
-    }
-    case mltGumbel: {
-        // K of the Gumbel curve, independent of its parameters.
-        const double K = (DesignValue(mltGumbel, P, 1, 1, 0) - 1);
-        return 1 + 1.1396 * K + 1.1 * K * K;
-    }
-    case mltP3:
-    case mltLogP3:
-        return Pearson3Factor(c.Cv * c.Cs_Cv, P);
-    default:
+    const auto factor = CurveTypeRow(AType).VarianceFactor;
+    if (!factor)
         throw ESettingError("there is no analytic standard error for a " + MatchLineTypeToStr(AType) +
                             " curve; the bootstrap gives its interval");
-    }
+    return factor(AType, P, c);
 }
 
 int StandardErrorSampleSize(const std::vector<TEmpiricalPoint>& points) {
@@ -122,7 +124,7 @@ TDesignInterval AnalyticInterval(TMatchLineType AType, const TCurveParams& c, do
     out.Xp = DesignValue(AType, P, c.Ex, c.Cv, c.Cs_Cv);
     // The standard deviation of X, or of ln X for the log types.
     double sigma = c.Ex * c.Cv;
-    if (AType == mltLogNormal)
+    if (IsLogType(AType) && !CurveTypeRow(AType).LnParameters) // log-normal, in the moments of X
         sigma = std::sqrt(std::log1p(c.Cv * c.Cv));
     const double se = sigma * std::sqrt(factor / n);
     if (IsLogType(AType)) {

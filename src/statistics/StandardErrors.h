@@ -77,6 +77,12 @@ double Pearson3FrequencyFactorSlope(double Cs, double P);
 // squared B factor. The parameters are checked as the curves check them; a type without a formula
 // here raises ESettingError (its interval comes from the bootstrap).
 double DesignVarianceFactor(TMatchLineType AType, double P, const TCurveParams& curve);
+// The factors of each type with a formula, as the curve-type table holds them (parameters unchecked):
+// normal and log-normal 1 + z²/2, Gumbel 1 + 1.1396 K + 1.1 K², Pearson III and log-Pearson III the
+// factor of their skewness.
+double NormalVarianceFactor(TMatchLineType AType, double P, const TCurveParams& curve);
+double GumbelVarianceFactor(TMatchLineType AType, double P, const TCurveParams& curve);
+double Pearson3VarianceFactor(TMatchLineType AType, double P, const TCurveParams& curve);
 
 // The n the formulas use for a sample: the number of points. With surveyed groups there is no such n
 // (the N years of the survey hold only n values, and neither is the sample size of the formulas: N

@@ -12,6 +12,7 @@
 #include "app/CommandRegistry.h"
 #include "app/TARNMainForm.h"
 #include "base/LoggingService.h"
+#include "statistics/DistributionSelfTest.h"
 
 namespace tarn::test {
 namespace {
@@ -124,6 +125,23 @@ TEST_F(CommandsTest, AFailureNobodyExpectedIsLoggedAndShownWithTheCommandsName) 
     FPrompter->Messages.clear();
     form->RunCommand([] {}, QStringLiteral("保存(&S)"));
     EXPECT_TRUE(FPrompter->Messages.empty());
+}
+
+// The hidden diagnostic writes both kernel sets' values of its fixed curves to the log, and nothing else.
+TEST_F(CommandsTest, TheHiddenSelfTestWritesBothKernelSetsToTheLog) {
+    QAction* action = form->Commands().Action(QStringLiteral("diagnostics.selfTest"));
+    ASSERT_EQ(action, form->actSelfTest);
+    EXPECT_FALSE(action->isVisible());
+    std::vector<std::string> log;
+    SetLogSink([&](const std::string& line) { log.push_back(line); });
+    action->trigger();
+    SetLogSink({});
+    const std::vector<std::string> expected = DistributionSelfTestLines();
+    ASSERT_EQ(log.size(), expected.size());
+    for (std::size_t i = 0; i < log.size(); ++i)
+        EXPECT_NE(log[i].find(expected[i]), std::string::npos) << log[i];
+    EXPECT_TRUE(FPrompter->Messages.empty());
+    EXPECT_FALSE(form->isWindowModified());
 }
 
 } // namespace

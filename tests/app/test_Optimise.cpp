@@ -432,8 +432,9 @@ TEST_F(OptimiseTest, DuringARunNothingCanTakeTheCurveAwayAndEverythingComesBack)
         EXPECT_NE(std::find(locked.begin(), locked.end(), a), locked.end()) << a->text().toStdString();
     QList<QAction*> unlocked;
     for (const QString& id : form->Commands().Ids())
-        if (QAction* a = form->Commands().Action(id); a && !(form->Commands().Flags(id) & cfLockedDuringRun))
-            unlocked << a;
+        if (QAction* a = form->Commands().Action(id);
+            a && a->isVisible() && !(form->Commands().Flags(id) & cfLockedDuringRun))
+            unlocked << a; // (a hidden command is never enabled: Qt disables what it hides)
     ASSERT_TRUE(unlocked.contains(form->actSave)) << "saving does not touch the curve";
     for (QAction* a : unlocked)
         a->setEnabled(true);
