@@ -1,5 +1,8 @@
 #include "cli/CliCommon.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -229,6 +232,20 @@ std::string JsonText(const nlohmann::ordered_json& value, int indent) {
     // Text the program did not write itself (labels, titles) is UTF-8 by the time it gets here; should a
     // stray invalid byte slip through, it is replaced rather than aborting the output.
     return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
 }
 
 void PrintError(std::string_view command, std::string_view message) {

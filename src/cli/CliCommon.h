@@ -95,6 +95,9 @@ nlohmann::ordered_json JsonNumber(double value);
 // JSON text with every double written to full (round-trip) precision, followed by a newline.
 std::string JsonText(const nlohmann::ordered_json& value, int indent = 2);
 
+// printf's formatting into a string, for the commands' printing to a stream.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Prints "tarn-cli <command>: <message>" on stderr.
 void PrintError(std::string_view command, std::string_view message);
 

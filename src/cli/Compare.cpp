@@ -12,6 +12,7 @@
 #include "base/QuoteText.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/Compare.h"
 #include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
 #include "fitting/MethodFit.h"
@@ -53,16 +54,8 @@ constexpr OptionSpec kOptions[] = {
     {"json", OptionKind::Flag},
 };
 
-// The design values every row shows: the 1 %, 0.1 % and 0.01 % floods.
-constexpr double kDesignP[] = {0.01, 0.001, 0.0001};
-
-struct Row {
-    TMatchLineType Type;
-    TFitMethod Method;
-    std::optional<TMethodFit> Fit; // empty when the combination could not be fitted
-    std::string Reason;
-    double Design[3] = {NAN, NAN, NAN};
-};
+using Row = CompareRow;
+constexpr const double* kDesignP = CompareDesignP;
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
@@ -94,45 +87,45 @@ std::string Cell(std::optional<double> v) {
     return v && std::isfinite(*v) ? FormatGeneral(*v, 6) : "-";
 }
 
-void PrintTable(const std::vector<const Row*>& fits, const std::vector<const Row*>& failed,
-                const SeriesInput& input, const TEmpiricalFrequencyResult& series, TPlottingPosition position,
-                const std::string& rank) {
+void PrintTable(const std::vector<Row>& fits, const std::vector<Row>& failed, const SeriesInput& input,
+                const TEmpiricalFrequencyResult& series, TPlottingPosition position, const std::string& rank,
+                std::ostream& out) {
     std::string surveys;
     for (const auto& s : input.Surveys)
         surveys += (surveys.empty() ? ", surveyed groups " : " ") + QuoteForMessage(s);
-    std::printf("series      %s, %zu values%s\n", Escaped(input.File).c_str(), series.Points.size(),
-                surveys.c_str());
-    std::printf("plotting    %s\n", PlottingPositionName(position).c_str());
+    out << Format("series      %s, %zu values%s\n", Escaped(input.File).c_str(), series.Points.size(),
+                  surveys.c_str());
+    out << Format("plotting    %s\n", PlottingPositionName(position).c_str());
     if (series.Treatment != TSampleTreatment::Unified)
-        std::printf("sample      %s\n", SampleTreatmentName(series.Treatment).c_str());
-    std::printf("ranked by   %s (%s first)\n\n", rank.c_str(), rank == "ppcc" ? "largest" : "smallest");
-    std::printf("%4s  %-10s %-9s %11s %11s %11s %11s %11s %11s", "rank", "type", "method", "Ex", "Cv",
-                "Cs/Cv", "X(1%)", "X(0.1%)", "X(0.01%)");
+        out << Format("sample      %s\n", SampleTreatmentName(series.Treatment).c_str());
+    out << Format("ranked by   %s (%s first)\n\n", rank.c_str(), rank == "ppcc" ? "largest" : "smallest");
+    out << Format("%4s  %-10s %-9s %11s %11s %11s %11s %11s %11s", "rank", "type", "method", "Ex", "Cv",
+                  "Cs/Cv", "X(1%)", "X(0.1%)", "X(0.01%)");
     for (const char* key : kMeasureKeys)
-        std::printf(" %11s", key);
-    std::printf("\n");
+        out << Format(" %11s", key);
+    out << Format("\n");
     int n = 0;
-    for (const Row* r : fits) {
+    for (const Row* r = fits.data(); r != fits.data() + fits.size(); ++r) {
         const TCurveParams& p = r->Fit->Params;
-        std::printf("%4d  %-10s %-9s %11s %11s %11s", ++n, CurveTypeShortName(r->Type).c_str(),
-                    FitMethodName(r->Method).c_str(), Cell(p.Ex).c_str(), Cell(p.Cv).c_str(),
-                    Cell(p.Cs_Cv).c_str());
+        out << Format("%4d  %-10s %-9s %11s %11s %11s", ++n, CurveTypeShortName(r->Type).c_str(),
+                      FitMethodName(r->Method).c_str(), Cell(p.Ex).c_str(), Cell(p.Cv).c_str(),
+                      Cell(p.Cs_Cv).c_str());
         for (double x : r->Design)
-            std::printf(" %11s", Cell(x).c_str());
+            out << Format(" %11s", Cell(x).c_str());
         for (const char* key : kMeasureKeys)
-            std::printf(" %11s", Cell(Measure(r->Fit->Fit, key)).c_str());
-        std::printf("\n");
+            out << Format(" %11s", Cell(Measure(r->Fit->Fit, key)).c_str());
+        out << Format("\n");
     }
     if (!failed.empty()) {
-        std::printf("\nnot fitted:\n");
-        for (const Row* r : failed)
-            std::printf("  %-10s %-9s %s\n", CurveTypeShortName(r->Type).c_str(),
-                        FitMethodName(r->Method).c_str(), r->Reason.c_str());
+        out << Format("\nnot fitted:\n");
+        for (const Row* r = failed.data(); r != failed.data() + failed.size(); ++r)
+            out << Format("  %-10s %-9s %s\n", CurveTypeShortName(r->Type).c_str(),
+                          FitMethodName(r->Method).c_str(), r->Reason.c_str());
     }
 }
 
-void PrintJson(const std::vector<const Row*>& fits, const std::vector<const Row*>& failed,
-               TPlottingPosition position, TSampleTreatment treatment, const std::string& rank) {
+void PrintJson(const std::vector<Row>& fits, const std::vector<Row>& failed, TPlottingPosition position,
+               TSampleTreatment treatment, const std::string& rank, std::ostream& stream) {
     nlohmann::ordered_json out;
     out["plotting"] = PlottingPositionName(position);
     if (treatment != TSampleTreatment::Unified)
@@ -140,7 +133,7 @@ void PrintJson(const std::vector<const Row*>& fits, const std::vector<const Row*
     out["rank"] = rank;
     out["fits"] = nlohmann::ordered_json::array();
     int n = 0;
-    for (const Row* r : fits) {
+    for (const Row* r = fits.data(); r != fits.data() + fits.size(); ++r) {
         nlohmann::ordered_json f;
         f["rank"] = ++n;
         f["type"] = MatchLineTypeToStr(r->Type);
@@ -155,85 +148,65 @@ void PrintJson(const std::vector<const Row*>& fits, const std::vector<const Row*
         out["fits"].push_back(std::move(f));
     }
     out["failed"] = nlohmann::ordered_json::array();
-    for (const Row* r : failed)
+    for (const Row* r = failed.data(); r != failed.data() + failed.size(); ++r)
         out["failed"].push_back({{"type", MatchLineTypeToStr(r->Type)},
                                  {"method", FitMethodName(r->Method)},
                                  {"reason", r->Reason}});
-    std::cout << JsonText(out);
+    stream << JsonText(out);
 }
 
 } // namespace
 
-int RunCompareCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
-    RegisterSolvers();
-
-    SeriesInput input;
-    std::vector<TMatchLineType> types;
-    std::vector<TFitMethod> methods;
-    bool methodsNamed = false;
-    TPlottingPosition position = TPlottingPosition::Weibull;
-    TSampleTreatment treatment = TSampleTreatment::Unified;
-    std::string rank = "ppcc";
-    std::optional<std::uint64_t> seed;
-    bool json = false;
-    TEmpiricalFrequencyResult series;
-    try {
-        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("types"))
-            for (const auto& t : SplitList(opts.Required("types")))
-                AddOnce(types, ParseCurveType(t));
-        else
-            types = AllCurveTypes();
-        methodsNamed = opts.Has("methods");
-        if (methodsNamed)
-            for (const auto& m : SplitList(opts.Required("methods")))
-                AddOnce(methods, ParseFitMethod(m, "--methods"));
-        else
-            methods.assign(std::begin(AllFitMethods), std::end(AllFitMethods));
-        if (opts.Has("plotting"))
-            position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
-        if (opts.Has("sample"))
-            treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
-        if (opts.Has("rank")) {
-            rank = opts.Required("rank");
-            if (rank != "ppcc" && rank != "aic" && rank != "bic" && rank != "ols" && rank != "ad")
-                throw CliError("--rank: '" + QuoteForMessage(rank) +
-                               "' is not one of ppcc, aic, bic, ols, ad");
-        }
-        if (opts.Has("seed"))
-            seed = ParseSeed(opts.Required("seed"));
-        json = opts.Has("json");
-        ReadSeries(input);
-        // The series as the Pearson III statistics see it: refusals of the input end the command here,
-        // before any row.
-        series = ComputeFrequencies(input, mltP3, position, treatment);
-    } catch (const CliError& e) {
-        PrintError("compare", e.what());
-        return kExitUsage;
-    } catch (const EMathError& e) {
-        PrintError("compare", std::string("the statistics cannot be computed: ") + e.what());
-        return kExitFailed;
+CompareOptions ParseCompareOptions(int argc, char** argv) {
+    CompareOptions o;
+    const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, o.Input);
+    if (opts.Has("types"))
+        for (const auto& t : SplitList(opts.Required("types")))
+            AddOnce(o.Types, ParseCurveType(t));
+    else
+        o.Types = AllCurveTypes();
+    o.MethodsNamed = opts.Has("methods");
+    if (o.MethodsNamed)
+        for (const auto& m : SplitList(opts.Required("methods")))
+            AddOnce(o.Methods, ParseFitMethod(m, "--methods"));
+    else
+        o.Methods.assign(std::begin(AllFitMethods), std::end(AllFitMethods));
+    if (opts.Has("plotting"))
+        o.Position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+    if (opts.Has("sample"))
+        o.Treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
+    if (opts.Has("rank")) {
+        o.Rank = opts.Required("rank");
+        if (o.Rank != "ppcc" && o.Rank != "aic" && o.Rank != "bic" && o.Rank != "ols" && o.Rank != "ad")
+            throw CliError("--rank: '" + QuoteForMessage(o.Rank) + "' is not one of ppcc, aic, bic, ols, ad");
     }
+    if (opts.Has("seed"))
+        o.Seed = ParseSeed(opts.Required("seed"));
+    o.Json = opts.Has("json");
+    return o;
+}
 
+CompareResult RunCompare(CompareOptions& options) {
+    RegisterSolvers();
+    ReadSeries(options.Input);
+    CompareResult result;
+    // The series as the Pearson III statistics see it: refusals of the input end the command here,
+    // before any row.
+    result.Series = ComputeFrequencies(options.Input, mltP3, options.Position, options.Treatment);
     std::vector<Row> rows;
-    for (const TMatchLineType type : types) {
+    for (const TMatchLineType type : options.Types) {
         // Each type's own statistics are the optimiser's start, as for 'tarn-cli fit --type'.
         std::optional<TEmpiricalFrequencyResult> own;
         std::string noSeries;
         try {
-            own = ComputeFrequencies(input, type, position, treatment);
+            own = ComputeFrequencies(options.Input, type, options.Position, options.Treatment);
         } catch (const std::exception& e) {
             noSeries = e.what();
         }
-        for (const TFitMethod method : methods) {
+        for (const TFitMethod method : options.Methods) {
             // The expected moments fit only the two Pearson types; the other rows are left out unless
             // asked for by name, which then says why.
-            if (!methodsNamed && !FitMethodTakesType(method, type))
+            if (!options.MethodsNamed && !FitMethodTakesType(method, type))
                 continue;
             Row row{type, method, std::nullopt, {}, {NAN, NAN, NAN}};
             if (!own) {
@@ -243,7 +216,7 @@ int RunCompareCommand(int argc, char** argv) {
             }
             TFitChoices choices;
             choices.Type = type;
-            choices.Seed = seed;
+            choices.Seed = options.Seed;
             try {
                 row.Fit = FitByMethod(*own, method, choices);
             } catch (const std::exception& e) {
@@ -261,16 +234,41 @@ int RunCompareCommand(int argc, char** argv) {
         }
     }
 
-    std::vector<const Row*> fits, failed;
-    for (const Row& r : rows)
-        (r.Fit ? fits : failed).push_back(&r);
-    std::stable_sort(fits.begin(), fits.end(),
-                     [&](const Row* a, const Row* b) { return Better(*a, *b, rank); });
-    if (json)
-        PrintJson(fits, failed, position, treatment, rank);
+    for (Row& r : rows)
+        (r.Fit ? result.Fits : result.Failed).push_back(std::move(r));
+    std::stable_sort(result.Fits.begin(), result.Fits.end(),
+                     [&](const Row& a, const Row& b) { return Better(a, b, options.Rank); });
+    return result;
+}
+
+void PrintCompare(const CompareOptions& options, const CompareResult& result, std::ostream& out) {
+    if (options.Json)
+        PrintJson(result.Fits, result.Failed, options.Position, options.Treatment, options.Rank, out);
     else
-        PrintTable(fits, failed, input, series, position, rank);
-    return fits.empty() ? kExitFailed : kExitOk;
+        PrintTable(result.Fits, result.Failed, options.Input, result.Series, options.Position, options.Rank,
+                   out);
+}
+
+int RunCompareCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    CompareOptions options;
+    CompareResult result;
+    try {
+        options = ParseCompareOptions(argc, argv);
+        result = RunCompare(options);
+    } catch (const CliError& e) {
+        PrintError("compare", e.what());
+        return kExitUsage;
+    } catch (const EMathError& e) {
+        PrintError("compare", std::string("the statistics cannot be computed: ") + e.what());
+        return kExitFailed;
+    }
+    PrintCompare(options, result, std::cout);
+    return result.Fits.empty() ? kExitFailed : kExitOk;
 }
 
 } // namespace tarn::cli

@@ -6,6 +6,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/Freq.h"
 #include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
 
@@ -50,12 +51,12 @@ constexpr OptionSpec kOptions[] = {{"type", OptionKind::Single},
                                    {"sample", OptionKind::Single},
                                    {"json", OptionKind::Flag}};
 
-void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
-    std::printf("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
+void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason, std::ostream& out) {
+    out << Format("%6s  %-12s %16s %10s %6s\n", "rank", "label", "value", "P(%)", "group");
     for (const auto& p : r.Points)
-        std::printf("%6d  %-12s %16s %10s %6d\n", p.Serial, Escaped(p.Label).c_str(),
-                    FormatGeneral(p.Xp, 10).c_str(), FormatFixed(p.P * 100, 4).c_str(), p.Group);
-    std::printf("\n");
+        out << Format("%6d  %-12s %16s %10s %6d\n", p.Serial, Escaped(p.Label).c_str(),
+                      FormatGeneral(p.Xp, 10).c_str(), FormatFixed(p.P * 100, 4).c_str(), p.Group);
+    out << Format("\n");
     // Cs is the weight-function estimate the optimiser starts from; SampleCs the moment skewness.
     const std::pair<const char*, double> stats[] = {
         {"Ex", r.Ex},     {"Cv", r.Cv},     {"Cs", r.Cs},     {"SampleCs", r.SampleCs},
@@ -63,20 +64,20 @@ void PrintTable(const TEmpiricalFrequencyResult& r, const std::string& lnReason)
     for (const auto& [name, value] : stats) {
         const bool ln = name[0] == 'L';
         if (ln && !r.HasLnStats)
-            std::printf("%-10s -\n", name);
+            out << Format("%-10s -\n", name);
         else
-            std::printf("%-10s %s\n", name, FormatGeneral(value, 10).c_str());
+            out << Format("%-10s %s\n", name, FormatGeneral(value, 10).c_str());
     }
     if (r.CsFloored)
-        std::printf("(Cs: the weight-function estimate was negative; 2·Cv stands in its place)\n");
+        out << Format("(Cs: the weight-function estimate was negative; 2·Cv stands in its place)\n");
     if (!r.HasLnStats)
-        std::printf("(no statistics of ln X: %s)\n", lnReason.c_str());
-    std::printf("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
+        out << Format("(no statistics of ln X: %s)\n", lnReason.c_str());
+    out << Format("\nEx: %s  Cv: %s  Cs: %s\n", r.ExText.c_str(), r.CvText.c_str(), r.CsText.c_str());
     if (r.Treatment != TSampleTreatment::Unified)
-        std::printf("sample: %s\n", SampleTreatmentName(r.Treatment).c_str());
+        out << Format("sample: %s\n", SampleTreatmentName(r.Treatment).c_str());
 }
 
-void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) {
+void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason, std::ostream& stream) {
     nlohmann::ordered_json out;
     out["points"] = nlohmann::ordered_json::array();
     for (const auto& p : r.Points)
@@ -95,10 +96,38 @@ void PrintJson(const TEmpiricalFrequencyResult& r, const std::string& lnReason) 
         out["LnUnavailable"] = lnReason;
     if (r.Treatment != TSampleTreatment::Unified)
         out["sample"] = SampleTreatmentName(r.Treatment);
-    std::cout << JsonText(out);
+    stream << JsonText(out);
 }
 
 } // namespace
+
+FreqOptions ParseFreqOptions(int argc, char** argv) {
+    FreqOptions o;
+    const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, o.Input);
+    if (opts.Has("type"))
+        o.Type = ParseCurveType(opts.Required("type"));
+    if (opts.Has("plotting"))
+        o.Position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+    if (opts.Has("sample"))
+        o.Treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
+    o.Json = opts.Has("json");
+    return o;
+}
+
+FreqResult RunFreq(FreqOptions& options) {
+    ReadSeries(options.Input);
+    FreqResult r;
+    r.Frequencies = ComputeFrequencies(options.Input, options.Type, options.Position, options.Treatment);
+    r.LnReason = LnStatsReason(options.Input, r.Frequencies);
+    return r;
+}
+
+void PrintFreq(const FreqOptions& options, const FreqResult& result, std::ostream& out) {
+    if (options.Json)
+        PrintJson(result.Frequencies, result.LnReason, out);
+    else
+        PrintTable(result.Frequencies, result.LnReason, out);
+}
 
 int RunFreqCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -106,23 +135,11 @@ int RunFreqCommand(int argc, char** argv) {
             std::cout << kUsage;
             return kExitOk;
         }
-    SeriesInput input;
-    TMatchLineType type = mltP3;
-    TPlottingPosition position = TPlottingPosition::Weibull;
-    TSampleTreatment treatment = TSampleTreatment::Unified;
-    bool json = false;
-    TEmpiricalFrequencyResult result;
+    FreqOptions options;
+    FreqResult result;
     try {
-        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("type"))
-            type = ParseCurveType(opts.Required("type"));
-        if (opts.Has("plotting"))
-            position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
-        if (opts.Has("sample"))
-            treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
-        json = opts.Has("json");
-        ReadSeries(input);
-        result = ComputeFrequencies(input, type, position, treatment);
+        options = ParseFreqOptions(argc, argv);
+        result = RunFreq(options);
     } catch (const CliError& e) {
         PrintError("freq", e.what());
         return kExitUsage;
@@ -130,11 +147,7 @@ int RunFreqCommand(int argc, char** argv) {
         PrintError("freq", std::string("the statistics cannot be computed: ") + e.what());
         return kExitFailed;
     }
-    const std::string lnReason = LnStatsReason(input, result);
-    if (json)
-        PrintJson(result, lnReason);
-    else
-        PrintTable(result, lnReason);
+    PrintFreq(options, result, std::cout);
     return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/Lookup.h"
 
 namespace tarn::cli {
 
@@ -36,12 +37,7 @@ constexpr OptionSpec kOptions[] = {
     {"period", OptionKind::List},  {"json", OptionKind::Flag},
 };
 
-struct Query {
-    double P = NAN;
-    double T = NAN;
-    double Xp = NAN;
-    std::optional<std::string> Error;
-};
+using Query = LookupQuery;
 
 struct Curve {
     TMatchLineType Type;
@@ -75,18 +71,18 @@ std::string Cell(double v, bool fixed4) {
     return fixed4 ? FormatFixed(v, 4) : FormatGeneral(v, 10);
 }
 
-void PrintTable(const std::vector<Query>& queries) {
-    std::printf("%16s %14s %16s %18s\n", "P", "P(%)", "T(years)", "Xp");
+void PrintTable(const std::vector<Query>& queries, std::ostream& out) {
+    out << Format("%16s %14s %16s %18s\n", "P", "P(%)", "T(years)", "Xp");
     for (const auto& q : queries) {
-        std::printf("%16s %14s %16s %18s", Cell(q.P, false).c_str(), Cell(q.P * 100, false).c_str(),
-                    Cell(q.T, false).c_str(), Cell(q.Xp, true).c_str());
+        out << Format("%16s %14s %16s %18s", Cell(q.P, false).c_str(), Cell(q.P * 100, false).c_str(),
+                      Cell(q.T, false).c_str(), Cell(q.Xp, true).c_str());
         if (q.Error)
-            std::printf("  error: %s", q.Error->c_str());
-        std::printf("\n");
+            out << Format("  error: %s", q.Error->c_str());
+        out << Format("\n");
     }
 }
 
-void PrintJson(const std::vector<Query>& queries) {
+void PrintJson(const std::vector<Query>& queries, std::ostream& out) {
     auto array = nlohmann::ordered_json::array();
     for (const auto& q : queries) {
         nlohmann::ordered_json o;
@@ -97,10 +93,86 @@ void PrintJson(const std::vector<Query>& queries) {
             o["error"] = *q.Error;
         array.push_back(std::move(o));
     }
-    std::cout << JsonText(array);
+    out << JsonText(array);
 }
 
 } // namespace
+
+LookupOptions ParseLookupOptions(int argc, char** argv) {
+    LookupOptions o;
+    const ParsedOptions opts = ParseOptions(argc, argv, 1, kOptions);
+    o.Type = ParseCurveType(opts.Required("type"));
+    o.Curve.Ex = ParseDouble(opts.Required("ex"), "--ex");
+    o.Curve.Cv = ParseDouble(opts.Required("cv"), "--cv");
+    // Every type whose shape Cs/Cv sets needs it given: a default of 0 would be a curve nobody asked for.
+    if (MatchLineUsesSkew(o.Type) || opts.Has("cs-cv"))
+        o.Curve.Cs_Cv = ParseDouble(opts.Required("cs-cv"), "--cs-cv");
+    o.Json = opts.Has("json");
+    try {
+        CheckMatchLineParams(o.Type, o.Curve.Ex, o.Curve.Cv, o.Curve.Cs_Cv);
+    } catch (const EInvalidArgument& e) {
+        throw CliError(e.what());
+    }
+
+    const int kinds = int(opts.Has("p")) + int(opts.Has("xp")) + int(opts.Has("period"));
+    if (kinds != 1)
+        throw CliError("give exactly one of --p, --xp and --period");
+    for (const auto& text : opts.List("p")) {
+        Query q;
+        q.P = ParseDouble(text, "--p");
+        try {
+            CheckExceedanceProbability(q.P);
+        } catch (const EInvalidArgument& e) {
+            throw CliError("--p: " + std::string(e.what()));
+        }
+        q.T = 1 / q.P;
+        o.Queries.push_back(q);
+    }
+    for (const auto& text : opts.List("period")) {
+        Query q;
+        q.T = ParseDouble(text, "--period");
+        // P = 1/T is an exceedance probability, below 1: a return period is longer than a year.
+        if (!(q.T > 1))
+            throw CliError("--period: '" + text + "' is not a return period: it must be longer than 1 year");
+        q.P = 1 / q.T;
+        try {
+            CheckExceedanceProbability(q.P);
+        } catch (const EInvalidArgument& e) {
+            throw CliError("--period: '" + text + "' is too long: " + e.what());
+        }
+        o.Queries.push_back(q);
+    }
+    for (const auto& text : opts.List("xp")) {
+        Query q;
+        q.Xp = ParseDouble(text, "--xp");
+        const TCurveTypeRow& row = CurveTypeRow(o.Type);
+        if (row.LogValues && !(q.Xp > 0))
+            throw CliError("--xp: '" + text + "' is not positive: a " + row.ShortName +
+                           " curve takes only positive values");
+        o.Queries.push_back(q);
+    }
+    return o;
+}
+
+std::vector<LookupQuery> RunLookup(const LookupOptions& options) {
+    const Curve curve{options.Type, options.Curve.Ex, options.Curve.Cv, options.Curve.Cs_Cv};
+    std::vector<LookupQuery> answers = options.Queries;
+    const bool toXp = std::isnan(answers.front().Xp);
+    for (auto& q : answers) {
+        if (toXp)
+            DesignValueOf(curve, q);
+        else
+            Exceedance(curve, q);
+    }
+    return answers;
+}
+
+void PrintLookup(const LookupOptions& options, const std::vector<LookupQuery>& answers, std::ostream& out) {
+    if (options.Json)
+        PrintJson(answers, out);
+    else
+        PrintTable(answers, out);
+}
 
 int RunLookupCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -109,85 +181,24 @@ int RunLookupCommand(int argc, char** argv) {
             return kExitOk;
         }
     }
-
-    Curve curve{};
-    std::vector<Query> queries;
-    bool json = false;
+    LookupOptions options;
     try {
-        const ParsedOptions opts = ParseOptions(argc, argv, 1, kOptions);
-        curve.Type = ParseCurveType(opts.Required("type"));
-        curve.Ex = ParseDouble(opts.Required("ex"), "--ex");
-        curve.Cv = ParseDouble(opts.Required("cv"), "--cv");
-        // Every type whose shape Cs/Cv sets needs it given: a default of 0 would be a curve nobody asked for.
-        if (MatchLineUsesSkew(curve.Type) || opts.Has("cs-cv"))
-            curve.Cs_Cv = ParseDouble(opts.Required("cs-cv"), "--cs-cv");
-        json = opts.Has("json");
-        try {
-            CheckMatchLineParams(curve.Type, curve.Ex, curve.Cv, curve.Cs_Cv);
-        } catch (const EInvalidArgument& e) {
-            throw CliError(e.what());
-        }
-
-        const int kinds = int(opts.Has("p")) + int(opts.Has("xp")) + int(opts.Has("period"));
-        if (kinds != 1)
-            throw CliError("give exactly one of --p, --xp and --period");
-        for (const auto& text : opts.List("p")) {
-            Query q;
-            q.P = ParseDouble(text, "--p");
-            try {
-                CheckExceedanceProbability(q.P);
-            } catch (const EInvalidArgument& e) {
-                throw CliError("--p: " + std::string(e.what()));
-            }
-            q.T = 1 / q.P;
-            queries.push_back(q);
-        }
-        for (const auto& text : opts.List("period")) {
-            Query q;
-            q.T = ParseDouble(text, "--period");
-            // P = 1/T is an exceedance probability, below 1: a return period is longer than a year.
-            if (!(q.T > 1))
-                throw CliError("--period: '" + text +
-                               "' is not a return period: it must be longer than 1 year");
-            q.P = 1 / q.T;
-            try {
-                CheckExceedanceProbability(q.P);
-            } catch (const EInvalidArgument& e) {
-                throw CliError("--period: '" + text + "' is too long: " + e.what());
-            }
-            queries.push_back(q);
-        }
-        for (const auto& text : opts.List("xp")) {
-            Query q;
-            q.Xp = ParseDouble(text, "--xp");
-            const TCurveTypeRow& row = CurveTypeRow(curve.Type);
-            if (row.LogValues && !(q.Xp > 0))
-                throw CliError("--xp: '" + text + "' is not positive: a " + row.ShortName +
-                               " curve takes only positive values");
-            queries.push_back(q);
-        }
+        options = ParseLookupOptions(argc, argv);
     } catch (const CliError& e) {
         PrintError("lookup", e.what());
         return kExitUsage;
     }
-
-    const bool toXp = std::isnan(queries.front().Xp);
+    const std::vector<LookupQuery> answers = RunLookup(options);
+    const bool toXp = std::isnan(options.Queries.front().Xp);
     int failed = 0;
-    for (auto& q : queries) {
-        if (toXp)
-            DesignValueOf(curve, q);
-        else
-            Exceedance(curve, q);
+    for (const auto& q : answers) {
         if (q.Error) {
             ++failed;
             const std::string what = toXp ? "P=" + FormatGeneral(q.P, 10) : "Xp=" + FormatGeneral(q.Xp, 10);
             PrintError("lookup", what + ": " + *q.Error);
         }
     }
-    if (json)
-        PrintJson(queries);
-    else
-        PrintTable(queries);
+    PrintLookup(options, answers, std::cout);
     return failed ? kExitFailed : kExitOk;
 }
 

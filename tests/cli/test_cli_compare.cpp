@@ -1,18 +1,25 @@
 // The contract of `tarn-cli compare` and of the estimation options of `tarn-cli fit` and `freq`:
-// outputs, ordering, failing rows with their reason and exit statuses, run on the built program.
+// the ranking and the failing rows through the command's library (options, run, printing), outputs
+// and exit statuses on the built program.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "CliLibrary.h"
 #include "CliRun.h"
+#include "cli/Compare.h"
+#include "cli/MethodOptions.h"
 #include "statistics/MathLib.h"
 
 namespace {
 
+using tarn::testing_cli::Argv;
 using tarn::testing_cli::CliResult;
 using tarn::testing_cli::RunCli;
 using json = nlohmann::json;
@@ -33,13 +40,48 @@ json Json(const CliResult& r) {
     return json::parse(r.Out);
 }
 
-// Ranked by PPCC, largest first, with the rank numbers in order; a combination that cannot be fitted is
-// listed with its reason and the rest still run.
+// The command through its library: options, the ranked run, and the printed table.
+struct Compared {
+    tarn::cli::CompareOptions Options;
+    tarn::cli::CompareResult Result;
+};
+
+Compared Compare(const std::vector<std::string>& words) {
+    Argv args(words);
+    Compared c;
+    c.Options = tarn::cli::ParseCompareOptions(args.argc(), args.argv());
+    c.Result = tarn::cli::RunCompare(c.Options);
+    return c;
+}
+
+// Ranked by PPCC, largest first; a combination that cannot be fitted is listed with its reason and the
+// rest still run.
 TEST(CliCompare, RanksTheFitsAndListsAFailingRowWithItsReason) {
-    const CliResult r =
-        RunCli(Worked({"--types", "p3,gumbel", "--methods", "ml,lmoments,moments", "--json"}));
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    const json j = Json(r);
+    const Compared c = Compare(Worked({"--types", "p3,gumbel", "--methods", "ml,lmoments,moments"}));
+    EXPECT_EQ(c.Options.Rank, "ppcc");
+    const auto& fits = c.Result.Fits;
+    ASSERT_EQ(fits.size(), 5u);
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        const auto& f = fits[i];
+        ASSERT_TRUE(f.Fit.has_value());
+        EXPECT_GT(f.Design[2], f.Design[0]); // the 0.01 % flood above the 1 % flood
+        if (i > 0) {
+            EXPECT_GE(*tarn::cli::Measure(fits[i - 1].Fit->Fit, "ppcc"),
+                      *tarn::cli::Measure(f.Fit->Fit, "ppcc"));
+        }
+        EXPECT_FALSE(f.Type == tarn::mltP3 && f.Method == tarn::TFitMethod::MaximumLikelihood);
+    }
+    ASSERT_EQ(c.Result.Failed.size(), 1u);
+    EXPECT_EQ(c.Result.Failed[0].Type, tarn::mltP3);
+    EXPECT_EQ(c.Result.Failed[0].Method, tarn::TFitMethod::MaximumLikelihood);
+    EXPECT_NE(c.Result.Failed[0].Reason.find("the likelihood has no maximum"), std::string::npos);
+
+    // The JSON object numbers the ranks and carries every measure and the three design values.
+    tarn::cli::CompareOptions jsonOptions = c.Options;
+    jsonOptions.Json = true;
+    std::ostringstream text;
+    tarn::cli::PrintCompare(jsonOptions, c.Result, text);
+    const json j = json::parse(text.str());
     EXPECT_EQ(j["plotting"], "weibull");
     EXPECT_EQ(j["rank"], "ppcc");
     ASSERT_EQ(j["fits"].size(), 5u);
@@ -51,19 +93,14 @@ TEST(CliCompare, RanksTheFitsAndListsAFailingRowWithItsReason) {
         ASSERT_EQ(f["design"].size(), 3u);
         EXPECT_EQ(f["design"][0]["P"], 0.01);
         EXPECT_EQ(f["design"][2]["P"], 0.0001);
-        EXPECT_GT(f["design"][2]["Xp"].get<double>(), f["design"][0]["Xp"].get<double>());
-        if (i > 0) {
-            EXPECT_GE(j["fits"][i - 1]["gof"]["ppcc"].get<double>(), f["gof"]["ppcc"].get<double>());
-        }
-        EXPECT_FALSE(f["type"] == "mltP3" && f["method"] == "ml");
+        EXPECT_EQ(f["design"][0]["Xp"].get<double>(), fits[i].Design[0]);
     }
     ASSERT_EQ(j["failed"].size(), 1u);
     EXPECT_EQ(j["failed"][0]["type"], "mltP3");
     EXPECT_EQ(j["failed"][0]["method"], "ml");
-    EXPECT_NE(j["failed"][0]["reason"].get<std::string>().find("the likelihood has no maximum"),
-              std::string::npos);
 
-    // The table says the same: a header, a row per fit, the failing row under "not fitted" with its reason.
+    // The program prints the same as a table: a header, a row per fit, the failing row under "not
+    // fitted" with its reason.
     const CliResult t = RunCli(Worked({"--types", "p3,gumbel", "--methods", "ml,lmoments,moments"}));
     ASSERT_EQ(t.Status, 0) << t.Err;
     const auto lines = t.OutLines();
@@ -78,28 +115,27 @@ TEST(CliCompare, RanksTheFitsAndListsAFailingRowWithItsReason) {
 TEST(CliCompare, RankByACriterionSmallestFirst) {
     for (const char* rank : {"aic", "bic", "ols", "ad"}) {
         SCOPED_TRACE(rank);
-        const CliResult r = RunCli(Worked(
-            {"--types", "gumbel,normal,lognormal", "--methods", "lmoments,ml", "--rank", rank, "--json"}));
-        ASSERT_EQ(r.Status, 0) << r.Err;
-        const json j = Json(r);
-        EXPECT_EQ(j["rank"], rank);
+        const Compared c = Compare(
+            Worked({"--types", "gumbel,normal,lognormal", "--methods", "lmoments,ml", "--rank", rank}));
+        EXPECT_EQ(c.Options.Rank, rank);
+        EXPECT_EQ(c.Result.Fits.size(), 6u);
         bool missing = false; // rows without the measure come last
-        for (std::size_t i = 0; i < j["fits"].size(); ++i) {
-            const json& m = j["fits"][i]["gof"][rank];
-            if (m.is_null()) {
+        std::optional<double> last;
+        for (const auto& f : c.Result.Fits) {
+            const std::optional<double> m = tarn::cli::Measure(f.Fit->Fit, rank);
+            if (!m) {
                 missing = true;
                 continue;
             }
             EXPECT_FALSE(missing) << "a row with " << rank << " after one without";
-            if (i > 0 && !j["fits"][i - 1]["gof"][rank].is_null()) {
-                EXPECT_LE(j["fits"][i - 1]["gof"][rank].get<double>(), m.get<double>());
+            if (last) {
+                EXPECT_LE(*last, *m);
             }
+            last = m;
         }
     }
 }
 
-// By default every type of the type enumeration and every method: each combination is either a row
-// or a failure, once. A seed makes the optimiser's rows repeatable, and they are the fit command's.
 TEST(CliCompare, DefaultsCoverEveryTypeAndMethodAndTheOptimiserRowIsTheFit) {
     const CliResult r =
         RunCli({"compare", Example("annual-peaks.csv"), "--survey", "150:1", "--seed", "4", "--json"});

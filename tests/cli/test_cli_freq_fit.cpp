@@ -1,5 +1,5 @@
-// The contract of `tarn-cli freq` and `tarn-cli fit`: outputs, errors and exit statuses, run on the
-// built program.
+// The contract of `tarn-cli freq` and `tarn-cli fit`: the input forms through freq's library, outputs,
+// errors and exit statuses on the built program.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliLibrary.h"
 #include "CliRun.h"
+#include "cli/Freq.h"
 
 namespace {
 
@@ -115,6 +117,18 @@ TEST(CliFreqFit, NegativeSkewByMomentsAndTheWeightFunctionFloor) {
     EXPECT_EQ(nlohmann::json::parse(worked.out)["skew_floored"], false);
 }
 
+// The input forms through the command's library: its options read the file and the survey groups, the
+// run gives the points and statistics.
+tarn::cli::FreqResult Freq(const std::string& line) {
+    std::vector<std::string> words = {"freq"};
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    tarn::testing_cli::Argv args(words);
+    tarn::cli::FreqOptions options = tarn::cli::ParseFreqOptions(args.argc(), args.argv());
+    return tarn::cli::RunFreq(options);
+}
+
 TEST(CliFreq, InputForms) {
     struct Case {
         const char* name;
@@ -135,21 +149,21 @@ TEST(CliFreq, InputForms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliRun r = Cli("freq " + c.file + " " + c.args + " --json");
-        ASSERT_EQ(r.status, 0) << r.err;
-        const auto j = nlohmann::json::parse(r.out);
-        EXPECT_EQ(j["points"].size(), static_cast<std::size_t>(c.values));
-        EXPECT_EQ(j["points"][0]["label"], c.firstLabel);
+        const tarn::cli::FreqResult r = Freq(c.file + " " + c.args);
+        const auto& points = r.Frequencies.Points;
+        ASSERT_EQ(points.size(), static_cast<std::size_t>(c.values));
+        EXPECT_EQ(points[0].Label, c.firstLabel);
         if (c.Cs >= 0) {
-            EXPECT_EQ(j["Cs"].get<double>(), c.Cs);
+            EXPECT_EQ(r.Frequencies.Cs, c.Cs);
         }
     }
-    const CliRun r = Cli("freq " + TempFile("q.csv", "a,100\nb,50\nc,20\nd,10\ne,5\n") +
-                         " --survey 100:1 --survey 40:1 --json");
-    const auto j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["points"][0]["group"], 1);
-    EXPECT_EQ(j["points"][1]["group"], 2);
-    EXPECT_EQ(j["points"][2]["group"], 0);
+    const auto& points =
+        Freq(TempFile("q.csv", "a,100\nb,50\nc,20\nd,10\ne,5\n") + " --survey 100:1 --survey 40:1")
+            .Frequencies.Points;
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(points[0].Group, 1);
+    EXPECT_EQ(points[1].Group, 2);
+    EXPECT_EQ(points[2].Group, 0);
 }
 
 TEST(CliFit, FitsTheWorkedExampleReproduciblyWithASeed) {

@@ -1,5 +1,8 @@
-// tarn-cli lookup, run as a program: its output, its exit statuses and its error lines.
+// tarn-cli lookup: its answers and table through the command's library, its output, exit statuses
+// and error lines as a program.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -7,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "CliLibrary.h"
 #include "cli/CliRun.h"
+#include "cli/Lookup.h"
 #include "statistics/MathLib.h"
 
 using namespace tarn;
+using tarn::testing_cli::Argv;
 using tarn::testing_cli::CliResult;
 using tarn::testing_cli::RunCli;
 
@@ -55,15 +61,23 @@ TEST(CliLookup, DesignValueTableForEveryTypeName) {
         {"gumbel", {"3467.7557", "2568.3342", "1652.2755", "917.8579", "179.6049"}},
         {"mltGumbel", {"3467.7557", "2568.3342", "1652.2755", "917.8579", "179.6049"}},
     };
+    // Through the command's library: its options, the answers and the printed table.
     for (const auto& c : cases) {
-        const CliResult r = RunCli(Curve(c.Type, {"--p", "0.001", "0.01", "0.1", "0.5", "0.99"}));
-        ASSERT_EQ(r.Status, 0) << c.Type << ": " << r.Err;
-        const auto lines = r.OutLines();
-        ASSERT_EQ(lines.size(), 6u) << c.Type << "\n" << r.Out;
+        Argv args(Curve(c.Type, {"--p", "0.001", "0.01", "0.1", "0.5", "0.99"}));
+        const tarn::cli::LookupOptions options = tarn::cli::ParseLookupOptions(args.argc(), args.argv());
+        const auto answers = tarn::cli::RunLookup(options);
+        ASSERT_EQ(answers.size(), 5u);
+        std::ostringstream out;
+        tarn::cli::PrintLookup(options, answers, out);
+        const auto lines = CliResult::Lines(out.str());
+        ASSERT_EQ(lines.size(), 6u) << c.Type << "\n" << out.str();
         for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_FALSE(answers[i].Error.has_value());
+            EXPECT_EQ(tarn::cli::FormatFixed(answers[i].Xp, 4), c.Expected[i]) << c.Type << " row " << i;
             EXPECT_EQ(lines[i + 1].substr(lines[i + 1].find_last_of(' ') + 1), c.Expected[i])
                 << c.Type << " row " << i;
-            EXPECT_EQ(lines[i + 1].size(), lines[0].size()) << c.Type << ": columns not aligned\n" << r.Out;
+            EXPECT_EQ(lines[i + 1].size(), lines[0].size()) << c.Type << ": columns not aligned\n"
+                                                            << out.str();
         }
     }
 }
