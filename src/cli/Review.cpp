@@ -34,30 +34,62 @@ constexpr std::string_view kUsage =
 constexpr OptionSpec kOptions[] = {
     {"alpha", OptionKind::Single}, {"prewhiten", OptionKind::Flag}, {"json", OptionKind::Flag}};
 
-void PrintBlocks(const TSeriesReview& review) {
-    std::printf("series          %d values", review.Values);
+void PrintBlocks(const TSeriesReview& review, std::ostream& out) {
+    out << Format("series          %d values", review.Values);
     if (review.Years)
-        std::printf(", %d-%d", review.FirstYear, review.LastYear);
+        out << Format(", %d-%d", review.FirstYear, review.LastYear);
     if (review.LeftOut > 0)
-        std::printf(" (%d surveyed flood(s) outside the record left out)", review.LeftOut);
-    std::printf("\nalpha           %s\n", FormatGeneral(review.Alpha, 6).c_str());
+        out << Format(" (%d surveyed flood(s) outside the record left out)", review.LeftOut);
+    out << Format("\nalpha           %s\n", FormatGeneral(review.Alpha, 6).c_str());
     for (const auto& t : review.Tests) {
-        std::printf("\n%s\n", t.Name.c_str());
+        out << Format("\n%s\n", t.Name.c_str());
         if (!t.Ran) {
-            std::printf("  not run         %s\n", t.Reason.c_str());
+            out << Format("  not run         %s\n", t.Reason.c_str());
             continue;
         }
         for (const auto& v : t.Values)
-            std::printf("  %-15s %s\n", v.Name.c_str(), ReviewValueText(v).c_str());
+            out << Format("  %-15s %s\n", v.Name.c_str(), ReviewValueText(v).c_str());
         if (t.P)
-            std::printf("  %-15s %s (%s)\n", "p", FormatGeneral(*t.P, 4).c_str(), t.Method.c_str());
+            out << Format("  %-15s %s (%s)\n", "p", FormatGeneral(*t.P, 4).c_str(), t.Method.c_str());
         else
-            std::printf("  %-15s %s\n", "method", t.Method.c_str());
-        std::printf("  %-15s %s\n", "verdict", t.Verdict.c_str());
+            out << Format("  %-15s %s\n", "method", t.Method.c_str());
+        out << Format("  %-15s %s\n", "verdict", t.Verdict.c_str());
     }
 }
 
 } // namespace
+
+ReviewCommandOptions ParseReviewOptions(int argc, char** argv) {
+    ReviewCommandOptions o;
+    const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, o.Input);
+    if (opts.Has("alpha")) {
+        o.Review.Alpha = ParseDouble(opts.Required("alpha"), "--alpha");
+        if (!(o.Review.Alpha > 0 && o.Review.Alpha < 1))
+            throw CliError("--alpha " + opts.Required("alpha") +
+                           ": the level must lie strictly between 0 and 1");
+    }
+    o.Review.Prewhiten = opts.Has("prewhiten");
+    o.Json = opts.Has("json");
+    return o;
+}
+
+TSeriesReview RunReview(ReviewCommandOptions& options) {
+    ReadSeries(options.Input);
+    // The surveyed groups are checked as freq and fit check them; statistics that do not exist (too few
+    // values, all equal) are the review's to report, test by test.
+    try {
+        ComputeFrequencies(options.Input, mltNormal);
+    } catch (const EMathError&) {
+    }
+    return ReviewSeries(options.Input.Series, options.Review);
+}
+
+void PrintReview(const ReviewCommandOptions& options, const TSeriesReview& review, std::ostream& out) {
+    if (options.Json)
+        out << JsonText(ReviewJson(review));
+    else
+        PrintBlocks(review, out);
+}
 
 int RunReviewCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -65,36 +97,16 @@ int RunReviewCommand(int argc, char** argv) {
             std::cout << kUsage;
             return kExitOk;
         }
-    SeriesInput input;
-    TReviewOptions options;
-    bool json = false;
+    ReviewCommandOptions options;
     TSeriesReview review;
     try {
-        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("alpha")) {
-            options.Alpha = ParseDouble(opts.Required("alpha"), "--alpha");
-            if (!(options.Alpha > 0 && options.Alpha < 1))
-                throw CliError("--alpha " + opts.Required("alpha") +
-                               ": the level must lie strictly between 0 and 1");
-        }
-        options.Prewhiten = opts.Has("prewhiten");
-        json = opts.Has("json");
-        ReadSeries(input);
-        // The surveyed groups are checked as freq and fit check them; statistics that do not exist
-        // (too few values, all equal) are the review's to report, test by test.
-        try {
-            ComputeFrequencies(input, mltNormal);
-        } catch (const EMathError&) {
-        }
-        review = ReviewSeries(input.Series, options);
+        options = ParseReviewOptions(argc, argv);
+        review = RunReview(options);
     } catch (const CliError& e) {
         PrintError("review", e.what());
         return kExitUsage;
     }
-    if (json)
-        std::cout << JsonText(ReviewJson(review));
-    else
-        PrintBlocks(review);
+    PrintReview(options, review, std::cout);
     for (const auto& t : review.Tests)
         if (!t.Ran)
             PrintError("review", t.Name + " could not run: " + t.Reason);

@@ -1,14 +1,18 @@
-// tarn-cli review and batch --review: the blocks and their exit statuses, labels that are not years,
-// bad arguments, and the batch's review being the review command's for each station.
+// tarn-cli review and batch --review: the blocks through the command's library and their exit statuses,
+// labels that are not years, bad arguments, and the batch's review being the review command's for each
+// station.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliLibrary.h"
 #include "CliRun.h"
+#include "cli/ReviewOutput.h"
 
 namespace tarn::testing_cli {
 namespace {
@@ -30,18 +34,35 @@ std::string WriteStepSeries(const std::string& path, bool yearLabels = true) {
     return path;
 }
 
-TEST(CliReview, TheExampleGetsOneBlockPerTestAndExitsZero) {
-    const CliResult r = RunCli({"review", kExample, "--survey", "150:1"});
-    EXPECT_EQ(r.Status, 0) << r.Err;
+// Through the command's library: the options, the review and its printed blocks.
+std::string ReviewText(std::vector<std::string> words, TSeriesReview* review = nullptr) {
+    Argv args(std::move(words));
+    cli::ReviewCommandOptions options = cli::ParseReviewOptions(args.argc(), args.argv());
+    const TSeriesReview r = cli::RunReview(options);
+    if (review)
+        *review = r;
+    std::ostringstream out;
+    cli::PrintReview(options, r, out);
+    return out.str();
+}
+
+TEST(CliReview, TheExampleGetsOneBlockPerTestAndEveryTestRuns) {
+    TSeriesReview review;
+    const std::string text = ReviewText({"review", kExample, "--survey", "150:1"}, &review);
+    EXPECT_TRUE(review.AllRan());
     for (const char* heading :
          {"Mann-Kendall trend", "Sen's slope", "Spearman's rho against time", "Pettitt change point",
           "Lag-1 autocorrelation", "Runs about the median", "Multiple Grubbs-Beck, low outliers",
           "Multiple Grubbs-Beck, high outliers", "Grubbs-Beck (Bulletin 17B)"})
-        EXPECT_NE(r.Out.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
-    EXPECT_NE(r.Out.find("50 values, 1971-2020"), std::string::npos) << r.Out;
-    EXPECT_EQ(r.Out.find("pre-whitened"), std::string::npos);
-    const CliResult pw = RunCli({"review", kExample, "--prewhiten"});
-    EXPECT_NE(pw.Out.find("\nMann-Kendall trend, pre-whitened\n"), std::string::npos);
+        EXPECT_NE(text.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+    EXPECT_NE(text.find("50 values, 1971-2020"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pre-whitened"), std::string::npos);
+    EXPECT_NE(ReviewText({"review", kExample, "--prewhiten"}).find("\nMann-Kendall trend, pre-whitened\n"),
+              std::string::npos);
+    // The program prints the same and exits 0.
+    const CliResult r = RunCli({"review", kExample, "--survey", "150:1"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, text);
 }
 
 TEST(CliReview, JsonCarriesTheFindingsOfASeriesWithAChangeAndLowFloods) {
