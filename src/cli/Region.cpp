@@ -19,6 +19,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/Region.h"
 #include "cli/SeriesInput.h"
 #include "document/CsvReader.h"
 #include "regional/Region.h"
@@ -233,104 +234,91 @@ nlohmann::ordered_json BoundsJson(const TQuantileBounds& b, double P) {
 
 } // namespace
 
-int RunRegionCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
-    std::vector<TRegionSite> sites;
-    TSimulationOptions sim;
-    sim.Sims = 1000;
-    std::optional<TRegionalDist> dist;
-    double level = 0.9, rho = 0;
-    bool json = false;
-    std::string inputPath;
-    try {
-        int first = 1;
-        if (argc > 1 && !std::string_view(argv[1]).starts_with("--"))
-            inputPath = argv[first++];
-        const ParsedOptions opts = ParseOptions(argc, argv, first, kOptions);
-        if (inputPath.empty())
-            throw CliError("missing INPUT (a station,label,value CSV file, a folder of CSV files or a table "
-                           "name,n,mean,t,t3,t4[,t5])");
-        if (opts.Has("dist")) {
-            dist = RegionalDistFromName(opts.Required("dist"));
-            if (!dist)
-                throw CliError("--dist " + Quoted(opts.Required("dist")) +
-                               ": expected GLO, GEV, GNO, PE3 or GPA");
-        }
-        if (opts.Has("sims")) {
-            sim.Sims = ParseInt(opts.Required("sims"), "--sims");
-            if (sim.Sims < 10 || sim.Sims > 100000)
-                throw CliError("--sims must lie between 10 and 100000");
-        }
-        if (opts.Has("seed")) {
-            const std::string& s = opts.Required("seed");
-            const auto r = std::from_chars(s.data(), s.data() + s.size(), sim.Seed);
-            if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-                throw CliError("--seed " + Quoted(s) + ": expected a whole number from 0 to 2^64 - 1");
-        }
-        if (opts.Has("threads")) {
-            sim.Threads = ParseInt(opts.Required("threads"), "--threads");
-            if (sim.Threads < 1 || sim.Threads > 1024)
-                throw CliError("--threads must lie between 1 and 1024");
-        }
-        if (opts.Has("level")) {
-            level = ParseDouble(opts.Required("level"), "--level");
-            if (!(level >= 0.5 && level < 1))
-                throw CliError("--level must lie in [0.5, 1), e.g. 0.9");
-        }
-        if (opts.Has("correlation")) {
-            rho = ParseDouble(opts.Required("correlation"), "--correlation");
-            if (!(rho >= 0 && rho < 1))
-                throw CliError("--correlation must lie in [0, 1)");
-        }
-        json = opts.Has("json");
-        sites = ReadSites(inputPath);
-        if (opts.Has("sites")) {
-            std::vector<TRegionSite> chosen;
-            for (const auto& name : Fields(opts.Required("sites"))) {
-                const auto it =
-                    std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.Name == name; });
-                if (it == sites.end())
-                    throw CliError("--sites: station " + Quoted(name) + " is not in the input");
-                if (std::any_of(chosen.begin(), chosen.end(), [&](const auto& s) { return s.Name == name; }))
-                    throw CliError("--sites: station " + Quoted(name) + " twice");
-                chosen.push_back(*it);
-            }
-            sites = std::move(chosen);
-        }
-    } catch (const CliError& e) {
-        PrintError("region", e.what());
-        return kExitUsage;
-    } catch (const std::exception& e) {
-        PrintError("region", e.what());
-        return kExitUsage;
+RegionOptions ParseRegionOptions(int argc, char** argv) {
+    RegionOptions o;
+    o.Sim.Sims = 1000;
+    int first = 1;
+    if (argc > 1 && !std::string_view(argv[1]).starts_with("--"))
+        o.Input = argv[first++];
+    const ParsedOptions opts = ParseOptions(argc, argv, first, kOptions);
+    if (o.Input.empty())
+        throw CliError("missing INPUT (a station,label,value CSV file, a folder of CSV files or a table "
+                       "name,n,mean,t,t3,t4[,t5])");
+    if (opts.Has("dist")) {
+        o.Dist = RegionalDistFromName(opts.Required("dist"));
+        if (!o.Dist)
+            throw CliError("--dist " + Quoted(opts.Required("dist")) +
+                           ": expected GLO, GEV, GNO, PE3 or GPA");
     }
+    if (opts.Has("sims")) {
+        o.Sim.Sims = ParseInt(opts.Required("sims"), "--sims");
+        if (o.Sim.Sims < 10 || o.Sim.Sims > 100000)
+            throw CliError("--sims must lie between 10 and 100000");
+    }
+    if (opts.Has("seed")) {
+        const std::string& s = opts.Required("seed");
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), o.Sim.Seed);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+            throw CliError("--seed " + Quoted(s) + ": expected a whole number from 0 to 2^64 - 1");
+    }
+    if (opts.Has("threads")) {
+        o.Sim.Threads = ParseInt(opts.Required("threads"), "--threads");
+        if (o.Sim.Threads < 1 || o.Sim.Threads > 1024)
+            throw CliError("--threads must lie between 1 and 1024");
+    }
+    if (opts.Has("level")) {
+        o.Level = ParseDouble(opts.Required("level"), "--level");
+        if (!(o.Level >= 0.5 && o.Level < 1))
+            throw CliError("--level must lie in [0.5, 1), e.g. 0.9");
+    }
+    if (opts.Has("correlation")) {
+        o.Correlation = ParseDouble(opts.Required("correlation"), "--correlation");
+        if (!(o.Correlation >= 0 && o.Correlation < 1))
+            throw CliError("--correlation must lie in [0, 1)");
+    }
+    o.Json = opts.Has("json");
+    if (opts.Has("sites"))
+        o.Sites = opts.Required("sites");
+    return o;
+}
 
-    TRegionTests tests;
-    TGrowthResult growth;
-    std::vector<std::string> problems;
-    try {
-        tests = TestRegion(sites, sim);
-        if (!dist) {
-            const TCandidateFit* best = nullptr;
-            for (const auto& c : tests.Candidates)
-                if (c.Failure.empty() && (!best || std::fabs(c.Z) < std::fabs(best->Z)))
-                    best = &c;
-            if (!best)
-                throw ERegionError("no candidate distribution has the regional L-skewness");
-            dist = best->Dist;
+std::vector<TRegionSite> ReadRegionSites(const RegionOptions& options) {
+    std::vector<TRegionSite> sites = ReadSites(options.Input);
+    if (options.Sites) {
+        std::vector<TRegionSite> chosen;
+        for (const auto& name : Fields(*options.Sites)) {
+            const auto it =
+                std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.Name == name; });
+            if (it == sites.end())
+                throw CliError("--sites: station " + Quoted(name) + " is not in the input");
+            if (std::any_of(chosen.begin(), chosen.end(), [&](const auto& s) { return s.Name == name; }))
+                throw CliError("--sites: station " + Quoted(name) + " twice");
+            chosen.push_back(*it);
         }
-        growth = GrowthCurve(sites, *dist, level, rho, sim);
-    } catch (const ERegionError& e) {
-        PrintError("region", e.what());
-        return kExitUsage;
-    } catch (const EMathError& e) {
-        PrintError("region", e.what());
-        return kExitUsage;
+        sites = std::move(chosen);
     }
+    return sites;
+}
+
+RegionRun RunRegion(const RegionOptions& options, std::vector<TRegionSite> sites) {
+    RegionRun out;
+    out.Sites = std::move(sites);
+    const std::vector<TRegionSite>& regionSites = out.Sites;
+    TRegionTests& tests = out.Tests;
+    TGrowthResult& growth = out.Growth;
+    std::vector<std::string>& problems = out.Problems;
+    std::optional<TRegionalDist> dist = options.Dist;
+    tests = TestRegion(regionSites, options.Sim);
+    if (!dist) {
+        const TCandidateFit* best = nullptr;
+        for (const auto& c : tests.Candidates)
+            if (c.Failure.empty() && (!best || std::fabs(c.Z) < std::fabs(best->Z)))
+                best = &c;
+        if (!best)
+            throw ERegionError("no candidate distribution has the regional L-skewness");
+        dist = best->Dist;
+    }
+    growth = GrowthCurve(regionSites, *dist, options.Level, options.Correlation, options.Sim);
     if (tests.H[0] >= 2)
         problems.push_back("the region is definitely heterogeneous (H1 = " + FormatFixed(tests.H[0], 2) +
                            "): its growth curve does not describe its sites; subdivide it");
@@ -339,19 +327,23 @@ int RunRegionCommand(int argc, char** argv) {
             problems.push_back(RegionalDistName(*dist) + " does not fit the region (Z = " +
                                (c.Failure.empty() ? FormatFixed(c.Z, 2) : c.Failure) +
                                ", acceptable only within +-1.64)");
+    return out;
+}
+
+void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostream& out) {
     std::vector<std::string> flagged;
-    for (std::size_t i = 0; i < sites.size(); ++i)
-        if (tests.D[i] > tests.DCritical)
-            flagged.push_back(Escaped(sites[i].Name));
+    for (std::size_t i = 0; i < run.Sites.size(); ++i)
+        if (run.Tests.D[i] > run.Tests.DCritical)
+            flagged.push_back(Escaped(run.Sites[i].Name));
 
     long years = 0;
-    for (const auto& s : sites)
+    for (const auto& s : run.Sites)
         years += s.N;
-    if (json) {
+    if (options.Json) {
         nlohmann::ordered_json j;
         j["sites"] = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < sites.size(); ++i) {
-            const auto& s = sites[i];
+        for (std::size_t i = 0; i < run.Sites.size(); ++i) {
+            const auto& s = run.Sites[i];
             nlohmann::ordered_json o;
             o["name"] = s.Name;
             o["n"] = s.N;
@@ -360,34 +352,34 @@ int RunRegionCommand(int argc, char** argv) {
             o["t3"] = s.T3;
             o["t4"] = s.T4;
             o["t5"] = s.HasT5 ? JsonNumber(s.T5) : nlohmann::ordered_json();
-            o["D"] = tests.D[i];
-            o["discordant"] = tests.D[i] > tests.DCritical;
+            o["D"] = run.Tests.D[i];
+            o["discordant"] = run.Tests.D[i] > run.Tests.DCritical;
             j["sites"].push_back(o);
         }
-        j["D_critical"] = tests.DCritical;
+        j["D_critical"] = run.Tests.DCritical;
         j["average"] = {
-            {"t", tests.Average.T},
-            {"t3", tests.Average.T3},
-            {"t4", tests.Average.T4},
-            {"t5", tests.Average.HasT5 ? JsonNumber(tests.Average.T5) : nlohmann::ordered_json()}};
-        j["simulations"] = sim.Sims;
-        j["seed"] = sim.Seed;
-        j["kappa"] = {{"xi", tests.Kappa.Xi},
-                      {"alpha", tests.Kappa.Alpha},
-                      {"k", tests.Kappa.K},
-                      {"h", tests.Kappa.H},
-                      {"fallback", tests.KappaFallback}};
+            {"t", run.Tests.Average.T},
+            {"t3", run.Tests.Average.T3},
+            {"t4", run.Tests.Average.T4},
+            {"t5", run.Tests.Average.HasT5 ? JsonNumber(run.Tests.Average.T5) : nlohmann::ordered_json()}};
+        j["simulations"] = options.Sim.Sims;
+        j["seed"] = options.Sim.Seed;
+        j["kappa"] = {{"xi", run.Tests.Kappa.Xi},
+                      {"alpha", run.Tests.Kappa.Alpha},
+                      {"k", run.Tests.Kappa.K},
+                      {"h", run.Tests.Kappa.H},
+                      {"fallback", run.Tests.KappaFallback}};
         j["heterogeneity"] = nlohmann::ordered_json::array();
         for (int k = 0; k < 3; ++k)
-            j["heterogeneity"].push_back({{"V", tests.VObs[k]},
-                                          {"mean", tests.VMean[k]},
-                                          {"sd", tests.VSd[k]},
-                                          {"H", tests.H[k]},
-                                          {"verdict", HeterogeneityVerdict(tests.H[k])}});
-        j["t4_bias"] = tests.B4;
-        j["t4_sd"] = tests.Sigma4;
+            j["heterogeneity"].push_back({{"V", run.Tests.VObs[k]},
+                                          {"mean", run.Tests.VMean[k]},
+                                          {"sd", run.Tests.VSd[k]},
+                                          {"H", run.Tests.H[k]},
+                                          {"verdict", HeterogeneityVerdict(run.Tests.H[k])}});
+        j["t4_bias"] = run.Tests.B4;
+        j["t4_sd"] = run.Tests.Sigma4;
         j["candidates"] = nlohmann::ordered_json::array();
-        for (const auto& c : tests.Candidates) {
+        for (const auto& c : run.Tests.Candidates) {
             nlohmann::ordered_json o;
             o["dist"] = RegionalDistName(c.Dist);
             if (c.Failure.empty()) {
@@ -400,75 +392,77 @@ int RunRegionCommand(int argc, char** argv) {
             j["candidates"].push_back(o);
         }
         nlohmann::ordered_json g;
-        g["dist"] = RegionalDistName(growth.Dist);
-        g["location"] = growth.Location;
-        g["scale"] = growth.Scale;
-        g["shape"] = growth.Shape;
-        g["level"] = growth.Level;
-        g["correlation"] = growth.Correlation;
+        g["dist"] = RegionalDistName(run.Growth.Dist);
+        g["location"] = run.Growth.Location;
+        g["scale"] = run.Growth.Scale;
+        g["shape"] = run.Growth.Shape;
+        g["level"] = run.Growth.Level;
+        g["correlation"] = run.Growth.Correlation;
         g["quantiles"] = nlohmann::ordered_json::array();
         for (std::size_t f = 0; f < RegionalFrequencies.size(); ++f)
-            g["quantiles"].push_back(BoundsJson(growth.Growth[f], RegionalFrequencies[f]));
+            g["quantiles"].push_back(BoundsJson(run.Growth.Growth[f], RegionalFrequencies[f]));
         j["growth_curve"] = g;
         j["site_quantiles"] = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < sites.size(); ++i) {
+        for (std::size_t i = 0; i < run.Sites.size(); ++i) {
             nlohmann::ordered_json o;
-            o["name"] = sites[i].Name;
+            o["name"] = run.Sites[i].Name;
             o["quantiles"] = nlohmann::ordered_json::array();
             for (std::size_t f = 0; f < RegionalFrequencies.size(); ++f)
-                o["quantiles"].push_back(BoundsJson(growth.Sites[i][f], RegionalFrequencies[f]));
+                o["quantiles"].push_back(BoundsJson(run.Growth.Sites[i][f], RegionalFrequencies[f]));
             j["site_quantiles"].push_back(o);
         }
-        j["warnings"] = tests.Warnings;
-        j["problems"] = problems;
-        std::cout << JsonText(j);
+        j["warnings"] = run.Tests.Warnings;
+        j["problems"] = run.Problems;
+        out << JsonText(j);
     } else {
         std::ostringstream o;
-        o << "Region: " << sites.size() << " sites, " << years << " station-years\n\n";
+        o << "Region: " << run.Sites.size() << " sites, " << years << " station-years\n\n";
         std::size_t w = 6;
-        for (const auto& s : sites)
+        for (const auto& s : run.Sites)
             w = std::max(w, Escaped(s.Name).size());
         o << Pad("site", w, true) << "      n        mean       t      t3      t4      t5       D\n";
-        for (std::size_t i = 0; i < sites.size(); ++i) {
-            const auto& s = sites[i];
+        for (std::size_t i = 0; i < run.Sites.size(); ++i) {
+            const auto& s = run.Sites[i];
             o << Pad(Escaped(s.Name), w, true) << Pad(std::to_string(s.N), 7) << Pad(F(s.Mean, 3), 12)
               << Pad(F(s.T, 4), 8) << Pad(F(s.T3, 4), 8) << Pad(F(s.T4, 4), 8)
-              << Pad(s.HasT5 ? F(s.T5, 4) : "-", 8) << Pad(F(tests.D[i], 2), 8)
-              << (tests.D[i] > tests.DCritical ? "  discordant" : "") << "\n";
+              << Pad(s.HasT5 ? F(s.T5, 4) : "-", 8) << Pad(F(run.Tests.D[i], 2), 8)
+              << (run.Tests.D[i] > run.Tests.DCritical ? "  discordant" : "") << "\n";
         }
-        o << "\nDiscordancy: critical value " << FormatFixed(tests.DCritical, 3) << " for " << sites.size()
-          << " sites; discordant: " << (flagged.empty() ? "none" : Joined(flagged)) << "\n";
-        o << "Regional average (weighted by record length): t " << F(tests.Average.T, 4) << ", t3 "
-          << F(tests.Average.T3, 4) << ", t4 " << F(tests.Average.T4, 4);
-        if (tests.Average.HasT5)
-            o << ", t5 " << F(tests.Average.T5, 4);
-        o << "\n\nHeterogeneity (" << sim.Sims << " regions simulated from the "
-          << (tests.KappaFallback ? "generalised logistic" : "kappa") << " distribution xi "
-          << F(tests.Kappa.Xi, 4) << ", alpha " << F(tests.Kappa.Alpha, 4) << ", k " << F(tests.Kappa.K, 4)
-          << ", h " << F(tests.Kappa.H, 4) << "; seed " << sim.Seed << "):\n";
+        o << "\nDiscordancy: critical value " << FormatFixed(run.Tests.DCritical, 3) << " for "
+          << run.Sites.size() << " sites; discordant: " << (flagged.empty() ? "none" : Joined(flagged))
+          << "\n";
+        o << "Regional average (weighted by record length): t " << F(run.Tests.Average.T, 4) << ", t3 "
+          << F(run.Tests.Average.T3, 4) << ", t4 " << F(run.Tests.Average.T4, 4);
+        if (run.Tests.Average.HasT5)
+            o << ", t5 " << F(run.Tests.Average.T5, 4);
+        o << "\n\nHeterogeneity (" << options.Sim.Sims << " regions simulated from the "
+          << (run.Tests.KappaFallback ? "generalised logistic" : "kappa") << " distribution xi "
+          << F(run.Tests.Kappa.Xi, 4) << ", alpha " << F(run.Tests.Kappa.Alpha, 4) << ", k "
+          << F(run.Tests.Kappa.K, 4) << ", h " << F(run.Tests.Kappa.H, 4) << "; seed " << options.Sim.Seed
+          << "):\n";
         const char* what[] = {"L-CV", "L-CV and L-skewness", "L-skewness and L-kurtosis"};
         for (int k = 0; k < 3; ++k)
-            o << "  H" << k + 1 << Pad(F(tests.H[k], 2), 8) << "  "
-              << Pad(HeterogeneityVerdict(tests.H[k]), 26, true) << "(" << what[k] << ")\n";
-        o << "\nGoodness of fit (acceptable when |Z| <= 1.64; t4 bias " << F(tests.B4, 4) << ", sd "
-          << F(tests.Sigma4, 4) << "):\n";
-        for (const auto& c : tests.Candidates) {
+            o << "  H" << k + 1 << Pad(F(run.Tests.H[k], 2), 8) << "  "
+              << Pad(HeterogeneityVerdict(run.Tests.H[k]), 26, true) << "(" << what[k] << ")\n";
+        o << "\nGoodness of fit (acceptable when |Z| <= 1.64; t4 bias " << F(run.Tests.B4, 4) << ", sd "
+          << F(run.Tests.Sigma4, 4) << "):\n";
+        for (const auto& c : run.Tests.Candidates) {
             o << "  " << RegionalDistName(c.Dist);
             if (c.Failure.empty())
                 o << "  t4 " << F(c.T4, 4) << "  Z " << Pad(F(c.Z, 2), 6)
                   << (c.Acceptable ? "  acceptable" : "");
             else
                 o << "  " << c.Failure;
-            o << (c.Dist == growth.Dist ? "  <- growth curve" : "") << "\n";
+            o << (c.Dist == run.Growth.Dist ? "  <- growth curve" : "") << "\n";
         }
-        o << "\nGrowth curve " << RegionalDistName(growth.Dist) << " (index 1): location "
-          << F(growth.Location, 4) << ", scale " << F(growth.Scale, 4) << ", shape " << F(growth.Shape, 4)
-          << "\n";
-        o << FormatGeneral(growth.Level * 100, 4) << " % error bounds from " << sim.Sims
-          << " simulated regions, intersite correlation " << FormatGeneral(rho, 4) << "\n";
+        o << "\nGrowth curve " << RegionalDistName(run.Growth.Dist) << " (index 1): location "
+          << F(run.Growth.Location, 4) << ", scale " << F(run.Growth.Scale, 4) << ", shape "
+          << F(run.Growth.Shape, 4) << "\n";
+        o << FormatGeneral(run.Growth.Level * 100, 4) << " % error bounds from " << options.Sim.Sims
+          << " simulated regions, intersite correlation " << FormatGeneral(options.Correlation, 4) << "\n";
         o << "    P (%)    growth     lower     upper   RMSE (%)\n";
         for (std::size_t f = 0; f < RegionalFrequencies.size(); ++f) {
-            const auto& b = growth.Growth[f];
+            const auto& b = run.Growth.Growth[f];
             o << Pad(FormatGeneral(RegionalFrequencies[f] * 100, 4), 9) << Pad(F(b.Estimate, 4), 10)
               << Pad(F(b.Lower, 4), 10) << Pad(F(b.Upper, 4), 10) << Pad(F(b.Rmse * 100, 1), 11) << "\n";
         }
@@ -476,25 +470,57 @@ int RunRegionCommand(int argc, char** argv) {
         for (double P : kSiteFrequencies)
             o << Pad("P " + FormatGeneral(P, 3) + " %", 26);
         o << "\n";
-        for (std::size_t i = 0; i < sites.size(); ++i) {
-            o << Pad(Escaped(sites[i].Name), w, true);
+        for (std::size_t i = 0; i < run.Sites.size(); ++i) {
+            o << Pad(Escaped(run.Sites[i].Name), w, true);
             for (double P : kSiteFrequencies) {
                 const auto it = std::find_if(RegionalFrequencies.begin(), RegionalFrequencies.end(),
                                              [&](double f) { return std::fabs(f * 100 - P) < 1e-9; });
-                const auto& b = growth.Sites[i][static_cast<std::size_t>(it - RegionalFrequencies.begin())];
+                const auto& b =
+                    run.Growth.Sites[i][static_cast<std::size_t>(it - RegionalFrequencies.begin())];
                 o << Pad(F(b.Estimate, 2) + " [" + F(b.Lower, 2) + ", " + F(b.Upper, 2) + "]", 26);
             }
             o << "\n";
         }
-        for (const auto& wng : tests.Warnings)
+        for (const auto& wng : run.Tests.Warnings)
             o << "\nwarning: " << wng;
-        if (!tests.Warnings.empty())
+        if (!run.Tests.Warnings.empty())
             o << "\n";
-        std::cout << o.str();
+        out << o.str();
     }
-    for (const auto& p : problems)
+}
+
+int RunRegionCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    RegionOptions options;
+    std::vector<TRegionSite> sites;
+    try {
+        options = ParseRegionOptions(argc, argv);
+        sites = ReadRegionSites(options);
+    } catch (const CliError& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    }
+    RegionRun run;
+    try {
+        run = RunRegion(options, std::move(sites));
+    } catch (const ERegionError& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    } catch (const EMathError& e) {
+        PrintError("region", e.what());
+        return kExitUsage;
+    }
+    PrintRegion(options, run, std::cout);
+    for (const auto& p : run.Problems)
         PrintError("region", p);
-    return problems.empty() ? kExitOk : kExitFailed;
+    return run.Problems.empty() ? kExitOk : kExitFailed;
 }
 
 } // namespace tarn::cli

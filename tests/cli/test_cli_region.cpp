@@ -1,14 +1,19 @@
-// tarn-cli region: the input forms, the output and the refusals.
+// tarn-cli region: the input forms, the analysis through the command's library, the output and the
+// refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "CliLibrary.h"
 #include "CliRun.h"
+#include "cli/Region.h"
 #include "regional/Region.h"
 
 namespace tarn::testing_cli {
@@ -64,26 +69,50 @@ TEST_F(CliRegion, FolderAndLongCsvGiveTheSameAnalysis) {
     EXPECT_DOUBLE_EQ(j["site_quantiles"][2]["quantiles"][2]["value"].get<double>(), mean * q);
 }
 
+// The command through its library: the options, the sites, the run and its printed tables.
+struct RegionCall {
+    cli::RegionOptions Options;
+    cli::RegionRun Run;
+    std::string Text;
+};
+
+RegionCall Region(std::vector<std::string> words) {
+    Argv args(std::move(words));
+    RegionCall c;
+    c.Options = cli::ParseRegionOptions(args.argc(), args.argv());
+    c.Run = cli::RunRegion(c.Options, cli::ReadRegionSites(c.Options));
+    std::ostringstream out;
+    cli::PrintRegion(c.Options, c.Run, out);
+    c.Text = out.str();
+    return c;
+}
+
 TEST_F(CliRegion, PublishedSummariesAndThePlainTables) {
+    const RegionCall c = Region({"region", kCascades, "--sims", "100"});
+    EXPECT_TRUE(c.Run.Problems.empty());
+    // Sites 353445 and 353770 have the largest D_i of the region (2.63 and 2.12), none above 3.
+    const auto& sites = c.Run.Sites;
+    const auto largest = std::max_element(c.Run.Tests.D.begin(), c.Run.Tests.D.end());
+    EXPECT_EQ(sites[static_cast<std::size_t>(largest - c.Run.Tests.D.begin())].Name, "353445");
+    EXPECT_NEAR(*largest, 2.63, 0.005);
+    EXPECT_LT(*largest, c.Run.Tests.DCritical);
+    EXPECT_LT(c.Run.Tests.H[0], 1);
+    for (const char* text :
+         {"353445", "2.63", "discordant: none", "acceptably homogeneous", "GNO  t4", "<- growth curve"})
+        EXPECT_NE(c.Text.find(text), std::string::npos) << text;
+    // The program prints the same tables.
     const CliResult r = RunCli({"region", kCascades, "--sims", "100"});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    // Sites 353445 and 353770 have the largest D_i of the region (2.63 and 2.12), none above 3.
-    EXPECT_NE(r.Out.find("353445"), std::string::npos);
-    EXPECT_NE(r.Out.find("2.63"), std::string::npos);
-    EXPECT_NE(r.Out.find("discordant: none"), std::string::npos);
-    EXPECT_NE(r.Out.find("acceptably homogeneous"), std::string::npos);
-    EXPECT_NE(r.Out.find("GNO  t4"), std::string::npos);
-    EXPECT_NE(r.Out.find("<- growth curve"), std::string::npos);
+    EXPECT_EQ(r.Out, c.Text);
 }
 
 TEST_F(CliRegion, SitesRestrictTheRegion) {
-    const CliResult r = RunCli({"region", kCascades, "--sims", "20", "--json", "--sites",
-                                "350304,351433,351862,351897,352997,353445"});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    const auto j = nlohmann::json::parse(r.Out);
-    EXPECT_EQ(j["sites"].size(), 6u);
-    EXPECT_EQ(j["D_critical"], 1.648);
-    ASSERT_FALSE(j["warnings"].empty());
+    const RegionCall c =
+        Region({"region", kCascades, "--sims", "20", "--sites", "350304,351433,351862,351897,352997,353445"});
+    ASSERT_EQ(c.Run.Sites.size(), 6u);
+    EXPECT_EQ(c.Run.Sites[0].Name, "350304");
+    EXPECT_EQ(c.Run.Tests.DCritical, 1.648);
+    EXPECT_FALSE(c.Run.Tests.Warnings.empty());
 }
 
 TEST_F(CliRegion, Refusals) {
