@@ -78,9 +78,13 @@ TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_
 }
 
 // The curve the input's estimator gives a sample, and its design values; `seed` seeds the optimiser.
+// `problem`, when given, is the calling thread's fitting problem for the optimiser's replicates: made
+// by its first replicate, re-pointed at the values of every later one (its per-shape values stay,
+// since every replicate has the same plotting frequencies), so a replicate sets up nothing but its
+// data. Without it (the jackknife, whose samples are a value short) each fit makes its own.
 TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequencyResult& sample,
                           std::uint64_t seed, const TShapeValueCachePtr& shared,
-                          const std::atomic<bool>& stop) {
+                          const std::atomic<bool>& stop, TFitFrequencyCurveProblemPtr* problem) {
     TReplicate out;
     try {
         TCurveParams c;
@@ -94,15 +98,21 @@ TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequenc
             fit.Type = input.Type;
             fit.Start = input.Curve;
             fit.Seed = seed;
+            TFitFrequencyCurveProblemPtr own;
+            TFitFrequencyCurveProblemPtr& used = problem ? *problem : own;
+            if (used) {
+                used->Repoint(fit.Points, fit.Type, fit.Criterion, fit.Ex, fit.Cv, fit.Cs_Cv);
+            } else {
+                used = MakeFitProblem(fit);
+                if (shared)
+                    used->ShareShapeValues(shared);
+            }
             TFitHooks hooks;
             hooks.StopRequested = [&stop] { return stop.load(std::memory_order_relaxed); };
-            hooks.OnReady = [&shared](const TFitFrequencyCurveProblemPtr& problem, const ISolverPtr&) {
-                problem->ShareShapeValues(shared);
-            };
             // The replicate's own generator, current on this thread for the run only.
             TRandomGenerator generator(seed);
             TRandomScope scope(generator);
-            c = FitCurve(fit, hooks).Params;
+            c = FitCurveOn(used, fit, hooks).Params;
         }
         std::vector<double> xp;
         for (double P : input.Frequencies)
@@ -116,10 +126,10 @@ TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequenc
 }
 
 TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
-                        const std::atomic<bool>& stop) {
+                        const std::atomic<bool>& stop, TFitFrequencyCurveProblemPtr& problem) {
     try {
         return EstimateSample(input, ReplicateSample(input, DrawReplicateSeries(input, seed)), seed, shared,
-                              stop);
+                              stop, &problem);
     } catch (const std::exception& e) {
         TReplicate out;
         out.Failure = e.what();
@@ -133,7 +143,7 @@ TReplicate RunJackknife(const TBootstrapInput& input, int index, std::uint64_t s
         const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(
             LeaveOneOut(input.Series, index), input.Type, input.Position, input.Treatment);
         // Its frequencies are not the replicates': no shared cache.
-        return EstimateSample(input, sample, JackknifeSeed(seed, index), nullptr, stop);
+        return EstimateSample(input, sample, JackknifeSeed(seed, index), nullptr, stop, nullptr);
     } catch (const std::exception& e) {
         TReplicate out;
         out.Failure = e.what();
@@ -311,6 +321,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     // Worker 0 is the calling thread: it alone reports progress and polls the stop condition, so the
     // caller's hooks never run on another thread.
     auto work = [&](bool caller) {
+        TFitFrequencyCurveProblemPtr problem; // this thread's, for the optimiser's replicates
         try {
             for (;;) {
                 if (caller && hooks.StopRequested && hooks.StopRequested())
@@ -325,7 +336,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
                     continue;
                 }
                 const int k = task - jackknifeCount;
-                replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), shared, stop);
+                replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), shared, stop, problem);
                 const int d = done.fetch_add(1) + 1;
                 if (caller && hooks.Progress)
                     hooks.Progress(d, settings.Replicates);

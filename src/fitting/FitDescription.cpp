@@ -124,13 +124,17 @@ TFitFrequencyCurveProblemPtr MakeFitProblem(const TFitDescription& fit) {
 }
 
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
+    return FitCurveOn(MakeFitProblem(fit), fit, hooks);
+}
+
+TFitResult FitCurveOn(const TFitFrequencyCurveProblemPtr& problem, const TFitDescription& fit,
+                      const TFitHooks& hooks) {
     if (hooks.OnDescribed)
         hooks.OnDescribed(fit);
     // A seeded fit seeds the calling thread's current generator (RandomNumbers.h): fits on other
     // threads draw from generators of their own, so the same seed gives the same fit on any thread.
     if (fit.Seed)
         SeedRandom(*fit.Seed);
-    TFitFrequencyCurveProblemPtr problem = MakeFitProblem(fit);
     ISolverPtr solver = ClassByName(fit.SolverName).Create(problem, nullptr);
     auto keeper = std::make_shared<TBestKeeper>();
     solver->addEvolutionObserver(keeper);

@@ -105,6 +105,10 @@ class EInfeasibleFitError : public EMathError {
 // raises ESolverSettingError; a math error of the objective passes through; a run whose best candidate
 // is infeasible raises EInfeasibleFitError.
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks = {});
+// The same run on a problem the caller made for the description (MakeFitProblem, or one re-pointed at
+// the description's points with Repoint): the result is the one FitCurve gives, to the bit.
+TFitResult FitCurveOn(const TFitFrequencyCurveProblemPtr& problem, const TFitDescription& fit,
+                      const TFitHooks& hooks = {});
 
 // The fit in the fitting problem's JSON form (points, ranges, curve type; the criterion when asked),
 // for the debug trace of a run.

@@ -172,14 +172,35 @@ TFitFrequencyCurveProblem::TFitFrequencyCurveProblem(const std::vector<TFitPoint
                                                      TMatchLineType type, TObjectDistanceType criterion,
                                                      const TFitBounds& ex, const TFitBounds& cv,
                                                      const TFitBounds& csCv) {
+    Repoint(points, type, criterion, ex, cv, csCv);
+}
+
+void TFitFrequencyCurveProblem::Repoint(const std::vector<TFitPoint>& points, TMatchLineType type,
+                                        TObjectDistanceType criterion, const TFitBounds& ex,
+                                        const TFitBounds& cv, const TFitBounds& csCv) {
     if (type < 0 || type >= MatchLineTypeCount)
         Refuse("no curve type has the ordinal " + std::to_string(int(type)));
     TDoubleVector W, P, Q;
+    W.reserve(points.size());
+    P.reserve(points.size());
+    Q.reserve(points.size());
     for (const TFitPoint& p : points) {
         W.push_back(p.Weight);
         P.push_back(p.P);
         Q.push_back(p.Value);
     }
+    // The per-shape values are those of the type at the points' probabilities, bit for bit; anything
+    // else makes them another problem's.
+    bool sameShapes = type == FMatchLineType && P.size() == vecP0.size();
+    for (std::size_t i = 0; sameShapes && i < P.size(); ++i)
+        sameShapes = std::bit_cast<std::uint64_t>(P[i]) == std::bit_cast<std::uint64_t>(vecP0[i]);
+    if (!sameShapes) {
+        FQuantiles.clear();
+        FSharedSeen.clear();
+        FShared = nullptr;
+    }
+    FFitness.Clear();
+    FForecastStale = false;
     const TFitBounds bounds[3] = {ex, cv, csCv};
     Init(std::move(W), std::move(P), std::move(Q), type, criterion, bounds);
 }
@@ -364,17 +385,66 @@ double TFitFrequencyCurveProblem::Distance() const {
     }
 }
 
-std::size_t TFitFrequencyCurveProblem::TTripleHash::operator()(const TTripleKey& k) const noexcept {
+std::size_t TFitnessMemo::SlotOf(const TKey& k) const {
     std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 29)) + k.b * 0xBF58476D1CE4E5B9ull;
     h = (h ^ (h >> 31)) + k.c * 0x94D049BB133111EBull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h) & (FSlots.size() - 1);
+}
+
+const double* TFitnessMemo::Find(const TKey& key) const {
+    if (FSlots.empty())
+        return nullptr;
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t i = SlotOf(key);; i = (i + 1) & mask) {
+        const TSlot& s = FSlots[i];
+        if (!s.Used)
+            return nullptr;
+        if (s.Key == key)
+            return &s.Value;
+    }
+}
+
+void TFitnessMemo::Insert(const TKey& key, double value, std::size_t limit) {
+    if (FCount >= limit)
+        Clear();
+    // At most half full, so that a probe soon meets an empty slot.
+    if (2 * (FCount + 1) > FSlots.size())
+        Grow();
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t i = SlotOf(key);
+    while (FSlots[i].Used)
+        i = (i + 1) & mask;
+    FSlots[i] = {key, value, true};
+    ++FCount;
+}
+
+void TFitnessMemo::Clear() {
+    for (TSlot& s : FSlots)
+        s.Used = false;
+    FCount = 0;
+}
+
+void TFitnessMemo::Grow() {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(old.empty() ? 1024 : 2 * old.size(), TSlot{{0, 0, 0}, 0.0, false});
+    FCount = 0;
+    const std::size_t mask = FSlots.size() - 1;
+    for (const TSlot& s : old)
+        if (s.Used) {
+            std::size_t i = SlotOf(s.Key);
+            while (FSlots[i].Used)
+                i = (i + 1) & mask;
+            FSlots[i] = s;
+            ++FCount;
+        }
 }
 
 void TFitFrequencyCurveProblem::SetCaching(bool on) {
     FCaching = on;
     FQuantiles.clear();
-    FFitness.clear();
+    FFitness.Clear();
 }
 
 bool TFitFrequencyCurveProblem::ShareShapeValues(const TShapeValueCachePtr& cache) {
@@ -511,13 +581,14 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
         params[k].CurValue = RoundHalfEven(params[k].CurValue, decimals[k]);
         vecData[k] = params[k].CurValue;
     }
-    const TTripleKey key{std::bit_cast<std::uint64_t>(vecData[0]), std::bit_cast<std::uint64_t>(vecData[1]),
-                         std::bit_cast<std::uint64_t>(vecData[2])};
+    const TFitnessMemo::TKey key{std::bit_cast<std::uint64_t>(vecData[0]),
+                                 std::bit_cast<std::uint64_t>(vecData[1]),
+                                 std::bit_cast<std::uint64_t>(vecData[2])};
     if (FCaching) {
-        if (auto it = FFitness.find(key); it != FFitness.end()) {
+        if (const double* known = FFitness.Find(key)) {
             ++FFitnessMemoHits;
             FForecastStale = true;
-            solution->SetFitness(_adapt(it->second));
+            solution->SetFitness(_adapt(*known));
             return;
         }
     }
@@ -534,11 +605,8 @@ void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
         FForecastStale = false;
         d = Distance();
     }
-    if (FCaching) {
-        if (FFitness.size() >= kMaxFitnessEntries)
-            FFitness.clear();
-        FFitness.emplace(key, d);
-    }
+    if (FCaching)
+        FFitness.Insert(key, d, kMaxFitnessEntries);
     solution->SetFitness(_adapt(d));
 }
 

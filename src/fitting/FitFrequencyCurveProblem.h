@@ -37,6 +37,34 @@ class EProblemDescriptionError : public ESettingError {
     using ESettingError::ESettingError;
 };
 
+// The fitness remembered per rounded parameter triple, in one flat table (open addressing, linear
+// probing): remembering a value allocates nothing but when the table doubles, up to its bound.
+class TFitnessMemo {
+  public:
+    struct TKey {
+        std::uint64_t a, b, c;
+        bool operator==(const TKey&) const = default;
+    };
+    // The value remembered for the key, or null.
+    const double* Find(const TKey& key) const;
+    // Remembers the value of a key not yet held. A memo holding `limit` values starts over first.
+    void Insert(const TKey& key, double value, std::size_t limit);
+    // Forgets every value and keeps the table.
+    void Clear();
+    std::size_t Size() const { return FCount; }
+
+  private:
+    struct TSlot {
+        TKey Key;
+        double Value;
+        bool Used;
+    };
+    std::size_t SlotOf(const TKey& key) const;
+    void Grow();
+    std::vector<TSlot> FSlots;
+    std::size_t FCount = 0;
+};
+
 class TFitFrequencyCurveProblem;
 using TFitFrequencyCurveProblemPtr = std::shared_ptr<TFitFrequencyCurveProblem>;
 
@@ -97,6 +125,13 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // Parses the named file strictly as JSON and continues as above. Unreadable files and bad JSON
     // raise EProblemDescriptionError naming the file.
     static TFitFrequencyCurveProblemPtr CreateFromFile(const std::string& AJsonFile);
+
+    // Becomes the problem the typed constructor makes of these arguments (the same checks, raising the
+    // same errors), keeping what it remembers per curve shape when the type and every point's exceedance
+    // probability are the same (those values depend on nothing else) and dropping the fitness it
+    // remembers. A bootstrap runs all the replicates of a thread on one problem this way.
+    void Repoint(const std::vector<TFitPoint>& points, TMatchLineType type, TObjectDistanceType criterion,
+                 const TFitBounds& ex, const TFitBounds& cv, const TFitBounds& csCv);
 
     // Rounds Ex to 2 decimals, Cv to 3 and Cs/Cv to 2 (half to even), computes the curve at every
     // point and sets the solution's fitness to the distance. The solution's variables keep their
@@ -167,20 +202,13 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     TDoubleVector vecQ_forecast;
     bool FForecastStale = false;
 
-    struct TTripleKey {
-        std::uint64_t a, b, c;
-        bool operator==(const TTripleKey&) const = default;
-    };
-    struct TTripleHash {
-        std::size_t operator()(const TTripleKey& k) const noexcept;
-    };
     bool FCaching = true;
     TShapeValueCachePtr FShared;
     // The shared cache's values this problem has used, by shape.
     std::unordered_map<std::uint64_t, const TDoubleVector*> FSharedSeen;
     // By the bits of the gamma shape (Pearson III) or of the skewness (GEV, GLO, LN3).
     std::unordered_map<std::uint64_t, TDoubleVector> FQuantiles;
-    std::unordered_map<TTripleKey, double, TTripleHash> FFitness;
+    TFitnessMemo FFitness;
     std::int64_t FQuantileVectorsComputed = 0;
     std::int64_t FFitnessMemoHits = 0;
     std::int64_t FEvaluations = 0;

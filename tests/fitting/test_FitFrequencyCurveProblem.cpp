@@ -509,6 +509,98 @@ TEST(FitFrequencyCurveProblem, SharedShapeValuesGiveBitForBitTheOwnResult) {
     }
 }
 
+// A problem re-pointed at other points (a bootstrap replicate's values at the same frequencies) is the
+// problem a new one of those points would be: the same ranges and the same fitness and curve for every
+// candidate, to the bit, and the same refusals. What it remembers per shape stays when the type and the
+// frequencies do (no quantile vector computed again) and goes when they change; a fit run on it is the
+// fit FitCurve gives.
+TEST(FitFrequencyCurveProblem, RepointedProblemIsTheNewProblemOfItsPoints) {
+    std::vector<TFitPoint> first, second, shifted;
+    for (int i = 1; i <= 30; ++i) {
+        const double P = i / 31.0;
+        first.push_back({P, 1500 * std::pow(1 - P, 2) + 80, 1, 0});
+        second.push_back({P, 900 * std::pow(1 - P, 3) + 120, 0.5 + i % 3, i <= 2 ? 1 : 0});
+        shifted.push_back({P * 0.99, second.back().Value, 1, 0});
+    }
+    const TFitBounds ex{0, 0, true}, cv{0.001, 3}, csCv{-5, 12};
+    for (TMatchLineType type : {mltP3, mltLogP3, mltGEV, mltGumbel})
+        for (TObjectDistanceType criterion : {odtK1, odtK2, odtK2_}) {
+            SCOPED_TRACE(MatchLineTypeToStr(type) + " criterion " + std::to_string(int(criterion)));
+            const bool logSpace = type == mltLogP3;
+            std::vector<TDoubleVector> triples;
+            for (int k = 0; k < 40; ++k)
+                triples.push_back({logSpace ? 4.8 + 0.05 * k : 300 + 10 * k,
+                                   (logSpace ? 0.02 : 0.2) + 0.01 * (k % 7),
+                                   (k % 2 ? 1 : -1) * (0.5 + 0.25 * (k % 5))});
+            auto reused = std::make_shared<TFitFrequencyCurveProblem>(first, type, criterion, ex, cv, csCv);
+            for (const auto& x : triples)
+                reused->Evaluate(SolutionAt(reused, x));
+            const std::int64_t computed = reused->QuantileVectorsComputed();
+
+            for (const auto* points : {&second, &shifted}) {
+                reused->Repoint(*points, type, criterion, ex, cv, csCv);
+                auto fresh =
+                    std::make_shared<TFitFrequencyCurveProblem>(*points, type, criterion, ex, cv, csCv);
+                ASSERT_EQ(reused->GetNumberOfVariables(), fresh->GetNumberOfVariables());
+                for (int j = 0; j < fresh->GetNumberOfVariables(); ++j) {
+                    EXPECT_EQ(reused->GetLowerLimit(j), fresh->GetLowerLimit(j));
+                    EXPECT_EQ(reused->GetUpperLimit(j), fresh->GetUpperLimit(j));
+                }
+                for (const auto& x : triples) {
+                    auto a = SolutionAt(reused, x), b = SolutionAt(fresh, x);
+                    reused->Evaluate(a);
+                    fresh->Evaluate(b);
+                    EXPECT_EQ(a->GetFitness(), b->GetFitness()) << x[0] << " " << x[1] << " " << x[2];
+                    if (!TFitFrequencyCurveProblem::IsInfeasible(b->GetFitness())) {
+                        EXPECT_EQ(reused->GetForecast(), fresh->GetForecast());
+                    }
+                }
+                if (points == &second) {
+                    EXPECT_EQ(reused->QuantileVectorsComputed(), computed) << "same frequencies, same shapes";
+                } else if (computed > 0) {
+                    EXPECT_GT(reused->QuantileVectorsComputed(), computed) << "other frequencies";
+                }
+            }
+        }
+
+    // Refusals are the constructor's, with its words.
+    std::vector<TFitPoint> bad = second;
+    bad[3].P = 1.5;
+    auto reused = std::make_shared<TFitFrequencyCurveProblem>(first, mltP3, odtK2, ex, cv, csCv);
+    std::string fromNew, fromRepoint;
+    try {
+        std::make_shared<TFitFrequencyCurveProblem>(bad, mltP3, odtK2, ex, cv, csCv);
+    } catch (const EProblemDescriptionError& e) {
+        fromNew = e.what();
+    }
+    try {
+        reused->Repoint(bad, mltP3, odtK2, ex, cv, csCv);
+    } catch (const EProblemDescriptionError& e) {
+        fromRepoint = e.what();
+    }
+    EXPECT_FALSE(fromNew.empty());
+    EXPECT_EQ(fromRepoint, fromNew);
+
+    // A seeded fit on a problem used before and re-pointed is the fit of a new problem.
+    RegisterSolvers();
+    TFitDescription fit;
+    fit.Points = first;
+    fit.Start = {700, 0.5, 3};
+    fit.Generations = 20;
+    fit.Seed = 4;
+    TFitFrequencyCurveProblemPtr problem = MakeFitProblem(fit);
+    FitCurveOn(problem, fit);
+    fit.Points = second;
+    problem->Repoint(fit.Points, fit.Type, fit.Criterion, fit.Ex, fit.Cv, fit.Cs_Cv);
+    const TFitResult onReused = FitCurveOn(problem, fit);
+    const TFitResult alone = FitCurve(fit);
+    EXPECT_EQ(onReused.Params.Ex, alone.Params.Ex);
+    EXPECT_EQ(onReused.Params.Cv, alone.Params.Cv);
+    EXPECT_EQ(onReused.Params.Cs_Cv, alone.Params.Cs_Cv);
+    EXPECT_EQ(onReused.Objective, alone.Objective);
+    EXPECT_EQ(onReused.Evaluations, alone.Evaluations);
+}
+
 // A GEV, GLO or LN3 candidate whose skewness the type cannot take is infeasible: ranked behind every curve,
 // never an exception that stops the run and never a value moved into the range; ranges with no admissible
 // candidate at all are refused before a run.
