@@ -231,6 +231,41 @@ TSourcePointSeries* TTarnChartContent::AddSourceSeries(const json& d) {
     return raw;
 }
 
+TSourcePointSeries* TTarnChartContent::AddSourceSeries(const TSourceSeries& ASource) {
+    // Computed and checked before the series exists, so that a series that cannot be plotted adds nothing.
+    const TEmpiricalFrequencyResult computed =
+        CalcEmpiricalFrequency(ASource.Observed, ASource.StatisticsType, ASource.Position, ASource.Treatment);
+    const std::vector<double>& weights = ASource.Weights;
+    if (!weights.empty() && weights.size() != computed.Points.size())
+        throw ESeriesDescription("the series has " + std::to_string(computed.Points.size()) + " values and " +
+                                 std::to_string(weights.size()) + " weights");
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        if (!std::isfinite(weights[i]) || weights[i] < 0)
+            throw ESeriesDescription("weight " + std::to_string(i + 1) +
+                                     " is not a finite number of at least 0");
+
+    auto series = std::make_shared<TSourcePointSeries>();
+    series->FTitle = ASource.Title;
+    for (std::size_t i = 0; i < computed.Points.size(); ++i) {
+        const TEmpiricalPoint& p = computed.Points[i];
+        series->AddPXp(p.P, p.Xp, weights.empty() ? 1.0 : weights[i], p.Group, p.Label, clDefault);
+    }
+    series->SetEx(computed.Ex);
+    series->SetCv(computed.Cv);
+    series->SetCs(computed.Cs);
+    series->SetLnEx(computed.LnEx);
+    series->SetLnCv(computed.LnCv);
+    series->SetLnCs(computed.LnCs);
+    series->SetPlottingPosition(ASource.Position);
+    series->SetSampleTreatment(ASource.Treatment);
+    series->SetObserved(ASource.Observed);
+    series->FName = FreeSourceSeriesName();
+    series->FColor = NextPaletteColor();
+    TSourcePointSeries* raw = series.get();
+    Append(std::move(series));
+    return raw;
+}
+
 TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(const json& d) {
     if (!d.is_object())
         throw ESeriesDescription("the curve description is not an object");

@@ -16,6 +16,7 @@
 #include "series/ChartSeries.h"
 #include "series/CustomMatchLineSeries.h"
 #include "series/SourcePointSeries.h"
+#include "series/SourceSeries.h"
 
 namespace tarn {
 
@@ -81,6 +82,12 @@ class TTarnChartContent {
     // (ESeriesDescription, or EMathError for a frequency outside (0, 1)); nothing is added when it
     // fails.
     TSourcePointSeries* AddSourceSeries(const nlohmann::ordered_json& ADescription);
+    // An observed series from the series as the user gave it: the points and statistics are computed
+    // from it (CalcEmpiricalFrequency for its statistics type, plotting position and treatment), the
+    // weights taken from it, and the series kept beside its points. Whatever the computation raises
+    // propagates, and ESeriesDescription is raised for weights that are not one finite number of at
+    // least 0 per point; nothing is added then.
+    TSourcePointSeries* AddSourceSeries(const TSourceSeries& ASource);
     // A curve from "Ex", "Cv", "Cs_Cv" and "MatchLineType" (identifier, letter case ignored). An
     // unknown type raises ESeriesDescription and adds nothing.
     TCustomMatchLineSeries* AddMatchLineSeries(const nlohmann::ordered_json& ADescription);

@@ -25,6 +25,7 @@ void TSourcePointSeries::AddPXp(double APValue, double AXpValue, double AWValue,
     FP_StdValues.push_back(APValue);
     FW_StdValues.push_back(AWValue);
     FExtreamGroupValues.push_back(double(AGroup));
+    FObserved.reset();
     AddPoint(x, AXpValue, ALabel, AColor);
     Changed();
 }
@@ -33,12 +34,25 @@ void TSourcePointSeries::Clear() {
     FP_StdValues.clear();
     FW_StdValues.clear();
     FExtreamGroupValues.clear();
+    FObserved.reset();
     ClearPoints();
     Changed();
 }
 
 void TSourcePointSeries::SetWValue(std::size_t index, double AWValue) {
     FW_StdValues.at(index) = AWValue;
+    Changed();
+}
+
+void TSourcePointSeries::SetObserved(TObservedSeries v) {
+    FThresholds.clear();
+    for (const TSurvey& g : v.Surveys)
+        if (g.Threshold) {
+            for (const TSurvey& h : v.Surveys)
+                FThresholds.push_back(h.Threshold);
+            break;
+        }
+    FObserved = std::move(v);
     Changed();
 }
 

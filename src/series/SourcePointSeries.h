@@ -1,11 +1,13 @@
 #pragma once
 // An observed series: one point per value at its empirical exceedance frequency, with a weight and a
-// group number per point and the series' sample statistics.
+// group number per point and the series' sample statistics, and, when it is known, the series itself as
+// it was entered (values in entry order, surveyed groups with their periods, low-outlier threshold).
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "series/ChartSeries.h"
+#include "statistics/EmpiricalFrequency.h"
 #include "statistics/PlottingPosition.h"
 #include "statistics/SampleTreatment.h"
 
@@ -61,6 +63,12 @@ class TSourcePointSeries : public TChartSeries {
     // group states none; empty when no group states one.
     const std::vector<std::optional<double>>& Thresholds() const { return FThresholds; }
     void SetThresholds(std::vector<std::optional<double>> v) { FThresholds = std::move(v); }
+    // The series the points were computed from, as entered; nothing for a series built point by point
+    // (from an older document), whose series can only be recovered from its plot. Adding a point or
+    // clearing the series drops it, since it would no longer be the series of the points. Setting it
+    // sets the thresholds to those its groups state.
+    const std::optional<TObservedSeries>& Observed() const { return FObserved; }
+    void SetObserved(TObservedSeries v);
 
   private:
     std::vector<double> FP_StdValues;
@@ -71,6 +79,7 @@ class TSourcePointSeries : public TChartSeries {
     TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
     TSampleTreatment FSampleTreatment = TSampleTreatment::Unified;
     std::vector<std::optional<double>> FThresholds;
+    std::optional<TObservedSeries> FObserved;
 };
 
 } // namespace tarn

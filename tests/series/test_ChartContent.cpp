@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "series/ChartContent.h"
 
 using namespace tarn;
@@ -13,6 +16,35 @@ json TenValues() {
         "W0":[1,1,1,1,0.5],"L0":["1991","1993","1990","1992","1994"],"G0":[1,1,0,0,0],
         "Ex":458.2,"Cv":0.379288,"Cs":0.825466,"LnEx":6.067814,"LnCv":0.056201,"LnCs":0.112401,
         "FormTitle":"ignored"})");
+}
+
+// Ten values in the order of their years, the two largest a surveyed group of 50 years with a stated
+// perception threshold.
+TSourceSeries SurveyedSeries() {
+    TSourceSeries s;
+    s.Title = "某站洪峰流量";
+    const double values[] = {600, 1200, 580, 950, 500, 450, 400, 380, 300, 250};
+    for (int i = 0; i < 10; ++i)
+        s.Observed.Values.push_back({values[i], std::to_string(1990 + i)});
+    s.Observed.Surveys.push_back(TSurvey(50, 2, 0, 900.0));
+    s.Position = TPlottingPosition::Hazen;
+    s.Weights = {0.5, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+    return s;
+}
+
+void ExpectSameSeries(const TObservedSeries& a, const TObservedSeries& b) {
+    ASSERT_EQ(a.Values.size(), b.Values.size());
+    for (std::size_t i = 0; i < a.Values.size(); ++i) {
+        EXPECT_EQ(a.Values[i].X, b.Values[i].X) << i;
+        EXPECT_EQ(a.Values[i].Label, b.Values[i].Label) << i;
+    }
+    ASSERT_EQ(a.Surveys.size(), b.Surveys.size());
+    for (std::size_t k = 0; k < a.Surveys.size(); ++k) {
+        EXPECT_EQ(a.Surveys[k].Year, b.Surveys[k].Year) << k;
+        EXPECT_EQ(a.Surveys[k].Count, b.Surveys[k].Count) << k;
+        EXPECT_EQ(a.Surveys[k].Threshold, b.Surveys[k].Threshold) << k;
+    }
+    EXPECT_EQ(a.LowThreshold, b.LowThreshold);
 }
 
 struct Recorder {
@@ -68,6 +100,92 @@ TEST(ChartContent, AddSourceSeriesReadsTheDescriptionAndNamesByPosition) {
     EXPECT_EQ(s->Owner(), &c);
     EXPECT_EQ(rec.Count(TChartChangeKind::SeriesAdded), 1);
     EXPECT_EQ(c.AddSourceSeries(TenValues())->Name(), "SourceSeries3");
+}
+
+// The typed hand-over: the points are the series' empirical frequencies, computed here, the weights
+// those handed over, and the series itself is kept beside them.
+TEST(ChartContent, AddSourceSeriesComputesThePointsAndKeepsTheSeries) {
+    TTarnChartContent c;
+    Recorder rec(c);
+    const TSourceSeries source = SurveyedSeries();
+    TSourcePointSeries* s = c.AddSourceSeries(source);
+    const TEmpiricalFrequencyResult expected =
+        CalcEmpiricalFrequency(source.Observed, mltP3, TPlottingPosition::Hazen, TSampleTreatment::Unified);
+    EXPECT_EQ(s->Title(), "某站洪峰流量");
+    EXPECT_EQ(s->Name(), "SourceSeries2");
+    ASSERT_EQ(s->Count(), expected.Points.size());
+    for (std::size_t i = 0; i < s->Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->PValues()[i], expected.Points[i].P);
+        EXPECT_EQ(s->YValues()[i], expected.Points[i].Xp);
+        EXPECT_EQ(s->Labels()[i], expected.Points[i].Label);
+        EXPECT_EQ(s->ExtreamGroupValues()[i], expected.Points[i].Group);
+        EXPECT_EQ(s->WValues()[i], source.Weights[i]);
+    }
+    EXPECT_EQ(s->YValues()[0], 1200);
+    EXPECT_EQ(s->Labels()[0], "1991");
+    EXPECT_EQ(s->ExtreamGroupValues()[1], 1);
+    EXPECT_EQ(s->ExtreamGroupValues()[2], 0);
+    for (auto [got, want] : {std::pair{s->Ex(), expected.Ex},
+                             {s->Cv(), expected.Cv},
+                             {s->Cs(), expected.Cs},
+                             {s->LnEx(), expected.LnEx},
+                             {s->LnCv(), expected.LnCv},
+                             {s->LnCs(), expected.LnCs}})
+        EXPECT_EQ(got, want);
+    EXPECT_EQ(s->PlottingPosition(), TPlottingPosition::Hazen);
+    EXPECT_EQ(s->Thresholds(), (std::vector<std::optional<double>>{900.0}));
+    ASSERT_TRUE(s->Observed());
+    ExpectSameSeries(*s->Observed(), source.Observed);
+    EXPECT_EQ(rec.Count(TChartChangeKind::SeriesAdded), 1);
+
+    // Without weights every point weighs 1; another type estimates Cs its own way.
+    TSourceSeries gumbel = source;
+    gumbel.Weights.clear();
+    gumbel.StatisticsType = mltGumbel;
+    TSourcePointSeries* g = c.AddSourceSeries(gumbel);
+    EXPECT_EQ(g->WValues(), std::vector<double>(10, 1.0));
+    EXPECT_EQ(g->Cs(), 1.1395471);
+
+    // Points added by hand no longer belong to the series as entered.
+    g->AddPXp(0.99, 10, "x");
+    EXPECT_FALSE(g->Observed());
+    EXPECT_TRUE(s->Observed());
+}
+
+TEST(ChartContent, SeriesThatCannotBePlottedAddNothing) {
+    struct Row {
+        const char* why;
+        std::function<void(TSourceSeries&)> change;
+        std::function<void(TTarnChartContent&, const TSourceSeries&)> expectThrow;
+    };
+    const auto description = [](TTarnChartContent& c, const TSourceSeries& s) {
+        EXPECT_THROW(c.AddSourceSeries(s), ESeriesDescription);
+    };
+    const Row rows[] = {
+        {"a weight too few", [](TSourceSeries& s) { s.Weights.pop_back(); }, description},
+        {"a negative weight", [](TSourceSeries& s) { s.Weights[3] = -1; }, description},
+        {"a weight that is not a number", [](TSourceSeries& s) { s.Weights[3] = std::nan(""); }, description},
+        {"one value", [](TSourceSeries& s) { s.Observed.Values.resize(1), s.Observed.Surveys.clear(); },
+         [](TTarnChartContent& c, const TSourceSeries& s) {
+             EXPECT_THROW(c.AddSourceSeries(s), EStatisticsError);
+         }},
+        {"a threshold above a surveyed value",
+         [](TSourceSeries& s) { s.Observed.Surveys[0].Threshold = 1000; },
+         [](TTarnChartContent& c, const TSourceSeries& s) {
+             EXPECT_THROW(c.AddSourceSeries(s), ESheetError);
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        TTarnChartContent c;
+        Recorder rec(c);
+        TSourceSeries s = SurveyedSeries();
+        r.change(s);
+        r.expectThrow(c, s);
+        EXPECT_EQ(c.SeriesCount(), 1u);
+        EXPECT_TRUE(rec.changes.empty());
+    }
 }
 
 TEST(ChartContent, NamesStayUniqueAfterRemovals) {
