@@ -19,7 +19,6 @@
 #include "app/PasteTable.h"
 #include "app/WidgetMakers.h"
 #include "base/MathError.h"
-#include "series/ChartContent.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
@@ -278,29 +277,18 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     resize(748, 400);
 }
 
-void TdlgAskSourceSeries::SetRefProperties(nlohmann::ordered_json& _prop) {
-    _so = &_prop;
-    std::string name;
-    if (auto it = _prop.find("MatchLineType"); it != _prop.end() && it->is_string())
-        name = it->get<std::string>();
-    const int ordinal = StrToMatchLineType(name);
-    const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
+void TdlgAskSourceSeries::SetRefSeries(TSourceSeries& series, TMatchLineType type) {
+    FSeries = &series;
     if (type != FMatchLineType) {
         cbbMatchLineType->setCurrentIndex(static_cast<int>(type));
         FMatchLineType = type;
         FModified = true;
     }
-    TPlottingPosition position = TPlottingPosition::Weibull;
-    if (auto it = _prop.find("PlottingPosition"); it != _prop.end() && it->is_string())
-        position = PlottingPositionFromName(it->get<std::string>()).value_or(TPlottingPosition::Weibull);
     for (std::size_t i = 0; i < std::size(AllPlottingPositions); ++i)
-        if (AllPlottingPositions[i] == position)
+        if (AllPlottingPositions[i] == series.Position)
             cbbPlottingPosition->setCurrentIndex(static_cast<int>(i));
-    TSampleTreatment treatment = TSampleTreatment::Unified;
-    if (auto it = _prop.find("SampleTreatment"); it != _prop.end() && it->is_string())
-        treatment = SampleTreatmentFromName(it->get<std::string>()).value_or(TSampleTreatment::Unified);
     for (std::size_t i = 0; i < std::size(AllSampleTreatments); ++i)
-        if (AllSampleTreatments[i] == treatment)
+        if (AllSampleTreatments[i] == series.Treatment)
             cbbSampleTreatment->setCurrentIndex(static_cast<int>(i));
 }
 
@@ -415,16 +403,9 @@ bool TdlgAskSourceSeries::Calculate() {
 
     lblError->clear();
     lblError->hide();
-    FThresholds.clear();
-    for (const TSurvey& g : series.Surveys)
-        FThresholds.push_back(g.Threshold);
+    FObserved = std::move(series);
+    FStatisticsType = FMatchLineType;
     FillGrid(result);
-    FEx = result.Ex;
-    FCv = result.Cv;
-    FCs = result.Cs;
-    FLnEx = result.LnEx;
-    FLnCv = result.LnCv;
-    FLnCs = result.LnCs;
     edEx->setText(Q(result.ExText));
     edCv->setText(Q(result.CvText));
     edCs->setText(Q(result.CsText));
@@ -473,47 +454,14 @@ bool TdlgAskSourceSeries::ReadWeights(std::vector<double>& weights) {
     return true;
 }
 
-void TdlgAskSourceSeries::WriteOutput(const std::vector<double>& weights) {
-    nlohmann::ordered_json& so = *_so;
-    nlohmann::ordered_json L0 = nlohmann::ordered_json::array(), Q0 = nlohmann::ordered_json::array(),
-                           P0 = nlohmann::ordered_json::array(), W0 = nlohmann::ordered_json::array(),
-                           G0 = nlohmann::ordered_json::array();
-    for (int i = 0; i < FGrid->rowCount(); ++i) {
-        L0.push_back(FGrid->item(i, rcLabel)->text().toStdString());
-        Q0.push_back(FGrid->item(i, rcValue)->data(Qt::UserRole).toDouble());
-        P0.push_back(FGrid->item(i, rcP)->data(Qt::UserRole).toDouble());
-        W0.push_back(weights[i]);
-        G0.push_back(FGrid->item(i, rcGroup)->data(Qt::UserRole).toInt());
-    }
-    so["L0"] = std::move(L0);
-    so["Q0"] = std::move(Q0);
-    so["P0"] = std::move(P0);
-    so["W0"] = std::move(W0);
-    so["G0"] = std::move(G0);
-    so["SeriesTitle"] = edTitle->text().toStdString();
-    so["Ex"] = FEx;
-    so["Cv"] = FCv;
-    so["Cs"] = FCs;
-    so["Cs_Cv"] = FCv != 0 ? FCs / FCv : 0.0;
-    so["LnEx"] = FLnEx;
-    so["LnCv"] = FLnCv;
-    so["LnCs"] = FLnCs;
-    so["LnCs_Cv"] = FLnCv != 0 ? FLnCs / FLnCv : 0.0;
-    so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
-    // Written only when it is not the default, as documents keep it.
-    if (FPlottingPosition != TPlottingPosition::Weibull)
-        so["PlottingPosition"] = PlottingPositionName(FPlottingPosition);
-    else
-        so.erase("PlottingPosition");
-    if (FSampleTreatment != TSampleTreatment::Unified)
-        so["SampleTreatment"] = SampleTreatmentName(FSampleTreatment);
-    else
-        so.erase("SampleTreatment");
-    // Likewise the perception thresholds: only when a group states one.
-    if (HasStatedThreshold(FThresholds))
-        so["Thresholds"] = ThresholdsJson(FThresholds);
-    else
-        so.erase("Thresholds");
+void TdlgAskSourceSeries::WriteOutput(std::vector<double> weights) {
+    TSourceSeries& out = *FSeries;
+    out.Title = edTitle->text().toStdString();
+    out.Observed = FObserved;
+    out.Position = FPlottingPosition;
+    out.Treatment = FSampleTreatment;
+    out.StatisticsType = FStatisticsType;
+    out.Weights = std::move(weights);
 }
 
 void TdlgAskSourceSeries::accept() {
@@ -524,8 +472,8 @@ void TdlgAskSourceSeries::accept() {
     std::vector<double> weights;
     if (!ReadWeights(weights))
         return;
-    if (_so)
-        WriteOutput(weights);
+    if (FSeries)
+        WriteOutput(std::move(weights));
     QDialog::accept();
 }
 
@@ -535,13 +483,18 @@ void TdlgAskSourceSeries::showEvent(QShowEvent* event) {
     FSheet->setFocus();
 }
 
-int TdlgAskSourceSeries::Execute(nlohmann::ordered_json& so, QWidget* parent) {
+int TdlgAskSourceSeries::Execute(TSourceSeries& series, TMatchLineType& type, const QString& caption,
+                                 QWidget* parent) {
     TdlgAskSourceSeries dialog(parent);
-    dialog.SetRefProperties(so);
-    if (auto it = so.find("FormTitle"); it != so.end() && it->is_string())
-        dialog.setWindowTitle(Q(it->get<std::string>()));
+    TSourceSeries answer = series;
+    dialog.SetRefSeries(answer, type);
+    dialog.setWindowTitle(caption);
     const int result = ShowModalHook() ? ShowModalHook()(dialog) : dialog.exec();
-    return result == QDialog::Accepted ? 1 : 2;
+    if (result != QDialog::Accepted)
+        return 2;
+    series = std::move(answer);
+    type = dialog.MatchLineType();
+    return 1;
 }
 
 void TdlgAskSourceSeries::SetShowModalHook(TShowModalHook hook) {

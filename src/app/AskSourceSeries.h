@@ -2,7 +2,7 @@
 // The dialog in which the user enters an observed series: values with their years, optionally surveyed
 // (historical) groups with their survey periods. "经验频率计算(&P)" computes the empirical frequency of
 // every value and the sample statistics; the user may then change the fitting weight of each value; OK
-// writes everything into the JSON object the dialog was given.
+// writes the series as entered, with the weights, into the typed value the dialog was given.
 //
 // Entry sheet: row 0 holds the headings, data start at row 1; columns "年份", "系列*", "考证期(年)",
 // "考证系列点子数目". Result grid: "序号", "年份", "系列", "经验频率(%)", "权重", "组"; only "权重"
@@ -15,8 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "series/SourceSeries.h"
 #include "statistics/EmpiricalFrequency.h"
 #include "statistics/MathLib.h"
 
@@ -38,11 +37,9 @@ class TdlgAskSourceSeries : public QDialog {
 
     explicit TdlgAskSourceSeries(QWidget* parent = nullptr);
 
-    // Keeps the object; takes the curve type from its `MatchLineType` (marking the input modified when
-    // the type differs from the dialog's) and the plotting position from its optional
-    // `PlottingPosition` (Weibull when absent or unknown) and the sample treatment from its optional
-    // `SampleTreatment` (the unified sample when absent or unknown).
-    void SetRefProperties(nlohmann::ordered_json& _prop);
+    // Keeps the series to write on OK; takes the curve type (marking the input modified when it differs
+    // from the dialog's) and the plotting position and sample treatment of the series.
+    void SetRefSeries(TSourceSeries& series, TMatchLineType type);
     void SetModified(bool Value) { FModified = Value; }
     bool Modified() const { return FModified; }
     TMatchLineType MatchLineType() const { return FMatchLineType; }
@@ -59,8 +56,10 @@ class TdlgAskSourceSeries : public QDialog {
     // The reason shown for the last failure, empty after a computation that succeeded.
     QString ErrorText() const;
 
-    // Shows the dialog for the object with its `FormTitle` as caption; returns 1 (OK) or 2 (Cancel).
-    static int Execute(nlohmann::ordered_json& so, QWidget* parent = nullptr);
+    // Shows the dialog with the caption for the series and the curve type; returns 1 (OK: the series
+    // and the type chosen are written) or 2 (Cancel: both are left as they were).
+    static int Execute(TSourceSeries& series, TMatchLineType& type, const QString& caption,
+                       QWidget* parent = nullptr);
     // Tests install a hook that drives the dialog instead of running a modal loop; it returns the
     // modal result (QDialog::Accepted / Rejected).
     using TShowModalHook = std::function<int(TdlgAskSourceSeries& dialog)>;
@@ -83,7 +82,7 @@ class TdlgAskSourceSeries : public QDialog {
 
   public slots:
     // OK: computes first when the input changed, commits an open weight edit, checks the weights and
-    // writes the output object; stays open when any of that fails.
+    // writes the series; stays open when any of that fails.
     void accept() override;
 
   protected:
@@ -94,16 +93,16 @@ class TdlgAskSourceSeries : public QDialog {
                    QTableWidget* table = nullptr);
     void FillGrid(const TEmpiricalFrequencyResult& result);
     bool ReadWeights(std::vector<double>& weights);
-    void WriteOutput(const std::vector<double>& weights);
+    void WriteOutput(std::vector<double> weights);
 
-    nlohmann::ordered_json* _so = nullptr;
+    TSourceSeries* FSeries = nullptr;
     bool FModified = false;
-    double FEx = 0, FCv = 0, FCs = 0;
-    double FLnEx = 0, FLnCv = 0, FLnCs = 0;
     TMatchLineType FMatchLineType = mltNormal;
+    // The series of the last computation and the type its statistics were computed for.
+    TObservedSeries FObserved;
+    TMatchLineType FStatisticsType = mltNormal;
     TPlottingPosition FPlottingPosition = TPlottingPosition::Weibull;
     TSampleTreatment FSampleTreatment = TSampleTreatment::Unified;
-    std::vector<std::optional<double>> FThresholds; // each surveyed group's stated threshold, as computed
     TPasteTable* FSheet = nullptr;
     QTableWidget* FGrid = nullptr;
     bool FFilling = false;

@@ -87,8 +87,6 @@ void TTARNMainForm::actBatchLookupExecute() {
                                  {"Cv", 1.0},
                                  {"Cs_Cv", 2.0},
                                  {"FormTitle", tr("频率曲线多值批量互查").toStdString()},
-                                 {"P0", nlohmann::ordered_json::array()},
-                                 {"Q0", nlohmann::ordered_json::array()},
                                  {"MatchLineType", "mltP3"}};
     const TCurveParams p = ParamBoxes().Params();
     so["Ex"] = p.Ex;

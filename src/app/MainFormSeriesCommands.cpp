@@ -23,9 +23,6 @@ namespace tarn {
 
 namespace {
 
-const char* const AskSourceSeriesTemplate =
-    R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"","MatchLineType":"mltP3"})";
-
 // The caption of a series in the lists, as the legend names it: a curve by its type and parameters (or
 // the title the user gave it), never by the parameter text documents keep for it; another series by its
 // title without surrounding blanks, else its name.
@@ -57,24 +54,23 @@ class TKeepMenuOpen : public QObject {
 } // namespace
 
 void TTARNMainForm::actAddSourceSeriesExecute() {
-    nlohmann::ordered_json so = nlohmann::ordered_json::parse(AskSourceSeriesTemplate);
-    so["FormTitle"] = tr("添加原始系列数据").toStdString();
-    so["MatchLineType"] = MatchLineTypeToStr(FMatchLineType);
-    if (TdlgAskSourceSeries::Execute(so, this) != 1)
+    TSourceSeries source;
+    TMatchLineType type = FMatchLineType;
+    if (TdlgAskSourceSeries::Execute(source, type, tr("添加原始系列数据"), this) != 1)
         return;
-    LogDebug(so.dump());
-    if (!so.contains("P0") || so["P0"].empty())
+    if (source.Observed.Values.empty())
         return;
-    TSourcePointSeries* points = chart->AddSourceSeries(so);
-    if (points && Settings().WithMatchLine()) {
-        // The curve takes the type chosen in the dialog, not the window's.
-        const int ordinal = StrToMatchLineType(so.value("MatchLineType", std::string()));
-        const TMatchLineType type = ordinal >= 0 ? static_cast<TMatchLineType>(ordinal) : mltP3;
+    TSourcePointSeries* points = chart->AddSourceSeries(source);
+    LogDebug("source series \"" + source.Title + "\": " + std::to_string(points->Count()) + " points");
+    if (Settings().WithMatchLine()) {
+        // The curve takes the type chosen in the dialog, not the window's, and starts from the series'
+        // statistics (those of the logarithms for log-Pearson III).
         const bool logs = CurveTypeRow(type).LnParameters;
+        const double ex = logs ? points->LnEx() : points->Ex();
+        const double cv = logs ? points->LnCv() : points->Cv();
+        const double cs = logs ? points->LnCs() : points->Cs();
         const TColor color = UnusedCurveColor(chart->Content());
-        TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(type, so.value(logs ? "LnEx" : "Ex", 0.0),
-                                                                  so.value(logs ? "LnCv" : "Cv", 0.0),
-                                                                  so.value(logs ? "LnCs_Cv" : "Cs_Cv", 0.0));
+        TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(type, ex, cv, cv != 0 ? cs / cv : 0.0);
         curve->SetRefSourcePointSeries(points);
         // A curve has a colour of its own, so that it stands apart from its points.
         curve->SetColor(color);

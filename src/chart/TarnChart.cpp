@@ -205,8 +205,8 @@ void TTarnChart::_DrawP3Axis() {
         labels->DrawP3Axis();
 }
 
-TSourcePointSeries* TTarnChart::AddSourceSeries(const nlohmann::ordered_json& description) {
-    return FContent->AddSourceSeries(description);
+TSourcePointSeries* TTarnChart::AddSourceSeries(const TSourceSeries& source) {
+    return FContent->AddSourceSeries(source);
 }
 
 TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(const nlohmann::ordered_json& description) {

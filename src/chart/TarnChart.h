@@ -60,7 +60,7 @@ class TTarnChart : public QCustomPlot {
     // Refills the axis labels (the label series at position 0).
     void _DrawP3Axis();
 
-    TSourcePointSeries* AddSourceSeries(const nlohmann::ordered_json& description);
+    TSourcePointSeries* AddSourceSeries(const TSourceSeries& source);
     TCustomMatchLineSeries* AddMatchLineSeries(const nlohmann::ordered_json& description);
     TCustomMatchLineSeries* AddMatchLineSeries(TMatchLineType type, double Ex, double Cv, double Cs_Cv);
 

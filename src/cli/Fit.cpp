@@ -29,7 +29,7 @@
 #include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
 #include "optimisation/Registry.h"
-#include "series/ChartContent.h"
+#include "series/SourceSeries.h"
 #include "solvers/RegisterSolvers.h"
 #include "statistics/SeriesReview.h"
 
@@ -124,30 +124,15 @@ constexpr const char* kOptimiserOptions[] = {"criterion", "solver", "pop", "gens
 
 // The observed series as the source-series dialog would hand it to the chart, so that the document
 // holds exactly what the desktop program would have made of the same input.
-nlohmann::ordered_json SourceDescription(const SeriesInput& input, const TEmpiricalFrequencyResult& series) {
-    nlohmann::ordered_json d;
-    d["SeriesTitle"] = std::filesystem::path(input.File).stem().string();
-    for (const char* key : {"Q0", "P0", "W0", "L0", "G0"})
-        d[key] = nlohmann::ordered_json::array();
-    for (const auto& p : series.Points) {
-        d["Q0"].push_back(p.Xp);
-        d["P0"].push_back(p.P);
-        d["W0"].push_back(p.Weight);
-        d["L0"].push_back(p.Label);
-        d["G0"].push_back(p.Group);
-    }
-    d["Ex"] = series.Ex, d["Cv"] = series.Cv, d["Cs"] = series.Cs;
-    d["LnEx"] = series.LnEx, d["LnCv"] = series.LnCv, d["LnCs"] = series.LnCs;
-    if (series.Position != TPlottingPosition::Weibull)
-        d["PlottingPosition"] = PlottingPositionName(series.Position);
-    if (series.Treatment != TSampleTreatment::Unified)
-        d["SampleTreatment"] = SampleTreatmentName(series.Treatment);
-    std::vector<std::optional<double>> thresholds;
-    for (const TSurvey& g : series.Surveys)
-        thresholds.push_back(g.Threshold);
-    if (HasStatedThreshold(thresholds))
-        d["Thresholds"] = ThresholdsJson(thresholds);
-    return d;
+TSourceSeries SourceOf(const SeriesInput& input, TMatchLineType type, TPlottingPosition position,
+                       TSampleTreatment treatment) {
+    TSourceSeries source;
+    source.Title = std::filesystem::path(input.File).stem().string();
+    source.Observed = input.Series;
+    source.Position = position;
+    source.Treatment = treatment;
+    source.StatisticsType = type;
+    return source;
 }
 
 // Only the censored estimators read a stated perception threshold; the others say that they do not.
@@ -231,7 +216,7 @@ int RunFitCommand(int argc, char** argv) {
     bool json = false;
     std::string outPath;
     bool eliteGiven = false;
-    nlohmann::ordered_json sourceDescription;
+    TSourceSeries source;
     TFitDescription description;
     TFitMethod method = TFitMethod::Optimise;
     TPlottingPosition position = TPlottingPosition::Weibull;
@@ -287,7 +272,7 @@ int RunFitCommand(int argc, char** argv) {
         }
         series = ComputeFrequencies(input, choices.Type, position, treatment);
         if (!outPath.empty())
-            sourceDescription = SourceDescription(input, series);
+            source = SourceOf(input, choices.Type, position, treatment);
         if (method == TFitMethod::Optimise) {
             try {
                 description = DescribeFit(series, choices);
@@ -434,7 +419,7 @@ int RunFitCommand(int argc, char** argv) {
     }
     if (!outPath.empty()) {
         try {
-            SaveFitDocument(outPath, sourceDescription, type, fit.Ex, fit.Cv, fit.Cs_Cv, input.File);
+            SaveFitDocument(outPath, source, type, fit.Ex, fit.Cv, fit.Cs_Cv, input.File);
         } catch (const std::exception& e) {
             PrintError("fit", "--out " + Escaped(outPath) + ": " + e.what());
             return kExitFailed;

@@ -21,13 +21,13 @@ void CheckFitDocumentPath(const std::filesystem::path& AFileName, const std::fil
                              "\" is the input file; the document would replace the series it was fitted to");
 }
 
-void SaveFitDocument(const std::filesystem::path& AFileName, const nlohmann::ordered_json& ASourceDescription,
+void SaveFitDocument(const std::filesystem::path& AFileName, const TSourceSeries& ASource,
                      TMatchLineType AType, double AEx, double ACv, double ACs_Cv,
                      const std::filesystem::path& AInputFile) {
     if (!AInputFile.empty())
         CheckFitDocumentPath(AFileName, AInputFile);
     TTarnChartContent content;
-    TSourcePointSeries* series = content.AddSourceSeries(ASourceDescription);
+    TSourcePointSeries* series = content.AddSourceSeries(ASource);
     TCustomMatchLineSeries* curve = content.AddMatchLineSeries(AType, AEx, ACv, ACs_Cv);
     curve->SetRefSourcePointSeries(series);
     curve->SetColor(series->Color());

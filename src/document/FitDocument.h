@@ -3,8 +3,7 @@
 // as if it had been done there: the observed series and the fitted curve that refers to it.
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
+#include "series/SourceSeries.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
@@ -15,13 +14,12 @@ namespace tarn {
 // pass; writing them may still fail.
 void CheckFitDocumentPath(const std::filesystem::path& AFileName, const std::filesystem::path& AInputFile);
 
-// ASourceDescription holds the observed series as the source-series dialog delivers it ("SeriesTitle",
-// "Q0", "P0", "W0", "L0", "G0", "Ex", "Cv", "Cs", "LnEx", "LnCv", "LnCs"). The curve gets the fitted type
-// and parameters, the series' colour and a reference to it. With AInputFile given, CheckFitDocumentPath
-// is applied first (again: a fit takes time, and names can change meanwhile). Raises
-// ESeriesDescription or EMathError for data that cannot make a series or a curve, EDocumentError when
-// the file cannot be written (the previous file is then left intact).
-void SaveFitDocument(const std::filesystem::path& AFileName, const nlohmann::ordered_json& ASourceDescription,
+// The observed series as the source-series dialog hands it over; the curve gets the fitted type and
+// parameters, the series' colour and a reference to it. With AInputFile given, CheckFitDocumentPath is
+// applied first (again: a fit takes time, and names can change meanwhile). Raises what the chart content
+// raises for a series it cannot plot, EMathError for a curve the kernels refuse, EDocumentError when the
+// file cannot be written (the previous file is then left intact).
+void SaveFitDocument(const std::filesystem::path& AFileName, const TSourceSeries& ASource,
                      TMatchLineType AType, double AEx, double ACv, double ACs_Cv,
                      const std::filesystem::path& AInputFile = {});
 

@@ -19,6 +19,15 @@ using json = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------- writing
 
+// The perception thresholds of the surveyed groups: one entry per group, a number or null where the
+// group states none.
+json ThresholdsJson(const std::vector<std::optional<double>>& thresholds) {
+    json a = json::array();
+    for (const auto& t : thresholds)
+        a.push_back(t ? json(*t) : json(nullptr));
+    return a;
+}
+
 json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
     json p = json::array(), y = json::array(), w = json::array(), l = json::array(), g = json::array();
     for (std::size_t j = 0; j < s.Count(); ++j) {
@@ -142,6 +151,20 @@ std::string LabelText(const json& v, const std::string& what) {
     Bad(what + " is not a text");
 }
 
+// Anything but an array of finite numbers and nulls makes the document unreadable.
+std::vector<std::optional<double>> ThresholdsOfJson(const json& v, const std::string& what) {
+    if (!v.is_array())
+        Bad(what + " is not an array");
+    std::vector<std::optional<double>> out;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (v[k].is_null())
+            out.emplace_back();
+        else
+            out.emplace_back(ToReal(v[k], what + " entry " + std::to_string(k + 1)));
+    }
+    return out;
+}
+
 TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, TTarnChartContent& c) {
     const std::string where = Where(k);
     const json& yv = PointArray(e, "YValues", 0, where);
@@ -190,13 +213,8 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
     // The treatment of the surveyed groups, read the same way.
     if (const auto known = SampleTreatmentFromName(StringOrEmpty(e, "SampleTreatment", where)))
         s->SetSampleTreatment(*known);
-    if (const json* t = Find(e, "Thresholds")) {
-        try {
-            s->SetThresholds(ThresholdsOfJson(*t, where + " \"Thresholds\""));
-        } catch (const ESeriesDescription& error) {
-            Bad(error.what());
-        }
-    }
+    if (const json* t = Find(e, "Thresholds"))
+        s->SetThresholds(ThresholdsOfJson(*t, where + " \"Thresholds\""));
     return s;
 }
 

@@ -26,15 +26,6 @@ double NumberOr0(const json& obj, const char* key) {
     return v;
 }
 
-const json* ArrayOrNull(const json& obj, const char* key) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null())
-        return nullptr;
-    if (!it->is_array())
-        throw ESeriesDescription(std::string("\"") + key + "\" is not an array");
-    return &*it;
-}
-
 } // namespace
 
 TTarnChartContent::TTarnChartContent() : FTitle(DefaultChartTitle), FTitleFontColor(clBlack) {
@@ -124,106 +115,8 @@ bool HasStatedThreshold(const std::vector<std::optional<double>>& thresholds) {
     return false;
 }
 
-json ThresholdsJson(const std::vector<std::optional<double>>& thresholds) {
-    json a = json::array();
-    for (const auto& t : thresholds)
-        a.push_back(t ? json(*t) : json(nullptr));
-    return a;
-}
-
-std::vector<std::optional<double>> ThresholdsOfJson(const json& v, const std::string& what) {
-    if (!v.is_array())
-        throw ESeriesDescription(what + " is not an array");
-    std::vector<std::optional<double>> out;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-        if (v[k].is_null()) {
-            out.emplace_back();
-            continue;
-        }
-        if (!v[k].is_number() || !std::isfinite(v[k].get<double>()))
-            throw ESeriesDescription(what + " entry " + std::to_string(k + 1) + " is not a finite number");
-        out.emplace_back(v[k].get<double>());
-    }
-    return out;
-}
-
 TSourcePointSeries* TTarnChartContent::AddSourcePointSeries() {
     auto series = std::make_shared<TSourcePointSeries>();
-    series->FName = FreeSourceSeriesName();
-    series->FColor = NextPaletteColor();
-    TSourcePointSeries* raw = series.get();
-    Append(std::move(series));
-    return raw;
-}
-
-TSourcePointSeries* TTarnChartContent::AddSourceSeries(const json& d) {
-    if (!d.is_object())
-        throw ESeriesDescription("the series description is not an object");
-    const json* q = ArrayOrNull(d, "Q0");
-    const std::size_t n = q ? q->size() : 0;
-    const json* p = ArrayOrNull(d, "P0");
-    const json* w = ArrayOrNull(d, "W0");
-    const json* l = ArrayOrNull(d, "L0");
-    const json* g = ArrayOrNull(d, "G0");
-    for (auto [arr, key] : {std::pair{p, "P0"}, {w, "W0"}, {l, "L0"}, {g, "G0"}})
-        if (n > 0 && (!arr || arr->size() < n))
-            throw ESeriesDescription(std::string("\"") + key + "\" is shorter than \"Q0\"");
-
-    // Everything is read and checked before the series exists, so a bad description adds nothing.
-    struct Point {
-        double P, Q, W;
-        int G;
-        std::string L;
-    };
-    std::vector<Point> points;
-    for (std::size_t i = 0; i < n; ++i) {
-        const json& qi = (*q)[i];
-        const json& pi = (*p)[i];
-        const json& wi = (*w)[i];
-        const json& gi = (*g)[i];
-        const json& li = (*l)[i];
-        if (!qi.is_number() || !pi.is_number() || !wi.is_number() || !gi.is_number())
-            throw ESeriesDescription("point " + std::to_string(i + 1) + " has a value that is not a number");
-        Point pt{pi.get<double>(), qi.get<double>(), wi.get<double>(), 0, {}};
-        const double gv = gi.get<double>();
-        if (!std::isfinite(pt.Q) || !std::isfinite(pt.W) || !std::isfinite(gv) || std::abs(gv) > 1e9)
-            throw ESeriesDescription("point " + std::to_string(i + 1) + " has a value out of range");
-        pt.G = int(std::lround(gv));
-        if (!(pt.P > 0.0 && pt.P < 1.0))
-            throw EMathError("Invalid floating point operation");
-        if (li.is_string())
-            pt.L = li.get<std::string>();
-        else if (li.is_number())
-            pt.L = li.dump();
-        else if (!li.is_null())
-            throw ESeriesDescription("label " + std::to_string(i + 1) + " is not a text");
-        points.push_back(std::move(pt));
-    }
-    std::string title;
-    if (auto it = d.find("SeriesTitle"); it != d.end() && it->is_string())
-        title = it->get<std::string>();
-    const double stats[6] = {NumberOr0(d, "Ex"),   NumberOr0(d, "Cv"),   NumberOr0(d, "Cs"),
-                             NumberOr0(d, "LnEx"), NumberOr0(d, "LnCv"), NumberOr0(d, "LnCs")};
-
-    auto series = std::make_shared<TSourcePointSeries>();
-    series->FTitle = title;
-    for (auto& pt : points)
-        series->AddPXp(pt.P, pt.Q, pt.W, pt.G, pt.L, clDefault);
-    series->SetEx(stats[0]);
-    series->SetCv(stats[1]);
-    series->SetCs(stats[2]);
-    series->SetLnEx(stats[3]);
-    series->SetLnCv(stats[4]);
-    series->SetLnCs(stats[5]);
-    // The plotting position, when the description names one this program knows (Weibull otherwise).
-    if (auto it = d.find("PlottingPosition"); it != d.end() && it->is_string())
-        if (const auto position = PlottingPositionFromName(it->get<std::string>()))
-            series->SetPlottingPosition(*position);
-    if (auto it = d.find("SampleTreatment"); it != d.end() && it->is_string())
-        if (const auto treatment = SampleTreatmentFromName(it->get<std::string>()))
-            series->SetSampleTreatment(*treatment);
-    if (const json* t = ArrayOrNull(d, "Thresholds"))
-        series->SetThresholds(ThresholdsOfJson(*t, "\"Thresholds\""));
     series->FName = FreeSourceSeriesName();
     series->FColor = NextPaletteColor();
     TSourcePointSeries* raw = series.get();

@@ -26,12 +26,8 @@ class ESeriesDescription : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The perception thresholds of an observed series' surveyed groups as a description or a document keeps
-// them: an array with one entry per group, a number or null where the group states none.
+// Whether any surveyed group of an observed series states a perception threshold.
 bool HasStatedThreshold(const std::vector<std::optional<double>>& thresholds);
-nlohmann::ordered_json ThresholdsJson(const std::vector<std::optional<double>>& thresholds);
-// Raises ESeriesDescription, naming `what`, for anything but an array of finite numbers and nulls.
-std::vector<std::optional<double>> ThresholdsOfJson(const nlohmann::ordered_json& v, const std::string& what);
 
 enum class TChartChangeKind {
     SeriesAdded,   // Series was appended at the end of the list
@@ -77,11 +73,6 @@ class TTarnChartContent {
     // An empty observed series, appended and named "SourceSeries%d" (%d = number of series after
     // adding it, the axis-label series included; the next free number if that name is taken).
     TSourcePointSeries* AddSourcePointSeries();
-    // An observed series from the source-series dialog's description: "SeriesTitle", "Q0", "P0",
-    // "W0", "L0", "G0" and the six statistics. The description is checked completely first
-    // (ESeriesDescription, or EMathError for a frequency outside (0, 1)); nothing is added when it
-    // fails.
-    TSourcePointSeries* AddSourceSeries(const nlohmann::ordered_json& ADescription);
     // An observed series from the series as the user gave it: the points and statistics are computed
     // from it (CalcEmpiricalFrequency for its statistics type, plotting position and treatment), the
     // weights taken from it, and the series kept beside its points. Whatever the computation raises

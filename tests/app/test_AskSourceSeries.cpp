@@ -1,5 +1,5 @@
 // The source-series dialog driven through its real widgets: the sheet is typed or pasted into, the
-// buttons are clicked, and the JSON object it was given is read back.
+// buttons are clicked, and the series it hands over is read back and plotted as the window plots it.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,9 +12,9 @@
 
 #include "app/AskSourceSeries.h"
 #include "app/PasteTable.h"
+#include "series/ChartContent.h"
 
 using namespace tarn;
-using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -31,10 +31,9 @@ void TypeExample(TdlgAskSourceSeries& dlg, bool withSurvey) {
     }
 }
 
-json DialogObject(const char* type = "mltP3") {
-    json so = json::parse(R"({"Q0":[],"P0":[],"W0":[],"L0":[],"G0":[],"FormTitle":"添加原始系列数据"})");
-    so["MatchLineType"] = type;
-    return so;
+// The window's use of the series handed over: a chart content plots it.
+const TSourcePointSeries& Plotted(TTarnChartContent& content, const TSourceSeries& series) {
+    return *content.AddSourceSeries(series);
 }
 
 struct WorkedCase {
@@ -80,8 +79,8 @@ TEST(AskSourceSeries, WorkedExampleWithAndWithoutSurveyRow) {
     for (const WorkedCase& c : cases) {
         SCOPED_TRACE(c.withSurvey ? "with survey row" : "without survey row");
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
         EXPECT_EQ(dlg.cbbMatchLineType->currentText(), QStringLiteral("P-Ⅲ型分布"));
         EXPECT_TRUE(dlg.Modified()); // the window's type differs from the dialog's initial one
         TypeExample(dlg, c.withSurvey);
@@ -98,57 +97,74 @@ TEST(AskSourceSeries, WorkedExampleWithAndWithoutSurveyRow) {
 
         QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        ASSERT_EQ(so["P0"].size(), 10u);
+        // The series as typed, in the order of the sheet.
+        ASSERT_EQ(so.Observed.Values.size(), 10u);
+        EXPECT_EQ(so.Observed.Values[0].X, 600);
+        EXPECT_EQ(so.Observed.Values[0].Label, "1990");
+        ASSERT_EQ(so.Observed.Surveys.size(), c.withSurvey ? 1u : 0u);
+        if (c.withSurvey) {
+            EXPECT_EQ(so.Observed.Surveys[0].Year, 50);
+            EXPECT_EQ(so.Observed.Surveys[0].Count, 2);
+            EXPECT_FALSE(so.Observed.Surveys[0].Threshold);
+        }
+        EXPECT_EQ(so.Title, "某站洪峰流量");
+        EXPECT_EQ(so.StatisticsType, mltP3);
+        EXPECT_EQ(dlg.MatchLineType(), mltP3);
+        // Plotted, it gives the frequencies and statistics the dialog showed.
+        TTarnChartContent content;
+        const TSourcePointSeries& s = Plotted(content, so);
+        ASSERT_EQ(s.Count(), 10u);
         for (std::size_t i = 0; i < 10; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_NEAR(so["P0"][i].get<double>() * 100, c.percent[i], 5e-5);
-            EXPECT_EQ(so["G0"][i].get<int>(), c.groups[i]);
-            EXPECT_EQ(so["L0"][i].get<std::string>(), c.labels[i]);
-            EXPECT_EQ(so["W0"][i].get<double>(), 1.0);
+            EXPECT_NEAR(s.PValues()[i] * 100, c.percent[i], 5e-5);
+            EXPECT_EQ(s.PValues()[i],
+                      dlg.Grid()->item(int(i), TdlgAskSourceSeries::rcP)->data(Qt::UserRole).toDouble());
+            EXPECT_EQ(s.ExtreamGroupValues()[i], c.groups[i]);
+            EXPECT_EQ(s.Labels()[i], c.labels[i]);
+            EXPECT_EQ(s.WValues()[i], 1.0);
         }
-        EXPECT_EQ(so["Q0"][0].get<double>(), 1200);
-        EXPECT_EQ(so["Q0"][9].get<double>(), 250);
-        EXPECT_NEAR(so["Ex"].get<double>(), c.Ex, 1e-6);
-        EXPECT_NEAR(so["Cv"].get<double>(), c.Cv, 1e-6);
-        EXPECT_NEAR(so["Cs"].get<double>(), c.Cs, 1e-6);
-        EXPECT_NEAR(so["Cs_Cv"].get<double>(), c.Cs / c.Cv, 1e-4);
-        EXPECT_NEAR(so["LnEx"].get<double>(), c.LnEx, 1e-6);
-        EXPECT_NEAR(so["LnCv"].get<double>(), c.LnCv, 1e-6);
-        EXPECT_NEAR(so["LnCs"].get<double>(), c.LnCs, 1e-6);
-        EXPECT_NEAR(so["LnCs_Cv"].get<double>(), c.LnCs / c.LnCv, 1e-4);
-        EXPECT_EQ(so["SeriesTitle"], "某站洪峰流量");
-        EXPECT_EQ(so["MatchLineType"], "mltP3");
+        EXPECT_EQ(s.YValues()[0], 1200);
+        EXPECT_EQ(s.YValues()[9], 250);
+        EXPECT_NEAR(s.Ex(), c.Ex, 1e-6);
+        EXPECT_NEAR(s.Cv(), c.Cv, 1e-6);
+        EXPECT_NEAR(s.Cs(), c.Cs, 1e-6);
+        EXPECT_NEAR(s.LnEx(), c.LnEx, 1e-6);
+        EXPECT_NEAR(s.LnCv(), c.LnCv, 1e-6);
+        EXPECT_NEAR(s.LnCs(), c.LnCs, 1e-6);
     }
 }
 
 TEST(AskSourceSeries, OkWithoutComputingComputesAndCancelLeavesTheObject) {
     {
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
         TypeExample(dlg, true);
         dlg.accept(); // never pressed "经验频率计算(&P)"
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        ASSERT_EQ(so["P0"].size(), 10u);
-        EXPECT_NEAR(so["Ex"].get<double>(), 458.2, 1e-9);
+        TTarnChartContent content;
+        const TSourcePointSeries& s = Plotted(content, so);
+        ASSERT_EQ(s.Count(), 10u);
+        EXPECT_NEAR(s.Ex(), 458.2, 1e-9);
     }
     {
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        const json before = so;
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        so.Title = "before";
+        dlg.SetRefSeries(so, mltP3);
         TypeExample(dlg, true);
         QTest::mouseClick(dlg.btnCalc, Qt::LeftButton);
         QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
-        EXPECT_EQ(so, before);
+        EXPECT_EQ(so.Title, "before");
+        EXPECT_TRUE(so.Observed.Values.empty());
     }
 }
 
 TEST(AskSourceSeries, TypingAfterAComputationMarksModifiedAndEmptiesTheBoxes) {
     TdlgAskSourceSeries dlg;
-    json so = DialogObject();
-    dlg.SetRefProperties(so);
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
     TypeExample(dlg, false);
     ASSERT_TRUE(dlg.Calculate());
     dlg.Sheet()->SetCellText(11, 1, QStringLiteral("700"));
@@ -156,14 +172,15 @@ TEST(AskSourceSeries, TypingAfterAComputationMarksModifiedAndEmptiesTheBoxes) {
     EXPECT_TRUE(dlg.edEx->text().isEmpty());
     EXPECT_TRUE(dlg.edCs->text().isEmpty());
     dlg.accept(); // recomputes with the eleventh value
-    ASSERT_EQ(so["Q0"].size(), 11u);
-    EXPECT_NEAR(so["P0"][0].get<double>(), 1.0 / 12, 1e-12);
+    ASSERT_EQ(so.Observed.Values.size(), 11u);
+    TTarnChartContent content;
+    EXPECT_NEAR(Plotted(content, so).PValues()[0], 1.0 / 12, 1e-12);
 }
 
 TEST(AskSourceSeries, EditedWeightsAndALaterTypeChangeSurviveOk) {
     TdlgAskSourceSeries dlg;
-    json so = DialogObject();
-    dlg.SetRefProperties(so);
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
     TypeExample(dlg, false);
     ASSERT_TRUE(dlg.Calculate());
     dlg.Grid()->item(0, TdlgAskSourceSeries::rcWeight)->setText(QStringLiteral("0.5"));
@@ -173,11 +190,16 @@ TEST(AskSourceSeries, EditedWeightsAndALaterTypeChangeSurviveOk) {
     EXPECT_FALSE(dlg.Modified());
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(so["W0"][0].get<double>(), 0.5);
-    EXPECT_EQ(so["W0"][1].get<double>(), 1.0);
-    EXPECT_EQ(so["W0"][9].get<double>(), 2.0);
-    EXPECT_EQ(so["MatchLineType"], "mltGumbel");
-    EXPECT_NEAR(so["Cs"].get<double>(), 2.269648, 1e-6);
+    ASSERT_EQ(so.Weights.size(), 10u);
+    EXPECT_EQ(so.Weights[0], 0.5);
+    EXPECT_EQ(so.Weights[1], 1.0);
+    EXPECT_EQ(so.Weights[9], 2.0);
+    EXPECT_EQ(dlg.MatchLineType(), mltGumbel);
+    EXPECT_EQ(so.StatisticsType, mltP3);
+    TTarnChartContent content;
+    const TSourcePointSeries& s = Plotted(content, so);
+    EXPECT_EQ(s.WValues(), so.Weights);
+    EXPECT_NEAR(s.Cs(), 2.269648, 1e-6);
 }
 
 TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
@@ -205,8 +227,8 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
     for (const Row& b : bad) {
         SCOPED_TRACE(b.text);
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
         TypeExample(dlg, true);
         if (b.row == 2 && b.column == 2) // a second group's count, for its period to be read
             dlg.Sheet()->SetCellText(2, 3, QStringLiteral("1"));
@@ -221,7 +243,7 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
         QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.result(), 0);
-        EXPECT_TRUE(so["P0"].empty());
+        EXPECT_TRUE(so.Observed.Values.empty());
         // Nothing typed is lost.
         EXPECT_EQ(dlg.Sheet()->CellText(b.row, b.column), QString::fromUtf8(b.text));
         EXPECT_EQ(dlg.Sheet()->CellText(10, 1), QStringLiteral("250"));
@@ -238,7 +260,7 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
                                                      : QStringLiteral("2"));
         dlg.accept();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        EXPECT_EQ(so["P0"].size(), 10u);
+        EXPECT_EQ(so.Observed.Values.size(), 10u);
         EXPECT_EQ(dlg.ErrorText(), QString());
         dlg.hide();
     }
@@ -246,8 +268,8 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
 
 TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNeeded) {
     TdlgAskSourceSeries dlg;
-    json so = DialogObject();
-    dlg.SetRefProperties(so);
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
     TypeExample(dlg, true);
     dlg.Sheet()->SetCellText(6, 1, QStringLiteral("0"));
     // P-III needs no logarithms: the statistics of the values are computed.
@@ -271,31 +293,31 @@ TEST(AskSourceSeries, ValuesThatAreNotPositiveAreRefusedOnlyWhereLogarithmsAreNe
 TEST(AskSourceSeries, EmptySheetAndBadWeightDoNotClose) {
     {
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
         dlg.accept();
         EXPECT_EQ(dlg.result(), 0);
         EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("没有系列值")));
-        EXPECT_FALSE(so.contains("Ex"));
+        EXPECT_TRUE(so.Observed.Values.empty());
     }
     {
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
         TypeExample(dlg, false);
         ASSERT_TRUE(dlg.Calculate());
         dlg.Grid()->item(2, TdlgAskSourceSeries::rcWeight)->setText(QStringLiteral("-1"));
         dlg.accept();
         EXPECT_EQ(dlg.result(), 0);
         EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("第3行的权重"))) << dlg.ErrorText().toStdString();
-        EXPECT_TRUE(so["W0"].empty());
+        EXPECT_TRUE(so.Weights.empty());
     }
 }
 
 TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears) {
     TdlgAskSourceSeries dlg;
-    json so = DialogObject();
-    dlg.SetRefProperties(so);
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
     const int initialRows = dlg.Sheet()->rowCount();
     // 60 rows as a spreadsheet copies them (tabs, CR LF), first row with the survey columns.
     QString block;
@@ -336,7 +358,8 @@ TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears) {
 }
 
 TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult) {
-    json so = DialogObject("mltLogP3");
+    TSourceSeries so;
+    TMatchLineType type = mltLogP3;
     QString caption;
     TdlgAskSourceSeries::SetShowModalHook([&](TdlgAskSourceSeries& dlg) {
         caption = dlg.windowTitle();
@@ -345,25 +368,32 @@ TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult) {
         dlg.accept();
         return dlg.result();
     });
-    EXPECT_EQ(TdlgAskSourceSeries::Execute(so), 1);
+    EXPECT_EQ(TdlgAskSourceSeries::Execute(so, type, QStringLiteral("添加原始系列数据")), 1);
     EXPECT_EQ(caption, QStringLiteral("添加原始系列数据"));
-    EXPECT_EQ(so["MatchLineType"], "mltLogP3");
+    EXPECT_EQ(type, mltLogP3);
+    EXPECT_EQ(so.StatisticsType, mltLogP3);
+    EXPECT_EQ(so.Observed.Values.size(), 10u);
     TdlgAskSourceSeries::SetShowModalHook([](TdlgAskSourceSeries& dlg) {
         dlg.reject();
         return dlg.result();
     });
-    json other = DialogObject();
-    EXPECT_EQ(TdlgAskSourceSeries::Execute(other), 2);
+    TSourceSeries other;
+    other.Title = "kept";
+    TMatchLineType otherType = mltGumbel;
+    EXPECT_EQ(TdlgAskSourceSeries::Execute(other, otherType, QString()), 2);
+    EXPECT_EQ(other.Title, "kept");
+    EXPECT_TRUE(other.Observed.Values.empty());
+    EXPECT_EQ(otherType, mltGumbel);
     TdlgAskSourceSeries::SetShowModalHook({});
 }
 
 // The empirical-frequency formula: choosing Hazen moves the frequencies to (m - 0.5) / n and leaves the
-// statistics; OK keeps the position in the object (only when it is not Weibull), and a dialog opened on
-// such an object shows it.
+// statistics; OK hands the position over with the series, and a dialog opened on a series of another
+// position shows it.
 TEST(AskSourceSeries, PlottingPositionMovesTheFrequenciesAndIsKept) {
     TdlgAskSourceSeries dlg;
-    json so = DialogObject();
-    dlg.SetRefProperties(so);
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
     EXPECT_EQ(dlg.cbbPlottingPosition->currentIndex(), 0);
     TypeExample(dlg, false);
     ASSERT_TRUE(dlg.Calculate());
@@ -374,16 +404,19 @@ TEST(AskSourceSeries, PlottingPositionMovesTheFrequenciesAndIsKept) {
     dlg.show();
     QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << dlg.ErrorText().toStdString();
-    ASSERT_EQ(so["P0"].size(), 10u);
+    EXPECT_EQ(so.Position, TPlottingPosition::Hazen);
+    TTarnChartContent content;
+    const TSourcePointSeries& s = Plotted(content, so);
+    ASSERT_EQ(s.Count(), 10u);
     for (int m = 1; m <= 10; ++m)
-        EXPECT_NEAR(so["P0"][m - 1].get<double>(), (m - 0.5) / 10, 1e-15) << m;
+        EXPECT_NEAR(s.PValues()[m - 1], (m - 0.5) / 10, 1e-15) << m;
+    EXPECT_EQ(s.PlottingPosition(), TPlottingPosition::Hazen);
     EXPECT_EQ(dlg.edEx->text(), ex);
-    EXPECT_EQ(so["PlottingPosition"], "hazen");
 
     TdlgAskSourceSeries again;
-    json cunnane = DialogObject();
-    cunnane["PlottingPosition"] = "cunnane";
-    again.SetRefProperties(cunnane);
+    TSourceSeries cunnane;
+    cunnane.Position = TPlottingPosition::Cunnane;
+    again.SetRefSeries(cunnane, mltP3);
     EXPECT_EQ(again.PlottingPosition(), TPlottingPosition::Cunnane);
     EXPECT_EQ(again.cbbPlottingPosition->currentText(), QStringLiteral("Cunnane"));
     again.cbbPlottingPosition->setCurrentIndex(0);
@@ -391,17 +424,17 @@ TEST(AskSourceSeries, PlottingPositionMovesTheFrequenciesAndIsKept) {
     again.show();
     QTest::mouseClick(again.btnOK, Qt::LeftButton);
     ASSERT_EQ(again.result(), QDialog::Accepted);
-    EXPECT_FALSE(cunnane.contains("PlottingPosition")); // Weibull is written as it always was
+    EXPECT_EQ(cunnane.Position, TPlottingPosition::Weibull);
 }
 
 // The sample treatment: independent samples plot the worked example's two floods at 1/51 and 2/51 and
-// the record at 3/11 ... 10/11, the statistics unchanged; OK keeps the treatment in the object (only
-// when it is not the unified sample) and a dialog opened on it shows it. Labels that are not years are
-// refused with the reason.
+// the record at 3/11 ... 10/11, the statistics unchanged; OK hands the treatment over with the series
+// and a dialog opened on a series of another treatment shows it. Labels that are not years are refused
+// with the reason.
 TEST(AskSourceSeries, SampleTreatmentMovesTheFrequenciesAndIsKept) {
     TdlgAskSourceSeries dlg;
-    json so = DialogObject();
-    dlg.SetRefProperties(so);
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
     EXPECT_EQ(dlg.cbbSampleTreatment->currentIndex(), 0);
     EXPECT_EQ(dlg.cbbSampleTreatment->count(), 3);
     TypeExample(dlg, true);
@@ -413,19 +446,22 @@ TEST(AskSourceSeries, SampleTreatmentMovesTheFrequenciesAndIsKept) {
     dlg.show();
     QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << dlg.ErrorText().toStdString();
-    ASSERT_EQ(so["P0"].size(), 10u);
-    EXPECT_NEAR(so["P0"][0].get<double>(), 1. / 51, 1e-15);
-    EXPECT_NEAR(so["P0"][1].get<double>(), 2. / 51, 1e-15);
+    EXPECT_EQ(so.Treatment, TSampleTreatment::Independent);
+    EXPECT_EQ(so.Position, TPlottingPosition::Weibull);
+    TTarnChartContent content;
+    const TSourcePointSeries& s = Plotted(content, so);
+    ASSERT_EQ(s.Count(), 10u);
+    EXPECT_NEAR(s.PValues()[0], 1. / 51, 1e-15);
+    EXPECT_NEAR(s.PValues()[1], 2. / 51, 1e-15);
     for (int m = 3; m <= 10; ++m)
-        EXPECT_NEAR(so["P0"][m - 1].get<double>(), m / 11., 1e-15) << m;
+        EXPECT_NEAR(s.PValues()[m - 1], m / 11., 1e-15) << m;
+    EXPECT_EQ(s.SampleTreatment(), TSampleTreatment::Independent);
     EXPECT_EQ(dlg.edEx->text(), ex);
-    EXPECT_EQ(so["SampleTreatment"], "independent");
-    EXPECT_FALSE(so.contains("PlottingPosition"));
 
     TdlgAskSourceSeries again;
-    json hs = DialogObject();
-    hs["SampleTreatment"] = "hirsch-stedinger";
-    again.SetRefProperties(hs);
+    TSourceSeries hs;
+    hs.Treatment = TSampleTreatment::HirschStedinger;
+    again.SetRefSeries(hs, mltP3);
     EXPECT_EQ(again.SampleTreatment(), TSampleTreatment::HirschStedinger);
     EXPECT_EQ(again.cbbSampleTreatment->currentIndex(), 2);
     again.cbbSampleTreatment->setCurrentIndex(1);
@@ -439,23 +475,24 @@ TEST(AskSourceSeries, SampleTreatmentMovesTheFrequenciesAndIsKept) {
     again.show();
     QTest::mouseClick(again.btnOK, Qt::LeftButton);
     ASSERT_EQ(again.result(), QDialog::Accepted) << again.ErrorText().toStdString();
-    EXPECT_FALSE(hs.contains("SampleTreatment")); // the unified sample is written as it always was
+    EXPECT_EQ(hs.Treatment, TSampleTreatment::Unified);
 }
 
-// A group's perception threshold, typed in its own column, reaches the object only when one is stated.
-TEST(AskSourceSeries, ThresholdsAreWrittenOnlyWhenStated) {
+// A group's perception threshold, typed in its own column, goes with its group; none when the cell is empty.
+TEST(AskSourceSeries, ThresholdsGoWithTheirGroups) {
     for (const bool stated : {false, true}) {
         TdlgAskSourceSeries dlg;
-        json so = DialogObject();
-        dlg.SetRefProperties(so);
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
         TypeExample(dlg, true);
         if (stated)
             dlg.Sheet()->SetCellText(1, scSurveyThreshold, QStringLiteral("700.5"));
         dlg.accept();
         ASSERT_EQ(dlg.result(), QDialog::Accepted) << dlg.ErrorText().toStdString();
-        if (stated)
-            EXPECT_EQ(so["Thresholds"], json::parse("[700.5]"));
-        else
-            EXPECT_FALSE(so.contains("Thresholds"));
+        ASSERT_EQ(so.Observed.Surveys.size(), 1u);
+        EXPECT_EQ(so.Observed.Surveys[0].Threshold, stated ? std::optional<double>(700.5) : std::nullopt);
+        TTarnChartContent content;
+        EXPECT_EQ(Plotted(content, so).Thresholds(),
+                  stated ? std::vector<std::optional<double>>{700.5} : std::vector<std::optional<double>>{});
     }
 }

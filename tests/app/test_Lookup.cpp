@@ -173,8 +173,6 @@ TEST_F(LookupTest, BatchDialogWorksOnTheCurveAtOpeningAndTracesTheObjectOnOK) {
                                    {"Cv", 0.5},
                                    {"Cs_Cv", 3.0},
                                    {"FormTitle", "频率曲线多值批量互查"},
-                                   {"P0", json::array()},
-                                   {"Q0", json::array()},
                                    {"MatchLineType", "mltP3"}};
             EXPECT_EQ(trace[0], "Debug[" + WriteJsonText(expected) + "]");
         } else {

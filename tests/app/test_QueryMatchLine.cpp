@@ -24,8 +24,6 @@ json CurveObject(double Ex, double Cv, double Cs_Cv, const std::string& type) {
             {"Cv", Cv},
             {"Cs_Cv", Cs_Cv},
             {"FormTitle", "频率曲线多值批量互查"},
-            {"P0", json::array()},
-            {"Q0", json::array()},
             {"MatchLineType", type}};
 }
 

@@ -132,9 +132,10 @@ TEST(CliShow, BadArgumentsGiveStatusTwo) {
 
 TEST(CliShow, ReadsBackTheDocumentOfAFinishedFit) {
     const std::string file = TempPath("fit.hfrq");
-    const json desc = json::parse(R"({"SeriesTitle":"站原始数据系列","Q0":[1200,950,600],"P0":[0.25,0.5,0.75],
-        "W0":[1,1,1],"L0":["1991","1993","1990"],"G0":[0,0,0],"Ex":916.67,"Cv":0.33,"Cs":0.9})");
-    SaveFitDocument(file, desc, mltP3, 916.67, 0.33, 2.5);
+    TSourceSeries source;
+    source.Title = "站原始数据系列";
+    source.Observed.Values = {{1200, "1991"}, {950, "1993"}, {600, "1990"}};
+    SaveFitDocument(file, source, mltP3, 916.67, 0.33, 2.5);
     const CliResult r = RunCli({"show", file});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_TRUE(Contains(r.Out, "[1] points \"站原始数据系列\"")) << r.Out;

@@ -9,12 +9,15 @@
 
 using namespace tarn;
 using namespace tarn::testing_files;
-using json = nlohmann::ordered_json;
 
 namespace {
 
-const json Description = json::parse(R"({"SeriesTitle":"data","Q0":[1200,950,600],"P0":[0.25,0.5,0.75],
-    "W0":[1,1,1],"L0":["1991","1993","1990"],"G0":[0,0,0],"Ex":916.67,"Cv":0.33,"Cs":0.9})");
+TSourceSeries Source() {
+    TSourceSeries s;
+    s.Title = "data";
+    s.Observed.Values = {{1200, "1991"}, {950, "1993"}, {600, "1990"}};
+    return s;
+}
 
 } // namespace
 
@@ -47,7 +50,7 @@ TEST(FitDocument, TheInputFileUnderAnyNameIsNeverTheOutput) {
     // Saving checks again and leaves the input as it was.
     const std::string before = ReadBytes(input);
     try {
-        SaveFitDocument(dir / "link.csv", Description, mltP3, 916.67, 0.33, 2.5, input);
+        SaveFitDocument(dir / "link.csv", Source(), mltP3, 916.67, 0.33, 2.5, input);
         ADD_FAILURE() << "saved over the input";
     } catch (const EDocumentError& e) {
         EXPECT_EQ(std::string(e.what()), "\"" + (dir / "link.csv").string() +
@@ -55,6 +58,6 @@ TEST(FitDocument, TheInputFileUnderAnyNameIsNeverTheOutput) {
                                              "it was fitted to");
     }
     EXPECT_EQ(ReadBytes(input), before);
-    SaveFitDocument(dir / "other.csv", Description, mltP3, 916.67, 0.33, 2.5, input);
+    SaveFitDocument(dir / "other.csv", Source(), mltP3, 916.67, 0.33, 2.5, input);
     EXPECT_EQ(LoadJsonZipFile(dir / "other.csv")["version"], 3);
 }

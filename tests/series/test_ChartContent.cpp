@@ -10,14 +10,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-json TenValues() {
-    return json::parse(R"({"SeriesTitle":"站原始数据系列",
-        "Q0":[1200,950,600,580,500],"P0":[0.0196,0.0392,0.146,0.2527,0.3595],
-        "W0":[1,1,1,1,0.5],"L0":["1991","1993","1990","1992","1994"],"G0":[1,1,0,0,0],
-        "Ex":458.2,"Cv":0.379288,"Cs":0.825466,"LnEx":6.067814,"LnCv":0.056201,"LnCs":0.112401,
-        "FormTitle":"ignored"})");
-}
-
 // Ten values in the order of their years, the two largest a surveyed group of 50 years with a stated
 // perception threshold.
 TSourceSeries SurveyedSeries() {
@@ -82,26 +74,6 @@ TEST(ChartContent, NewContentHoldsOnlyTheAxisLabelSeries) {
     EXPECT_EQ(c.SeriesCount(), 1u);
 }
 
-TEST(ChartContent, AddSourceSeriesReadsTheDescriptionAndNamesByPosition) {
-    TTarnChartContent c;
-    Recorder rec(c);
-    TSourcePointSeries* s = c.AddSourceSeries(TenValues());
-    EXPECT_EQ(s->Name(), "SourceSeries2"); // the label series counts
-    EXPECT_EQ(s->Title(), "站原始数据系列");
-    ASSERT_EQ(s->Count(), 5u);
-    EXPECT_EQ(s->YValues()[0], 1200);
-    EXPECT_EQ(s->PValues()[4], 0.3595);
-    EXPECT_EQ(s->WValues()[4], 0.5);
-    EXPECT_EQ(s->ExtreamGroupValues()[1], 1);
-    EXPECT_EQ(s->Labels()[2], "1990");
-    EXPECT_EQ(s->LnCs(), 0.112401);
-    EXPECT_EQ(s->Cv(), 0.379288);
-    EXPECT_EQ(c.IndexOf(s), 1);
-    EXPECT_EQ(s->Owner(), &c);
-    EXPECT_EQ(rec.Count(TChartChangeKind::SeriesAdded), 1);
-    EXPECT_EQ(c.AddSourceSeries(TenValues())->Name(), "SourceSeries3");
-}
-
 // The typed hand-over: the points are the series' empirical frequencies, computed here, the weights
 // those handed over, and the series itself is kept beside them.
 TEST(ChartContent, AddSourceSeriesComputesThePointsAndKeepsTheSeries) {
@@ -146,6 +118,7 @@ TEST(ChartContent, AddSourceSeriesComputesThePointsAndKeepsTheSeries) {
     TSourcePointSeries* g = c.AddSourceSeries(gumbel);
     EXPECT_EQ(g->WValues(), std::vector<double>(10, 1.0));
     EXPECT_EQ(g->Cs(), 1.1395471);
+    EXPECT_EQ(g->Name(), "SourceSeries3");
 
     // Points added by hand no longer belong to the series as entered.
     g->AddPXp(0.99, 10, "x");
@@ -212,39 +185,6 @@ TEST(ChartContent, NamesStayUniqueAfterRemovals) {
     EXPECT_EQ(other.AddSourcePointSeries()->Name(), "SourceSeries2");
 }
 
-TEST(ChartContent, BadSourceDescriptionsAddNothing) {
-    struct Row {
-        const char* why;
-        const char* key;
-        json value;
-        bool mathError;
-    } rows[] = {
-        {"P0 shorter than Q0", "P0", json::parse("[0.1,0.2]"), false},
-        {"W0 missing", "W0", nullptr, false},
-        {"L0 not an array", "L0", "1991", false},
-        {"a value is text", "Q0", json::parse(R"([1200,"x",600,580,500])"), false},
-        {"a group is text", "G0", json::parse(R"([1,1,0,0,"0"])"), false},
-        {"a frequency of 0", "P0", json::parse("[0.0196,0.0392,0,0.2527,0.3595]"), true},
-        {"a frequency of 1", "P0", json::parse("[0.0196,0.0392,1,0.2527,0.3595]"), true},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.why);
-        TTarnChartContent c;
-        Recorder rec(c);
-        json d = TenValues();
-        if (r.value.is_null())
-            d.erase(r.key);
-        else
-            d[r.key] = r.value;
-        if (r.mathError)
-            EXPECT_THROW(c.AddSourceSeries(d), EMathError);
-        else
-            EXPECT_THROW(c.AddSourceSeries(d), ESeriesDescription);
-        EXPECT_EQ(c.SeriesCount(), 1u);
-        EXPECT_TRUE(rec.changes.empty());
-    }
-}
-
 TEST(ChartContent, AddMatchLineSeriesFromDescriptionOrParameters) {
     TTarnChartContent c;
     auto* fromJson =
@@ -268,8 +208,8 @@ TEST(ChartContent, AddMatchLineSeriesFromDescriptionOrParameters) {
 
 TEST(ChartContent, RemovingASeriesClearsEveryReferenceToIt) {
     TTarnChartContent c;
-    TSourcePointSeries* a = c.AddSourceSeries(TenValues());
-    TSourcePointSeries* b = c.AddSourceSeries(TenValues());
+    TSourcePointSeries* a = c.AddSourceSeries(SurveyedSeries());
+    TSourcePointSeries* b = c.AddSourceSeries(SurveyedSeries());
     auto* ca1 = c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     auto* ca2 = c.AddMatchLineSeries(mltP3, 1000, 0.5, 3);
     auto* cb = c.AddMatchLineSeries(mltP3, 1000, 0.5, 4);
@@ -281,7 +221,7 @@ TEST(ChartContent, RemovingASeriesClearsEveryReferenceToIt) {
     bool aliveDuringNotice = false;
     c.AddListener([&](const TChartChange& ch) {
         if (ch.Kind == TChartChangeKind::SeriesRemoved)
-            aliveDuringNotice = ch.Series == a && a->Title() == "站原始数据系列";
+            aliveDuringNotice = ch.Series == a && a->Title() == "某站洪峰流量";
     });
     ASSERT_TRUE(c.RemoveSeries(a));
     EXPECT_TRUE(aliveDuringNotice);
@@ -323,7 +263,7 @@ TEST(ChartContent, SwapContentExchangesEverythingButTheAxisSeries) {
     TTarnChartContent shown, loaded;
     auto* old = shown.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
     loaded.SetTitle("新标题");
-    auto* s = loaded.AddSourceSeries(TenValues());
+    auto* s = loaded.AddSourceSeries(SurveyedSeries());
     auto* curve = loaded.AddMatchLineSeries(mltP3, 458.2, 0.38, 2.2);
     curve->SetRefSourcePointSeries(s);
     const TChartSeries* axis = shown.Series(0);
