@@ -1,5 +1,6 @@
 #include "document/ResultDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,39 @@ json ThresholdsJson(const std::vector<std::optional<double>>& thresholds) {
     for (const auto& t : thresholds)
         a.push_back(t ? json(*t) : json(nullptr));
     return a;
+}
+
+// The entry-order position (the sheet row, from 1) of each point of a series: the points rank the values
+// as CalcEmpiricalFrequency does, largest first, equal values in entry order.
+std::vector<std::int64_t> RowsOfPoints(const TObservedSeries& o) {
+    std::vector<std::int64_t> rows(o.Values.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = std::int64_t(i) + 1;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](std::int64_t a, std::int64_t b) { return o.Values[a - 1].X > o.Values[b - 1].X; });
+    return rows;
+}
+
+// What the series as entered says beyond its points, each under a key of its own written only when it
+// has something to say: the entry order of the values when it is not the order of the points ("Rows"),
+// the survey periods of the groups ("SurveyPeriods"; the counts are the points' groups, the thresholds
+// under "Thresholds") and the low-outlier threshold ("LowThreshold"). A series of none of these is
+// what its points give back, and its document stays the text it always was.
+void WriteObserved(const TObservedSeries& o, json& entry) {
+    const std::vector<std::int64_t> rows = RowsOfPoints(o);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] != std::int64_t(i) + 1) {
+            entry["Rows"] = rows;
+            break;
+        }
+    if (!o.Surveys.empty()) {
+        json periods = json::array();
+        for (const TSurvey& g : o.Surveys)
+            periods.push_back(g.Year);
+        entry["SurveyPeriods"] = std::move(periods);
+    }
+    if (o.LowThreshold)
+        entry["LowThreshold"] = *o.LowThreshold;
 }
 
 json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
@@ -58,6 +92,8 @@ json PointSeriesArrays(const TSourcePointSeries& s, json entry) {
     // Likewise the perception thresholds: only when a group states one (null for a group that does not).
     if (HasStatedThreshold(s.Thresholds()))
         entry["Thresholds"] = ThresholdsJson(s.Thresholds());
+    if (s.Observed())
+        WriteObserved(*s.Observed(), entry);
     return entry;
 }
 
@@ -165,6 +201,66 @@ std::vector<std::optional<double>> ThresholdsOfJson(const json& v, const std::st
     return out;
 }
 
+// The series as entered, from the points and the keys WriteObserved writes. It must be the series the
+// points are the plot of: anything else would have the estimates read another series than the one shown.
+TObservedSeries ReadObserved(const json* rows, const json* periods, const json* low,
+                             const TSourcePointSeries& s, const std::string& where) {
+    const std::size_t n = s.Count();
+    TObservedSeries o;
+    o.Values.resize(n);
+    if (rows && (!rows->is_array() || rows->size() != n))
+        Bad(where + " \"Rows\" is not one row per point");
+    std::vector<bool> taken(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::int64_t row = std::int64_t(i) + 1;
+        if (rows) {
+            row = ToInteger((*rows)[i], where + " \"Rows\" entry " + std::to_string(i + 1));
+            if (row < 1 || std::uint64_t(row) > n || taken[std::size_t(row - 1)])
+                Bad(where + " \"Rows\" is not an order of the points");
+        }
+        taken[std::size_t(row - 1)] = true;
+        o.Values[std::size_t(row - 1)] = {s.YValues()[i], s.Labels()[i]};
+    }
+    if (periods) {
+        if (!periods->is_array())
+            Bad(where + " \"SurveyPeriods\" is not an array");
+        const auto& thresholds = s.Thresholds();
+        if (!thresholds.empty() && thresholds.size() != periods->size())
+            Bad(where + " has " + std::to_string(thresholds.size()) + " thresholds for " +
+                std::to_string(periods->size()) + " survey periods");
+        for (std::size_t k = 0; k < periods->size(); ++k) {
+            const std::int64_t year =
+                ToInteger((*periods)[k], where + " survey period " + std::to_string(k + 1));
+            if (year < 1 || year > MaxSurveyPeriod)
+                Bad(where + " survey period " + std::to_string(k + 1) + " is out of range");
+            int count = 0;
+            for (double g : s.ExtreamGroupValues())
+                count += std::lround(g) == std::int64_t(k) + 1;
+            o.Surveys.emplace_back(std::int32_t(year), count, 0,
+                                   k < thresholds.size() ? thresholds[k] : std::nullopt);
+        }
+    }
+    if (low)
+        o.LowThreshold = ToReal(*low, where + " \"LowThreshold\"");
+
+    TEmpiricalFrequencyResult plotted;
+    try {
+        plotted = CalcEmpiricalFrequency(o, mltNormal, s.PlottingPosition(), s.SampleTreatment());
+    } catch (const std::exception& error) {
+        Bad(where + ": the series it keeps cannot be plotted: " + error.what());
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const TEmpiricalPoint& p = plotted.Points[i];
+        // The frequencies are stored to 15 digits.
+        if (p.Xp != s.YValues()[i] || p.Label != s.Labels()[i] ||
+            p.Group != std::lround(s.ExtreamGroupValues()[i]) ||
+            std::fabs(p.P - s.PValues()[i]) > 1e-12 * s.PValues()[i])
+            Bad(where + ": the series it keeps is not the one its points plot (point " +
+                std::to_string(i + 1) + ")");
+    }
+    return o;
+}
+
 TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, TTarnChartContent& c) {
     const std::string where = Where(k);
     const json& yv = PointArray(e, "YValues", 0, where);
@@ -215,6 +311,11 @@ TSourcePointSeries* ReadPointSeries(const json& e, int version, std::size_t k, T
         s->SetSampleTreatment(*known);
     if (const json* t = Find(e, "Thresholds"))
         s->SetThresholds(ThresholdsOfJson(*t, where + " \"Thresholds\""));
+    const json* rows = Find(e, "Rows");
+    const json* periods = Find(e, "SurveyPeriods");
+    const json* low = Find(e, "LowThreshold");
+    if (rows || periods || low)
+        s->SetObserved(ReadObserved(rows, periods, low, *s, where));
     return s;
 }
 

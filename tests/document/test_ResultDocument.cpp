@@ -235,6 +235,80 @@ TEST(ResultDocument, ThresholdsAreKeptOnlyWhenStated) {
     EXPECT_EQ(Payload(read), Payload(c));
 }
 
+// The series as entered goes into the document where it says more than the points: its entry order,
+// its survey periods, its low-outlier threshold. A series the points give back whole writes nothing new,
+// and every series reads back to the same series and the same document text.
+TEST(ResultDocument, TheSeriesAsEnteredIsKeptWhereThePointsDoNotGiveIt) {
+    const auto series = [](std::vector<TObservedValue> values) {
+        TSourceSeries s;
+        s.Title = "站";
+        s.Observed.Values = std::move(values);
+        return s;
+    };
+    const std::vector<TObservedValue> ranked = {{1200, "1991"}, {950, "1993"}, {600, "1990"}, {580, "1992"},
+                                                {500, "1994"},  {450, "1995"}, {400, "1996"}};
+    const std::vector<TObservedValue> byYear = {{600, "1990"}, {1200, "1991"}, {580, "1992"}, {950, "1993"},
+                                                {500, "1994"}, {450, "1995"},  {400, "1996"}};
+    struct Row {
+        const char* why;
+        TSourceSeries source;
+        const char* newKeys; // the keys beyond the points, as written
+    };
+    std::vector<Row> rows;
+    rows.push_back({"in the order of the points", series(ranked), "{}"});
+    rows.push_back({"in the order of the years", series(byYear), R"({"Rows":[2,4,1,3,5,6,7]})"});
+    {
+        TSourceSeries s = series(byYear);
+        s.Observed.Surveys = {TSurvey(80, 1, 0, 1000.0), TSurvey(40, 1)};
+        s.Observed.LowThreshold = 420;
+        s.Position = TPlottingPosition::Hazen;
+        rows.push_back({"two groups, one threshold, a low-outlier threshold", s,
+                        R"({"Thresholds":[1000,null],"Rows":[2,4,1,3,5,6,7],"SurveyPeriods":[80,40],)"
+                        R"("LowThreshold":420})"});
+    }
+    {
+        TSourceSeries s = series(ranked);
+        s.Observed.Surveys = {TSurvey(30, 2)};
+        s.Treatment = TSampleTreatment::HirschStedinger;
+        rows.push_back({"a group of the Hirsch-Stedinger treatment", s, R"({"SurveyPeriods":[30]})"});
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        TTarnChartContent c;
+        c.AddSourceSeries(r.source);
+        const json doc = BuildDocument(c);
+        json added = json::object();
+        for (const char* key : {"Thresholds", "Rows", "SurveyPeriods", "LowThreshold"})
+            if (doc["series"][0].contains(key))
+                added[key] = doc["series"][0][key];
+        EXPECT_EQ(added, json::parse(r.newKeys));
+
+        TTarnChartContent read;
+        ASSERT_TRUE(ReadDocument(json::parse(Payload(c)), read));
+        EXPECT_EQ(Payload(read), Payload(c));
+        const auto* back = dynamic_cast<const TSourcePointSeries*>(read.Series(1));
+        ASSERT_NE(back, nullptr);
+        if (added.empty()) {
+            EXPECT_FALSE(back->Observed()); // rebuilt from the points, as for any older document
+            continue;
+        }
+        ASSERT_TRUE(back->Observed());
+        const TObservedSeries& o = *back->Observed();
+        ASSERT_EQ(o.Values.size(), r.source.Observed.Values.size());
+        for (std::size_t i = 0; i < o.Values.size(); ++i) {
+            EXPECT_EQ(o.Values[i].X, r.source.Observed.Values[i].X) << i;
+            EXPECT_EQ(o.Values[i].Label, r.source.Observed.Values[i].Label) << i;
+        }
+        ASSERT_EQ(o.Surveys.size(), r.source.Observed.Surveys.size());
+        for (std::size_t k = 0; k < o.Surveys.size(); ++k) {
+            EXPECT_EQ(o.Surveys[k].Year, r.source.Observed.Surveys[k].Year) << k;
+            EXPECT_EQ(o.Surveys[k].Count, r.source.Observed.Surveys[k].Count) << k;
+            EXPECT_EQ(o.Surveys[k].Threshold, r.source.Observed.Surveys[k].Threshold) << k;
+        }
+        EXPECT_EQ(o.LowThreshold, r.source.Observed.LowThreshold);
+    }
+}
+
 // A curve's confidence band is kept as settings under optional keys, written only for a band that is
 // shown; settings this version cannot take leave the band off and the curve opens.
 TEST(ResultDocument, ConfidenceBandSettingsAreKeptOnlyWhenShown) {
@@ -480,6 +554,19 @@ TEST(ResultDocument, DamagedDocumentsAreRefusedWholeAndLeaveTheContentAsItWas) {
         {"sample treatment a number", with("SampleTreatment", "2")},
         {"thresholds not an array", with("Thresholds", "1000")},
         {"a threshold a text", with("Thresholds", R"(["1000"])")},
+        {"rows not an order of the points", with("Rows", "[1,1]")},
+        {"rows fewer than the points", with("Rows", "[2]")},
+        {"a row beyond the points", with("Rows", "[3,1]")},
+        {"survey periods a number", with("SurveyPeriods", "50")},
+        {"a survey period of 0", with("SurveyPeriods", "[0]")},
+        {"survey periods the frequencies contradict",
+         doc("{" + point +
+             R"(,"PValues":[0.0196078431372549,0.5],"YValues":[20,10],"WValues":[1,1],"Labels":["a","b"],)"
+             R"("Groups":[1,0],"SurveyPeriods":[40]})")},
+        {"survey periods without their groups", with("SurveyPeriods", "[]")},
+        {"more thresholds than survey periods",
+         doc("{" + point + "," + arrays + R"(,"Thresholds":[15,null],"SurveyPeriods":[50]})")},
+        {"a low-outlier threshold a text", with("LowThreshold", "\"5\"")},
         {"a bad entry after good ones", doc("{" + point + "," + arrays + "},{" + curve + "},[]")},
     };
     TempFolder dir;
