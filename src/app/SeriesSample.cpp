@@ -8,6 +8,8 @@
 namespace tarn {
 
 TObservedSeries ObservedOfPoints(const TSourcePointSeries& points) {
+    if (points.Observed())
+        return *points.Observed();
     std::vector<TPlottedPoint> plotted;
     const auto& P = points.PValues();
     const auto& X = points.YValues();

@@ -1,6 +1,7 @@
 #pragma once
 // The observed series behind a point series of the chart, as the estimation methods and the goodness
-// of fit need it: its values, surveyed groups and weights, recovered from the plotted points.
+// of fit need it: the series the points were computed from when the chart keeps it, else its values and
+// surveyed groups recovered from the plotted points.
 #include <QString>
 
 #include "fitting/MethodFit.h"
@@ -10,8 +11,11 @@ namespace tarn {
 
 class TSourcePointSeries;
 
-// The observed series the points are the plot of: values, surveyed groups and their periods. Raises
-// EInvalidArgument when the points are not the plot of one series.
+// The observed series the points are the plot of: values, surveyed groups and their periods. The series
+// kept beside the points when there is one (added from the source-series dialog or a fit of tarn-cli,
+// or read with its document), so that the window reads exactly the series tarn-cli reads; otherwise
+// (points of an older document) recovered from the plot, which raises EInvalidArgument when the points
+// are not the plot of one series.
 TObservedSeries ObservedOfPoints(const TSourcePointSeries& points);
 
 // The empirical frequencies and statistics of the series for a curve type. Raises EInvalidArgument
