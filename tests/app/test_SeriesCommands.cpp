@@ -98,6 +98,12 @@ TEST_F(SeriesCommandsTest, AddSourceSeriesWithAndWithoutACurve) {
         EXPECT_NEAR(points->PValues()[0], 0.019608, 1e-6);
         EXPECT_EQ(points->ExtreamGroupValues()[1], 1);
         EXPECT_NEAR(points->Ex(), 458.2, 1e-9);
+        // The series as typed stays with the points: values in the rows of the sheet, the group's period.
+        ASSERT_TRUE(points->Observed());
+        ASSERT_EQ(points->Observed()->Values.size(), 10u);
+        EXPECT_EQ(points->Observed()->Values[0].X, 600);
+        ASSERT_EQ(points->Observed()->Surveys.size(), 1u);
+        EXPECT_EQ(points->Observed()->Surveys[0].Year, 50);
         if (c.seriesAfter == 2)
             continue;
         TCustomMatchLineSeries* curve = CurveAt(*form, 2);

@@ -183,6 +183,43 @@ TEST(CliShow, FitOutWritesADocumentThatShowReadsBack) {
     EXPECT_TRUE(Contains(text.Out, "  refers to [1] \"worked-example\"")) << text.Out;
 }
 
+// The document of a fit keeps the series as tarn-cli read it where the points do not give it: the order
+// of the file (the example runs by year, the points by value), the survey periods, a low-outlier
+// threshold.
+TEST(CliShow, FitOutKeepsTheSeriesAsRead) {
+    const std::string csv = std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv";
+    struct Row {
+        const char* why;
+        std::vector<std::string> options;
+        const char* keys;
+    } rows[] = {
+        {"values only", {"--method", "moments"}, R"({"Rows":[2,4,1,3,5,6,7,8,9,10]})"},
+        {"a surveyed group",
+         {"--survey", "50:2:900", "--method", "moments"},
+         R"({"Thresholds":[900],"Rows":[2,4,1,3,5,6,7,8,9,10],"SurveyPeriods":[50]})"},
+        {"a low-outlier threshold",
+         {"--method", "ema", "--low-outliers", "320"},
+         R"({"Rows":[2,4,1,3,5,6,7,8,9,10],"LowThreshold":320})"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const std::string file = TempPath("kept.hfrq");
+        std::vector<std::string> args = {"fit", csv, "--json", "--out", file};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        const CliResult fit = RunCli(args);
+        ASSERT_EQ(fit.Status, 0) << fit.Err;
+        const CliResult shown = RunCli({"show", "--json", file});
+        ASSERT_EQ(shown.Status, 0) << shown.Err;
+        const json points = json::parse(shown.Out)["series"][0];
+        json kept = json::object();
+        for (const char* key : {"Thresholds", "Rows", "SurveyPeriods", "LowThreshold"})
+            if (points.contains(key))
+                kept[key] = points[key];
+        EXPECT_EQ(kept, json::parse(r.keys));
+        EXPECT_EQ(points["YValues"][0], 1200);
+    }
+}
+
 TEST(CliShow, FitOutIntoAFolderThatDoesNotExistFailsWithStatusOne) {
     const std::string csv = std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv";
     const CliResult fit =
