@@ -209,10 +209,6 @@ TSourcePointSeries* TTarnChart::AddSourceSeries(const TSourceSeries& source) {
     return FContent->AddSourceSeries(source);
 }
 
-TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(const nlohmann::ordered_json& description) {
-    return FContent->AddMatchLineSeries(description);
-}
-
 TCustomMatchLineSeries* TTarnChart::AddMatchLineSeries(TMatchLineType type, double Ex, double Cv,
                                                        double Cs_Cv) {
     return FContent->AddMatchLineSeries(type, Ex, Cv, Cs_Cv);

@@ -61,7 +61,6 @@ class TTarnChart : public QCustomPlot {
     void _DrawP3Axis();
 
     TSourcePointSeries* AddSourceSeries(const TSourceSeries& source);
-    TCustomMatchLineSeries* AddMatchLineSeries(const nlohmann::ordered_json& description);
     TCustomMatchLineSeries* AddMatchLineSeries(TMatchLineType type, double Ex, double Cv, double Cs_Cv);
 
     // Titles of the chart itself (not kept in the content: axis titles are the view's own).

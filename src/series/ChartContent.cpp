@@ -10,24 +10,6 @@ namespace tarn {
 
 const char* const DefaultChartTitle = "水文频率分析曲线图";
 
-namespace {
-
-using json = nlohmann::ordered_json;
-
-double NumberOr0(const json& obj, const char* key) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null())
-        return 0.0;
-    if (!it->is_number())
-        throw ESeriesDescription(std::string("\"") + key + "\" is not a number");
-    const double v = it->get<double>();
-    if (!std::isfinite(v))
-        throw ESeriesDescription(std::string("\"") + key + "\" is not a finite number");
-    return v;
-}
-
-} // namespace
-
 TTarnChartContent::TTarnChartContent() : FTitle(DefaultChartTitle), FTitleFontColor(clBlack) {
     auto axis = std::make_shared<TAxisLabelSeries>();
     axis->FOwner = this;
@@ -157,19 +139,6 @@ TSourcePointSeries* TTarnChartContent::AddSourceSeries(const TSourceSeries& ASou
     TSourcePointSeries* raw = series.get();
     Append(std::move(series));
     return raw;
-}
-
-TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(const json& d) {
-    if (!d.is_object())
-        throw ESeriesDescription("the curve description is not an object");
-    std::string typeText;
-    if (auto it = d.find("MatchLineType"); it != d.end() && it->is_string())
-        typeText = it->get<std::string>();
-    const int type = StrToMatchLineType(typeText);
-    if (type < 0)
-        throw ESeriesDescription("unknown curve type \"" + typeText + "\"");
-    return AddMatchLineSeries(TMatchLineType(type), NumberOr0(d, "Ex"), NumberOr0(d, "Cv"),
-                              NumberOr0(d, "Cs_Cv"));
 }
 
 TCustomMatchLineSeries* TTarnChartContent::AddMatchLineSeries(TMatchLineType AType, double AEx, double ACv,

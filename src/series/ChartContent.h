@@ -11,8 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "series/ChartSeries.h"
 #include "series/CustomMatchLineSeries.h"
 #include "series/SourcePointSeries.h"
@@ -20,7 +18,7 @@
 
 namespace tarn {
 
-// A series description (or curve description) that cannot be turned into a series.
+// A series handed over that cannot be turned into a series.
 class ESeriesDescription : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -79,9 +77,6 @@ class TTarnChartContent {
     // propagates, and ESeriesDescription is raised for weights that are not one finite number of at
     // least 0 per point; nothing is added then.
     TSourcePointSeries* AddSourceSeries(const TSourceSeries& ASource);
-    // A curve from "Ex", "Cv", "Cs_Cv" and "MatchLineType" (identifier, letter case ignored). An
-    // unknown type raises ESeriesDescription and adds nothing.
-    TCustomMatchLineSeries* AddMatchLineSeries(const nlohmann::ordered_json& ADescription);
     // A curve of the type with the parameters, referring to no observed series. When the kernels
     // refuse the parameters the error propagates and nothing is added.
     TCustomMatchLineSeries* AddMatchLineSeries(TMatchLineType AType, double AEx, double ACv, double ACs_Cv);

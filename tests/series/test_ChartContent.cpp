@@ -6,7 +6,6 @@
 #include "series/ChartContent.h"
 
 using namespace tarn;
-using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -185,23 +184,20 @@ TEST(ChartContent, NamesStayUniqueAfterRemovals) {
     EXPECT_EQ(other.AddSourcePointSeries()->Name(), "SourceSeries2");
 }
 
-TEST(ChartContent, AddMatchLineSeriesFromDescriptionOrParameters) {
+TEST(ChartContent, AddMatchLineSeriesFromParameters) {
     TTarnChartContent c;
-    auto* fromJson =
-        c.AddMatchLineSeries(json::parse(R"({"Ex":1000,"Cv":0.5,"Cs_Cv":2,"MatchLineType":"MLTP3"})"));
-    EXPECT_EQ(fromJson->GetMatchLineType(), mltP3);
-    EXPECT_NEAR(fromJson->YValues()[2], 2511.2794, 5e-5);
-    EXPECT_EQ(fromJson->Title(), "Ex:1000.00;Cv:0.50;Cs/Cv:2.00");
-    EXPECT_EQ(fromJson->RefSourcePointSeries(), nullptr);
-    EXPECT_EQ(fromJson->Name(), "");
+    auto* p3 = c.AddMatchLineSeries(mltP3, 1000, 0.5, 2);
+    EXPECT_EQ(p3->GetMatchLineType(), mltP3);
+    EXPECT_NEAR(p3->YValues()[2], 2511.2794, 5e-5);
+    EXPECT_EQ(p3->Title(), "Ex:1000.00;Cv:0.50;Cs/Cv:2.00");
+    EXPECT_EQ(p3->RefSourcePointSeries(), nullptr);
+    EXPECT_EQ(p3->Name(), "");
 
-    auto* fromParams = c.AddMatchLineSeries(mltGumbel, 500, 0.3, 2);
-    EXPECT_EQ(fromParams->GetMatchLineType(), mltGumbel);
-    EXPECT_EQ(c.IndexOf(fromParams), 2);
+    auto* gumbel = c.AddMatchLineSeries(mltGumbel, 500, 0.3, 2);
+    EXPECT_EQ(gumbel->GetMatchLineType(), mltGumbel);
+    EXPECT_EQ(c.IndexOf(gumbel), 2);
     EXPECT_EQ(c.MatchLineSeries().size(), 2u);
 
-    EXPECT_THROW(c.AddMatchLineSeries(json::parse(R"({"Ex":1000,"Cv":0.5,"Cs_Cv":2,"MatchLineType":"P3"})")),
-                 ESeriesDescription);
     EXPECT_THROW(c.AddMatchLineSeries(mltLogNormal, -5, 0.5, 2), EMathError);
     EXPECT_EQ(c.SeriesCount(), 3u);
 }
