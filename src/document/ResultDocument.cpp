@@ -228,15 +228,19 @@ TObservedSeries ReadObserved(const json* rows, const json* periods, const json* 
         if (!thresholds.empty() && thresholds.size() != periods->size())
             Bad(where + " has " + std::to_string(thresholds.size()) + " thresholds for " +
                 std::to_string(periods->size()) + " survey periods");
+        // The counts are the points of each group, counted in one pass: a document may hold many of both.
+        std::vector<int> counts(periods->size(), 0);
+        for (double g : s.ExtreamGroupValues()) {
+            const long k = std::lround(g);
+            if (k >= 1 && std::size_t(k) <= counts.size())
+                ++counts[std::size_t(k - 1)];
+        }
         for (std::size_t k = 0; k < periods->size(); ++k) {
             const std::int64_t year =
                 ToInteger((*periods)[k], where + " survey period " + std::to_string(k + 1));
             if (year < 1 || year > MaxSurveyPeriod)
                 Bad(where + " survey period " + std::to_string(k + 1) + " is out of range");
-            int count = 0;
-            for (double g : s.ExtreamGroupValues())
-                count += std::lround(g) == std::int64_t(k) + 1;
-            o.Surveys.emplace_back(std::int32_t(year), count, 0,
+            o.Surveys.emplace_back(std::int32_t(year), counts[k], 0,
                                    k < thresholds.size() ? thresholds[k] : std::nullopt);
         }
     }
@@ -251,9 +255,10 @@ TObservedSeries ReadObserved(const json* rows, const json* periods, const json* 
     }
     for (std::size_t i = 0; i < n; ++i) {
         const TEmpiricalPoint& p = plotted.Points[i];
-        // The frequencies are stored to 15 digits.
-        if (p.Xp != s.YValues()[i] || p.Label != s.Labels()[i] ||
-            p.Group != std::lround(s.ExtreamGroupValues()[i]) ||
+        // The frequencies are stored to 15 digits. So are the values, which can make two of them equal
+        // that were not: their points may then rank them the other way round, labels and all, so the
+        // labels are not compared (each stays with its value).
+        if (p.Xp != s.YValues()[i] || p.Group != std::lround(s.ExtreamGroupValues()[i]) ||
             std::fabs(p.P - s.PValues()[i]) > 1e-12 * s.PValues()[i])
             Bad(where + ": the series it keeps is not the one its points plot (point " +
                 std::to_string(i + 1) + ")");

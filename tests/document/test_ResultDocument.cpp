@@ -309,6 +309,28 @@ TEST(ResultDocument, TheSeriesAsEnteredIsKeptWhereThePointsDoNotGiveIt) {
     }
 }
 
+// Values are written to 15 digits: two that differ only beyond them read back equal, and the series as
+// entered may then rank them the other way round than its points. The document still opens, each value
+// with its label.
+TEST(ResultDocument, ValuesTheTextMakesEqualStillOpen) {
+    TSourceSeries s;
+    s.Observed.Values = {{600, "1990"}, {600.0000000000001, "1991"}, {580, "1992"}, {500, "1993"}};
+    TTarnChartContent c;
+    c.AddSourceSeries(s);
+    const std::string text = Payload(c);
+    ASSERT_NE(text.find(R"("Rows":[2,1,3,4])"), std::string::npos) << text;
+    TTarnChartContent read;
+    ASSERT_TRUE(ReadDocument(json::parse(text), read));
+    const auto* back = dynamic_cast<const TSourcePointSeries*>(read.Series(1));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->Observed());
+    const std::vector<TObservedValue>& values = back->Observed()->Values;
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0].Label, "1990");
+    EXPECT_EQ(values[1].Label, "1991");
+    EXPECT_EQ(values[1].X, 600);
+}
+
 // A curve's confidence band is kept as settings under optional keys, written only for a band that is
 // shown; settings this version cannot take leave the band off and the curve opens.
 TEST(ResultDocument, ConfidenceBandSettingsAreKeptOnlyWhenShown) {
