@@ -185,19 +185,26 @@ TEST(CliShow, FitOutWritesADocumentThatShowReadsBack) {
 
 // The document of a fit keeps the series as tarn-cli read it where the points do not give it: the order
 // of the file (the example runs by year, the points by value), the survey periods, a low-outlier
-// threshold.
+// threshold. Its points are the empirical frequencies 'tarn-cli freq' gives for the same series.
 TEST(CliShow, FitOutKeepsTheSeriesAsRead) {
     const std::string csv = std::string(TARN_SOURCE_DIR) + "/examples/worked-example.csv";
     struct Row {
         const char* why;
-        std::vector<std::string> options;
+        std::vector<std::string> series; // the options that describe the series
+        std::vector<std::string> fit;    // and those of the fit
         const char* keys;
     } rows[] = {
-        {"values only", {"--method", "moments"}, R"({"Rows":[2,4,1,3,5,6,7,8,9,10]})"},
+        {"values only", {}, {"--method", "moments"}, R"({"Rows":[2,4,1,3,5,6,7,8,9,10]})"},
         {"a surveyed group",
-         {"--survey", "50:2:900", "--method", "moments"},
+         {"--survey", "50:2:900"},
+         {"--method", "moments"},
          R"({"Thresholds":[900],"Rows":[2,4,1,3,5,6,7,8,9,10],"SurveyPeriods":[50]})"},
+        {"Hazen and independent samples",
+         {"--survey", "50:2", "--plotting", "hazen", "--sample", "independent"},
+         {"--seed", "1", "--gens", "5"},
+         R"({"Rows":[2,4,1,3,5,6,7,8,9,10],"SurveyPeriods":[50]})"},
         {"a low-outlier threshold",
+         {},
          {"--method", "ema", "--low-outliers", "320"},
          R"({"Rows":[2,4,1,3,5,6,7,8,9,10],"LowThreshold":320})"},
     };
@@ -205,7 +212,8 @@ TEST(CliShow, FitOutKeepsTheSeriesAsRead) {
         SCOPED_TRACE(r.why);
         const std::string file = TempPath("kept.hfrq");
         std::vector<std::string> args = {"fit", csv, "--json", "--out", file};
-        args.insert(args.end(), r.options.begin(), r.options.end());
+        args.insert(args.end(), r.series.begin(), r.series.end());
+        args.insert(args.end(), r.fit.begin(), r.fit.end());
         const CliResult fit = RunCli(args);
         ASSERT_EQ(fit.Status, 0) << fit.Err;
         const CliResult shown = RunCli({"show", "--json", file});
@@ -216,7 +224,21 @@ TEST(CliShow, FitOutKeepsTheSeriesAsRead) {
             if (points.contains(key))
                 kept[key] = points[key];
         EXPECT_EQ(kept, json::parse(r.keys));
-        EXPECT_EQ(points["YValues"][0], 1200);
+
+        std::vector<std::string> freqArgs = {"freq", csv, "--json"};
+        freqArgs.insert(freqArgs.end(), r.series.begin(), r.series.end());
+        const CliResult freq = RunCli(freqArgs);
+        ASSERT_EQ(freq.Status, 0) << freq.Err;
+        const json expected = json::parse(freq.Out)["points"];
+        ASSERT_EQ(points["PValues"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(points["YValues"][i].get<double>(), expected[i]["value"].get<double>());
+            EXPECT_EQ(points["Labels"][i], expected[i]["label"]);
+            EXPECT_EQ(points["Groups"][i], expected[i]["group"]);
+            // The document keeps 15 digits.
+            EXPECT_NEAR(points["PValues"][i].get<double>(), expected[i]["P"].get<double>(), 1e-15);
+        }
     }
 }
 
