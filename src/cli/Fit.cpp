@@ -20,6 +20,7 @@
 #include "base/SolverSettingError.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/Fit.h"
 #include "cli/FitIntervals.h"
 #include "cli/FitOptions.h"
 #include "cli/MethodOptions.h"
@@ -136,13 +137,6 @@ TSourceSeries SourceOf(const SeriesInput& input, TMatchLineType type, TPlottingP
 }
 
 // Only the censored estimators read a stated perception threshold; the others say that they do not.
-// What --low-outliers asked for and found.
-struct LowOutliers {
-    bool Asked = false;
-    bool ByTest = false;             // mgbt rather than a number
-    std::optional<double> Threshold; // nothing: the test found no low outlier
-    int Censored = 0;                // values below the threshold
-};
 
 // The recorded values of a series: every value but the surveyed groups' (the largest ones).
 std::vector<double> RecordedValues(const TObservedSeries& series) {
@@ -196,12 +190,222 @@ bool ThresholdsStated(const TObservedSeries& series) {
     return false;
 }
 
-struct DesignRow {
-    double P, Xp;
-    std::string Error;
-};
+using DesignRow = FitDesignRow;
 
 } // namespace
+
+FitCommandOptions ParseFitOptions(int argc, char** argv) {
+    RegisterSolvers(); // the solver names are checked against the registry
+    FitCommandOptions o;
+    const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, o.Input);
+    if (opts.Has("type"))
+        o.Choices.Type = ParseCurveType(opts.Required("type"));
+    if (opts.Has("method"))
+        o.Method = ParseFitMethod(opts.Required("method"), "--method");
+    if (opts.Has("plotting"))
+        o.Position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
+    if (opts.Has("sample"))
+        o.Treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
+    if (o.Method != TFitMethod::Optimise)
+        for (const char* name : kOptimiserOptions)
+            if (opts.Has(name) &&
+                !(std::string_view(name) == "seed" && opts.Has("ci"))) // seeds the bootstrap
+                throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
+                               FitMethodName(o.Method));
+    if (opts.Has("low-outliers")) {
+        o.LowOutliers = opts.Required("low-outliers");
+        if (o.Method != TFitMethod::MaximumLikelihood && o.Method != TFitMethod::ExpectedMoments)
+            throw CliError("--low-outliers applies to --method ml and ema only, which read the values "
+                           "below the threshold as censored, not to " +
+                           FitMethodName(o.Method));
+    }
+    ParseFitChoices(opts, o.Choices);
+    o.Ci = ParseIntervalOptions(opts);
+    o.EliteGiven = opts.Has("elite");
+    o.Json = opts.Has("json");
+    if (opts.Has("out")) {
+        o.OutPath = opts.Required("out");
+        try {
+            CheckFitDocumentPath(o.OutPath, o.Input.File);
+        } catch (const EDocumentError& e) {
+            throw CliError(std::string("--out: ") + e.what());
+        }
+    }
+    return o;
+}
+
+namespace {
+
+// Ends the run with the status and its reason.
+FitRun& End(FitRun& run, int status, const std::string& message) {
+    run.EndedWith = status;
+    run.Messages.push_back(message);
+    return run;
+}
+
+} // namespace
+
+FitRun RunFit(FitCommandOptions& options) {
+    RegisterSolvers();
+    FitRun run;
+    SeriesInput& input = options.Input;
+    const TFitChoices& choices = options.Choices;
+    try {
+        ReadSeries(input);
+        if (!options.LowOutliers.empty()) {
+            try {
+                run.Low = ApplyLowOutliers(options.LowOutliers, input.Series);
+            } catch (const EMathError& e) {
+                return End(run, kExitFailed, std::string("--low-outliers: ") + e.what());
+            }
+        }
+        run.Series = ComputeFrequencies(input, choices.Type, options.Position, options.Treatment);
+        if (!options.OutPath.empty())
+            run.Source = SourceOf(input, choices.Type, options.Position, options.Treatment);
+        if (options.Method == TFitMethod::Optimise) {
+            try {
+                run.Description = DescribeFit(run.Series, choices);
+                MakeFitProblem(run.Description); // ranges with no curve in them are refused before the run
+            } catch (const EInvalidArgument& e) {
+                throw CliError(e.what());
+            } catch (const ERefusal& e) {
+                throw CliError(e.what());
+            }
+        }
+    } catch (const EMathError& e) {
+        return End(run, kExitFailed, std::string("the statistics cannot be computed: ") + e.what());
+    }
+
+    const TFitMethod method = options.Method;
+    if (ThresholdsStated(input.Series) && method != TFitMethod::MaximumLikelihood &&
+        method != TFitMethod::ExpectedMoments)
+        run.Messages.push_back("note: " + FitMethodName(method) +
+                               " does not read the perception thresholds (ml and ema do); they enter only "
+                               "its bootstrap's simulated surveys");
+    try {
+        run.Fitted = FitByMethod(run.Series, method, choices);
+    } catch (const EEstimationError& e) { // the method has no answer for this type and series
+        return End(run, kExitFailed,
+                   FitMethodName(method) + " cannot fit a " + MatchLineTypeToStr(choices.Type) +
+                       " curve: " + e.what());
+    } catch (const ESolverSettingError& e) { // a solver refusing the settings, in the options' terms
+        return End(run, kExitUsage,
+                   SolverSettingMessage(e, options.EliteGiven, run.Description.PopulationSize));
+    } catch (const ERefusal& e) { // the problem or a solver refusing the run for another reason
+        return End(run, kExitUsage, e.what());
+    } catch (const std::exception& e) {
+        return End(run, kExitFailed, std::string("the fit failed: ") + e.what());
+    }
+    const TCurveParams& fit = run.Fitted.Params;
+    for (double P : StdFrequencies) {
+        DesignRow d{P, NAN, {}};
+        try {
+            d.Xp = DesignValue(choices.Type, P, fit.Ex, fit.Cv, fit.Cs_Cv);
+        } catch (const EMathError& e) {
+            d.Error = e.what();
+        }
+        if (!d.Error.empty()) {
+            ++run.FailedRows;
+            run.Messages.push_back("P=" + FormatGeneral(P, 10) + ": " + d.Error);
+        }
+        run.Design.push_back(d);
+    }
+    if (options.Ci.Enabled) {
+        try {
+            run.Intervals = FitIntervals(options.Ci, choices, run.Fitted, run.Series, input.Series);
+        } catch (const CliError& e) {
+            return End(run, kExitUsage, e.what());
+        } catch (const std::exception& e) {
+            return End(run, kExitFailed, std::string("no confidence interval: ") + e.what());
+        }
+        for (std::size_t i = 0; i < run.Design.size(); ++i)
+            if (std::isfinite(run.Design[i].Xp) && !run.Intervals->RowErrors[i].empty()) {
+                ++run.FailedRows;
+                run.Messages.push_back("P=" + FormatGeneral(run.Design[i].P, 10) + ": " +
+                                       run.Intervals->RowErrors[i]);
+            }
+    }
+    return run;
+}
+
+void PrintFit(const FitCommandOptions& options, const FitRun& run, std::ostream& out) {
+    const TMatchLineType type = options.Choices.Type;
+    const TFitMethod method = options.Method;
+    const TPlottingPosition position = options.Position;
+    const TSampleTreatment treatment = options.Treatment;
+    const TMethodFit& fitted = run.Fitted;
+    const TFitDescription& description = run.Description;
+    const LowOutliers& low = run.Low;
+    const std::optional<IntervalResult>& intervals = run.Intervals;
+    const std::vector<DesignRow>& design = run.Design;
+    const int criterion = description.Criterion;
+    const TCurveParams& fit = fitted.Params;
+    const bool optimised = fitted.Run.has_value();
+    const TFitResult result = optimised ? *fitted.Run : TFitResult{};
+    if (options.Json) {
+        nlohmann::ordered_json j = FitResultJson(fitted, position, true, treatment);
+        if (low.Asked)
+            j["low_outliers"] = {
+                {"test", low.ByTest ? nlohmann::ordered_json("mgbt") : nullptr},
+                {"threshold", low.Threshold ? nlohmann::ordered_json(*low.Threshold) : nullptr},
+                {"censored", low.Censored}};
+        if (intervals)
+            j["ci"] = IntervalJson(*intervals);
+        j["design"] = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < design.size(); ++i) {
+            j["design"].push_back({{"P", design[i].P}, {"Xp", JsonNumber(design[i].Xp)}});
+            if (intervals)
+                AddIntervalJson(*intervals, i, j["design"].back());
+        }
+        out << JsonText(j);
+    } else {
+        const char* criteria[] = {"ols", "abs", "ols", "wls"};
+        out << Format("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(),
+                      CurveTypeDisplayName(type).c_str());
+        // The optimiser's fit prints as it always has; the plotting position shows when one was chosen.
+        if (!optimised)
+            out << Format("method       %s\n", FitMethodName(method).c_str());
+        if (fitted.SkewFloored)
+            out << Format("note         the weight-function skewness was negative: Cs = 2·Cv was taken\n");
+        if (low.Asked)
+            out << Format("low outliers %s\n", LowOutlierLine(low).c_str());
+        if (position != TPlottingPosition::Weibull || !optimised)
+            out << Format("plotting     %s\n", PlottingPositionName(position).c_str());
+        if (treatment != TSampleTreatment::Unified)
+            out << Format("sample       %s\n", SampleTreatmentName(treatment).c_str());
+        if (optimised) {
+            out << Format("criterion    %s\n", criteria[criterion]);
+            out << Format("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),
+                          description.PopulationSize, description.Generations);
+        }
+        out << Format("Ex           %s\n", FormatGeneral(fit.Ex, 10).c_str());
+        out << Format("Cv           %s\n", FormatGeneral(fit.Cv, 10).c_str());
+        out << Format("Cs/Cv        %s\n", FormatGeneral(fit.Cs_Cv, 10).c_str());
+        if (optimised) {
+            out << Format("objective    %s\n", FormatGeneral(result.Objective, 10).c_str());
+            out << Format("evaluations  %lld\n", static_cast<long long>(result.Evaluations));
+            out << Format("elapsed      %s ms\n\n", FormatFixed(result.ElapsedMs, 1).c_str());
+        } else {
+            // An estimate is judged by its measures (the optimiser's objective is one of them).
+            for (const char* key : kMeasureKeys) {
+                const auto v = Measure(fitted.Fit, key);
+                out << Format("%-12s %s\n", key, v ? FormatGeneral(*v, 10).c_str() : "-");
+            }
+            out << Format("\n");
+        }
+        if (intervals)
+            out << Format("%s\n\n", IntervalSummary(*intervals).c_str());
+        out << Format("%10s %12s %16s%s\n", "P(%)", "T(years)", "Xp",
+                      intervals ? IntervalHeader().c_str() : "");
+        for (std::size_t i = 0; i < design.size(); ++i) {
+            const DesignRow& d = design[i];
+            out << Format("%10s %12s %16s%s\n", FormatGeneral(d.P * 100, 10).c_str(),
+                          FormatGeneral(1 / d.P, 6).c_str(),
+                          std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str(),
+                          intervals ? IntervalColumns(*intervals, i).c_str() : "");
+        }
+    }
+}
 
 int RunFitCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -209,223 +413,31 @@ int RunFitCommand(int argc, char** argv) {
             std::cout << kUsage;
             return kExitOk;
         }
-    RegisterSolvers();
-
-    SeriesInput input;
-    TFitChoices choices;
-    bool json = false;
-    std::string outPath;
-    bool eliteGiven = false;
-    TSourceSeries source;
-    TFitDescription description;
-    TFitMethod method = TFitMethod::Optimise;
-    TPlottingPosition position = TPlottingPosition::Weibull;
-    TSampleTreatment treatment = TSampleTreatment::Unified;
-    TEmpiricalFrequencyResult series;
-    IntervalOptions ci;
-    LowOutliers low;
-    std::string lowText;
+    FitCommandOptions options;
+    FitRun run;
     try {
-        const ParsedOptions opts = SplitCommandLine(argc, argv, kOptions, input);
-        if (opts.Has("type"))
-            choices.Type = ParseCurveType(opts.Required("type"));
-        if (opts.Has("method"))
-            method = ParseFitMethod(opts.Required("method"), "--method");
-        if (opts.Has("plotting"))
-            position = ParsePlottingPosition(opts.Required("plotting"), "--plotting");
-        if (opts.Has("sample"))
-            treatment = ParseSampleTreatment(opts.Required("sample"), "--sample");
-        if (method != TFitMethod::Optimise)
-            for (const char* name : kOptimiserOptions)
-                if (opts.Has(name) &&
-                    !(std::string_view(name) == "seed" && opts.Has("ci"))) // seeds the bootstrap
-                    throw CliError(std::string("--") + name + " applies to --method optimise only, not to " +
-                                   FitMethodName(method));
-        if (opts.Has("low-outliers")) {
-            lowText = opts.Required("low-outliers");
-            if (method != TFitMethod::MaximumLikelihood && method != TFitMethod::ExpectedMoments)
-                throw CliError("--low-outliers applies to --method ml and ema only, which read the values "
-                               "below the threshold as censored, not to " +
-                               FitMethodName(method));
-        }
-        ParseFitChoices(opts, choices);
-        ci = ParseIntervalOptions(opts);
-        eliteGiven = opts.Has("elite");
-        json = opts.Has("json");
-        if (opts.Has("out")) {
-            outPath = opts.Required("out");
-            try {
-                CheckFitDocumentPath(outPath, input.File);
-            } catch (const EDocumentError& e) {
-                throw CliError(std::string("--out: ") + e.what());
-            }
-        }
-
-        ReadSeries(input);
-        if (!lowText.empty()) {
-            try {
-                low = ApplyLowOutliers(lowText, input.Series);
-            } catch (const EMathError& e) {
-                PrintError("fit", std::string("--low-outliers: ") + e.what());
-                return kExitFailed;
-            }
-        }
-        series = ComputeFrequencies(input, choices.Type, position, treatment);
-        if (!outPath.empty())
-            source = SourceOf(input, choices.Type, position, treatment);
-        if (method == TFitMethod::Optimise) {
-            try {
-                description = DescribeFit(series, choices);
-                MakeFitProblem(description); // ranges with no curve in them are refused before the run
-            } catch (const EInvalidArgument& e) {
-                throw CliError(e.what());
-            } catch (const ERefusal& e) {
-                throw CliError(e.what());
-            }
-        }
+        options = ParseFitOptions(argc, argv);
+        run = RunFit(options);
     } catch (const CliError& e) {
         PrintError("fit", e.what());
         return kExitUsage;
-    } catch (const EMathError& e) {
-        PrintError("fit", std::string("the statistics cannot be computed: ") + e.what());
-        return kExitFailed;
     }
-
-    if (ThresholdsStated(input.Series) && method != TFitMethod::MaximumLikelihood &&
-        method != TFitMethod::ExpectedMoments)
-        PrintError("fit", "note: " + FitMethodName(method) +
-                              " does not read the perception thresholds (ml and ema do); they enter only "
-                              "its bootstrap's simulated surveys");
-    TMethodFit fitted;
-    try {
-        fitted = FitByMethod(series, method, choices);
-    } catch (const EEstimationError& e) { // the method has no answer for this type and series
-        PrintError("fit", FitMethodName(method) + " cannot fit a " + MatchLineTypeToStr(choices.Type) +
-                              " curve: " + e.what());
-        return kExitFailed;
-    } catch (const ESolverSettingError& e) { // a solver refusing the settings, in the options' terms
-        const std::string message = SolverSettingMessage(e, eliteGiven, description.PopulationSize);
+    for (const std::string& message : run.Messages)
         PrintError("fit", message);
-        return kExitUsage;
-    } catch (const ERefusal& e) { // the problem or a solver refusing the run for another reason
-        PrintError("fit", e.what());
-        return kExitUsage;
-    } catch (const std::exception& e) {
-        PrintError("fit", std::string("the fit failed: ") + e.what());
-        return kExitFailed;
-    }
-    const TMatchLineType type = choices.Type;
-    const int criterion = description.Criterion;
-    const TCurveParams& fit = fitted.Params;
-    const bool optimised = fitted.Run.has_value();
-    const TFitResult result = optimised ? *fitted.Run : TFitResult{};
-
-    std::vector<DesignRow> design;
-    int failed = 0;
-    for (double P : StdFrequencies) {
-        DesignRow d{P, NAN, {}};
+    if (run.EndedWith)
+        return *run.EndedWith;
+    PrintFit(options, run, std::cout);
+    if (!options.OutPath.empty()) {
+        const TCurveParams& fit = run.Fitted.Params;
         try {
-            d.Xp = DesignValue(type, P, fit.Ex, fit.Cv, fit.Cs_Cv);
-        } catch (const EMathError& e) {
-            d.Error = e.what();
-        }
-        if (!d.Error.empty()) {
-            ++failed;
-            PrintError("fit", "P=" + FormatGeneral(P, 10) + ": " + d.Error);
-        }
-        design.push_back(d);
-    }
-
-    std::optional<IntervalResult> intervals;
-    if (ci.Enabled) {
-        try {
-            intervals = FitIntervals(ci, choices, fitted, series, input.Series);
-        } catch (const CliError& e) {
-            PrintError("fit", e.what());
-            return kExitUsage;
+            SaveFitDocument(options.OutPath, run.Source, options.Choices.Type, fit.Ex, fit.Cv, fit.Cs_Cv,
+                            options.Input.File);
         } catch (const std::exception& e) {
-            PrintError("fit", std::string("no confidence interval: ") + e.what());
-            return kExitFailed;
-        }
-        for (std::size_t i = 0; i < design.size(); ++i)
-            if (std::isfinite(design[i].Xp) && !intervals->RowErrors[i].empty()) {
-                ++failed;
-                PrintError("fit", "P=" + FormatGeneral(design[i].P, 10) + ": " + intervals->RowErrors[i]);
-            }
-    }
-
-    if (json) {
-        nlohmann::ordered_json out = FitResultJson(fitted, position, true, treatment);
-        if (low.Asked)
-            out["low_outliers"] = {
-                {"test", low.ByTest ? nlohmann::ordered_json("mgbt") : nullptr},
-                {"threshold", low.Threshold ? nlohmann::ordered_json(*low.Threshold) : nullptr},
-                {"censored", low.Censored}};
-        if (intervals)
-            out["ci"] = IntervalJson(*intervals);
-        out["design"] = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < design.size(); ++i) {
-            out["design"].push_back({{"P", design[i].P}, {"Xp", JsonNumber(design[i].Xp)}});
-            if (intervals)
-                AddIntervalJson(*intervals, i, out["design"].back());
-        }
-        std::cout << JsonText(out);
-    } else {
-        const char* criteria[] = {"ols", "abs", "ols", "wls"};
-        std::printf("curve        %s (%s)\n", MatchLineTypeToStr(type).c_str(),
-                    CurveTypeDisplayName(type).c_str());
-        // The optimiser's fit prints as it always has; the plotting position shows when one was chosen.
-        if (!optimised)
-            std::printf("method       %s\n", FitMethodName(method).c_str());
-        if (fitted.SkewFloored)
-            std::printf("note         the weight-function skewness was negative: Cs = 2·Cv was taken\n");
-        if (low.Asked)
-            std::printf("low outliers %s\n", LowOutlierLine(low).c_str());
-        if (position != TPlottingPosition::Weibull || !optimised)
-            std::printf("plotting     %s\n", PlottingPositionName(position).c_str());
-        if (treatment != TSampleTreatment::Unified)
-            std::printf("sample       %s\n", SampleTreatmentName(treatment).c_str());
-        if (optimised) {
-            std::printf("criterion    %s\n", criteria[criterion]);
-            std::printf("solver       %s, population %d, %d generations\n", description.SolverName.c_str(),
-                        description.PopulationSize, description.Generations);
-        }
-        std::printf("Ex           %s\n", FormatGeneral(fit.Ex, 10).c_str());
-        std::printf("Cv           %s\n", FormatGeneral(fit.Cv, 10).c_str());
-        std::printf("Cs/Cv        %s\n", FormatGeneral(fit.Cs_Cv, 10).c_str());
-        if (optimised) {
-            std::printf("objective    %s\n", FormatGeneral(result.Objective, 10).c_str());
-            std::printf("evaluations  %lld\n", static_cast<long long>(result.Evaluations));
-            std::printf("elapsed      %s ms\n\n", FormatFixed(result.ElapsedMs, 1).c_str());
-        } else {
-            // An estimate is judged by its measures (the optimiser's objective is one of them).
-            for (const char* key : kMeasureKeys) {
-                const auto v = Measure(fitted.Fit, key);
-                std::printf("%-12s %s\n", key, v ? FormatGeneral(*v, 10).c_str() : "-");
-            }
-            std::printf("\n");
-        }
-        if (intervals)
-            std::printf("%s\n\n", IntervalSummary(*intervals).c_str());
-        std::printf("%10s %12s %16s%s\n", "P(%)", "T(years)", "Xp",
-                    intervals ? IntervalHeader().c_str() : "");
-        for (std::size_t i = 0; i < design.size(); ++i) {
-            const DesignRow& d = design[i];
-            std::printf("%10s %12s %16s%s\n", FormatGeneral(d.P * 100, 10).c_str(),
-                        FormatGeneral(1 / d.P, 6).c_str(),
-                        std::isnan(d.Xp) ? "-" : FormatFixed(d.Xp, 4).c_str(),
-                        intervals ? IntervalColumns(*intervals, i).c_str() : "");
-        }
-    }
-    if (!outPath.empty()) {
-        try {
-            SaveFitDocument(outPath, source, type, fit.Ex, fit.Cv, fit.Cs_Cv, input.File);
-        } catch (const std::exception& e) {
-            PrintError("fit", "--out " + Escaped(outPath) + ": " + e.what());
+            PrintError("fit", "--out " + Escaped(options.OutPath) + ": " + e.what());
             return kExitFailed;
         }
     }
-    return failed ? kExitFailed : kExitOk;
+    return run.FailedRows ? kExitFailed : kExitOk;
 }
 
 } // namespace tarn::cli

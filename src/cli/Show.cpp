@@ -10,6 +10,7 @@
 #include "base/QuoteText.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/Show.h"
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
 
@@ -62,21 +63,21 @@ std::string Quoted(const std::string& s) {
     return out + "\"";
 }
 
-void PrintPoints(const TSourcePointSeries& s) {
-    std::printf("  Ex %s  Cv %s  Cs %s  LnEx %s  LnCv %s  LnCs %s\n", Number(s.Ex()).c_str(),
-                Number(s.Cv()).c_str(), Number(s.Cs()).c_str(), Number(s.LnEx()).c_str(),
-                Number(s.LnCv()).c_str(), Number(s.LnCs()).c_str());
-    std::printf("  %5s %18s %18s %10s %6s  %s\n", "#", "P", "value", "weight", "group", "label");
+void PrintPoints(const TSourcePointSeries& s, std::ostream& out) {
+    out << Format("  Ex %s  Cv %s  Cs %s  LnEx %s  LnCv %s  LnCs %s\n", Number(s.Ex()).c_str(),
+                  Number(s.Cv()).c_str(), Number(s.Cs()).c_str(), Number(s.LnEx()).c_str(),
+                  Number(s.LnCv()).c_str(), Number(s.LnCs()).c_str());
+    out << Format("  %5s %18s %18s %10s %6s  %s\n", "#", "P", "value", "weight", "group", "label");
     for (std::size_t j = 0; j < s.Count(); ++j)
-        std::printf("  %5zu %18s %18s %10s %6ld  %s\n", j + 1, Number(s.PValues()[j]).c_str(),
-                    Number(s.YValues()[j]).c_str(), Number(s.WValues()[j]).c_str(),
-                    long(std::lround(s.ExtreamGroupValues()[j])), Safe(s.Labels()[j]).c_str());
+        out << Format("  %5zu %18s %18s %10s %6ld  %s\n", j + 1, Number(s.PValues()[j]).c_str(),
+                      Number(s.YValues()[j]).c_str(), Number(s.WValues()[j]).c_str(),
+                      long(std::lround(s.ExtreamGroupValues()[j])), Safe(s.Labels()[j]).c_str());
 }
 
-void PrintContent(const TTarnChartContent& c) {
-    std::printf("title: %s (font colour %s)\n", Quoted(c.Title()).c_str(),
-                ColorText(c.TitleFontColor()).c_str());
-    std::printf("series: %zu\n", c.SeriesCount() - 1);
+void PrintContent(const TTarnChartContent& c, std::ostream& out) {
+    out << Format("title: %s (font colour %s)\n", Quoted(c.Title()).c_str(),
+                  ColorText(c.TitleFontColor()).c_str());
+    out << Format("series: %zu\n", c.SeriesCount() - 1);
     // Positions by series for the references, found once rather than by a search per curve.
     std::unordered_map<const TChartSeries*, std::size_t> positions;
     for (std::size_t pos = 1; pos < c.SeriesCount(); ++pos)
@@ -85,56 +86,75 @@ void PrintContent(const TTarnChartContent& c) {
         const TChartSeries* s = c.Series(pos);
         if (s->Kind() == TSeriesKind::SourcePoints) {
             const auto& pts = static_cast<const TSourcePointSeries&>(*s);
-            std::printf("[%zu] points %s  name %s  colour %s  %zu point%s\n", pos, Quoted(s->Title()).c_str(),
-                        Safe(s->Name()).c_str(), ColorText(s->Color()).c_str(), s->Count(),
-                        s->Count() == 1 ? "" : "s");
-            PrintPoints(pts);
+            out << Format("[%zu] points %s  name %s  colour %s  %zu point%s\n", pos,
+                          Quoted(s->Title()).c_str(), Safe(s->Name()).c_str(), ColorText(s->Color()).c_str(),
+                          s->Count(), s->Count() == 1 ? "" : "s");
+            PrintPoints(pts, out);
         } else if (s->Kind() == TSeriesKind::MatchLine) {
             const auto& curve = static_cast<const TCustomMatchLineSeries&>(*s);
-            std::printf("[%zu] curve %s  colour %s\n", pos, Quoted(s->Title()).c_str(),
-                        ColorText(s->Color()).c_str());
-            std::printf("  type %s  Ex %s  Cv %s  Cs/Cv %s\n",
-                        MatchLineTypeToStr(curve.GetMatchLineType()).c_str(), Number(curve.Ex()).c_str(),
-                        Number(curve.Cv()).c_str(), Number(curve.Cs_Cv()).c_str());
+            out << Format("[%zu] curve %s  colour %s\n", pos, Quoted(s->Title()).c_str(),
+                          ColorText(s->Color()).c_str());
+            out << Format("  type %s  Ex %s  Cv %s  Cs/Cv %s\n",
+                          MatchLineTypeToStr(curve.GetMatchLineType()).c_str(), Number(curve.Ex()).c_str(),
+                          Number(curve.Cv()).c_str(), Number(curve.Cs_Cv()).c_str());
             if (const auto ref = positions.find(curve.RefSourcePointSeries()); ref != positions.end())
-                std::printf("  refers to [%zu] %s\n", ref->second,
-                            Quoted(curve.RefSourcePointSeries()->Title()).c_str());
+                out << Format("  refers to [%zu] %s\n", ref->second,
+                              Quoted(curve.RefSourcePointSeries()->Title()).c_str());
             else
-                std::printf("  refers to no observed series\n");
+                out << Format("  refers to no observed series\n");
         }
     }
 }
 
 } // namespace
 
-int RunShowCommand(int argc, char** argv) {
-    std::string file;
+ShowOptions ParseShowOptions(int argc, char** argv) {
+    ShowOptions o;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
-        if (file.empty() && !arg.starts_with("--"))
-            file = arg;
+        if (o.File.empty() && !arg.starts_with("--"))
+            o.File = arg;
         else
             rest.push_back(argv[i]);
     }
-    bool json = false;
+    const ParsedOptions opts = ParseOptions(int(rest.size()), rest.data(), 1, kOptions);
+    o.Json = opts.Has("json");
+    if (o.File.empty())
+        throw CliError("missing the document to show");
+    return o;
+}
+
+ShowResult RunShow(const ShowOptions& options) {
+    ShowResult r;
+    r.Open = OpenFile(*r.Content, options.File);
+    return r;
+}
+
+void PrintShow(const ShowOptions& options, const ShowResult& result, std::ostream& out) {
+    if (options.Json)
+        out << WriteJsonText(BuildDocument(*result.Content)) << "\n";
+    else
+        PrintContent(*result.Content, out);
+}
+
+int RunShowCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+    ShowOptions options;
     try {
-        const ParsedOptions opts = ParseOptions(int(rest.size()), rest.data(), 1, kOptions);
-        json = opts.Has("json");
-        if (file.empty())
-            throw CliError("missing the document to show");
+        options = ParseShowOptions(argc, argv);
     } catch (const CliError& e) {
         PrintError("show", e.what());
         std::cerr << kUsage;
         return kExitUsage;
     }
-
-    TTarnChartContent content;
-    const TOpenResult r = OpenFile(content, file);
+    const ShowResult result = RunShow(options);
+    const TOpenResult& r = result.Open;
+    const std::string& file = options.File;
     if (r.Status == TOpenStatus::Failed) {
         // The program's warning names the file, which may hold anything a terminal acts on.
         std::cerr << Safe(r.Message) << "\n";
@@ -151,10 +171,7 @@ int RunShowCommand(int argc, char** argv) {
         PrintError("show", "curve [" + std::to_string(skipped.Entry + 1) + "] \"" +
                                QuoteForMessage(skipped.Title) + "\" (" + MatchLineTypeToStr(skipped.Type) +
                                ") left out: " + QuoteForMessage(skipped.Reason, 500));
-    if (json)
-        std::cout << WriteJsonText(BuildDocument(content)) << "\n";
-    else
-        PrintContent(content);
+    PrintShow(options, result, std::cout);
     return kExitOk;
 }
 

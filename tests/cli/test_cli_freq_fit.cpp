@@ -14,6 +14,7 @@
 
 #include "CliLibrary.h"
 #include "CliRun.h"
+#include "cli/Fit.h"
 #include "cli/Freq.h"
 
 namespace {
@@ -203,30 +204,49 @@ TEST(CliFit, FitsTheWorkedExampleReproduciblyWithASeed) {
         EXPECT_NE(table.out.find(text), std::string::npos) << text << "\n" << table.out;
 }
 
+// The optimiser's options reach the fit's description and the solver, through the command's library.
+tarn::cli::FitRun Fit(const std::string& line) {
+    std::vector<std::string> words = {"fit"};
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    tarn::testing_cli::Argv args(words);
+    tarn::cli::FitCommandOptions options = tarn::cli::ParseFitOptions(args.argc(), args.argv());
+    tarn::cli::FitRun run = tarn::cli::RunFit(options);
+    EXPECT_FALSE(run.EndedWith.has_value()) << (run.Messages.empty() ? "" : run.Messages.back());
+    return run;
+}
+
 TEST(CliFit, OptionsReachTheProblemAndTheSolver) {
     const std::string file = Example("annual-peaks.csv");
     {
-        const CliRun r = Cli("fit " + file + " --solver TDESolver --pop 10 --gens 20 --seed 3 --json");
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(nlohmann::json::parse(r.out)["evaluations"], 10 + 18 * 20);
+        const tarn::cli::FitRun r = Fit(file + " --solver TDESolver --pop 10 --gens 20 --seed 3");
+        EXPECT_EQ(r.Description.SolverName, "TDESolver");
+        EXPECT_EQ(r.Description.PopulationSize, 10);
+        ASSERT_TRUE(r.Fitted.Run.has_value());
+        EXPECT_EQ(r.Fitted.Run->Evaluations, 10 + 18 * 20);
     }
     {
-        const CliRun r = Cli("fit " + file + " --cv 0.5,0.5 --cs-cv 3,3 --criterion abs --seed 3 --json");
-        ASSERT_EQ(r.status, 0) << r.err;
-        const auto j = nlohmann::json::parse(r.out);
-        EXPECT_EQ(j["Cv"], 0.5);
-        EXPECT_EQ(j["Cs_Cv"], 3);
-        EXPECT_EQ(j["criterion"], 1);
+        const tarn::cli::FitRun r = Fit(file + " --cv 0.5,0.5 --cs-cv 3,3 --criterion abs --seed 3");
+        EXPECT_EQ(r.Fitted.Params.Cv, 0.5);
+        EXPECT_EQ(r.Fitted.Params.Cs_Cv, 3);
+        EXPECT_EQ(r.Description.Criterion, 1);
     }
     {
-        const CliRun r =
-            Cli("fit " + file + " --type logp3 --criterion wls --start 7.4,0.07,3 --seed 3 --json");
-        ASSERT_EQ(r.status, 0) << r.err;
-        const auto j = nlohmann::json::parse(r.out);
-        EXPECT_EQ(j["type"], "mltLogP3");
-        EXPECT_EQ(j["criterion"], 3);
-        EXPECT_NEAR(j["Ex"].get<double>(), 7.4, 0.3); // the log-space mean of peaks around 1800
+        const tarn::cli::FitRun r = Fit(file + " --type logp3 --criterion wls --start 7.4,0.07,3 --seed 3");
+        EXPECT_EQ(r.Description.Type, tarn::mltLogP3);
+        EXPECT_EQ(r.Description.Criterion, 3);
+        EXPECT_NEAR(r.Fitted.Params.Ex, 7.4, 0.3); // the log-space mean of peaks around 1800
+        ASSERT_EQ(r.Design.size(), 23u);
+        EXPECT_EQ(r.FailedRows, 0);
     }
+    // The program prints what the run found.
+    const CliRun r = Cli("fit " + file + " --cv 0.5,0.5 --cs-cv 3,3 --criterion abs --seed 3 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["Cv"], 0.5);
+    EXPECT_EQ(j["Cs_Cv"], 3);
+    EXPECT_EQ(j["criterion"], 1);
 }
 
 TEST(CliFreqFit, ErrorsAreOneLineWithStatus2AndNoOutput) {

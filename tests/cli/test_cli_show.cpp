@@ -1,5 +1,5 @@
-// tarn-cli show, run as a program: a document read as the desktop program opens it, in text and as
-// the version-3 payload; documents that cannot be opened.
+// tarn-cli show: a document read as the desktop program opens it (through the command's library and
+// as a program), in text and as the version-3 payload; documents that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,16 +7,20 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliLibrary.h"
 #include "cli/CliRun.h"
+#include "cli/Show.h"
 #include "document/FitDocument.h"
 #include "document/JsonText.h"
 #include "document/ResultDocument.h"
 #include "document/ZlibStream.h"
 
 using namespace tarn;
+using tarn::testing_cli::Argv;
 using tarn::testing_cli::CliResult;
 using tarn::testing_cli::RunCli;
 using json = nlohmann::ordered_json;
@@ -49,10 +53,16 @@ const char* const Version1 =
 TEST(CliShow, PrintsTitleSeriesPointsAndCurvesOfAnOldDocument) {
     const std::string file = TempPath("v1.hfrq");
     WriteBytes(file, ZCompress(Version1));
-    const CliResult r = RunCli({"show", file});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Err, "");
-    const auto lines = r.OutLines();
+    // Through the command's library: the document opened as the window opens it, then printed.
+    Argv args({"show", file});
+    const cli::ShowOptions options = cli::ParseShowOptions(args.argc(), args.argv());
+    const cli::ShowResult shown = cli::RunShow(options);
+    ASSERT_EQ(shown.Open.Status, TOpenStatus::Opened) << shown.Open.Reason;
+    EXPECT_TRUE(shown.Open.Skipped.empty());
+    EXPECT_EQ(shown.Content->SeriesCount(), 3u); // the axis-label series and the two of the document
+    std::ostringstream out;
+    cli::PrintShow(options, shown, out);
+    const auto lines = CliResult::Lines(out.str());
     const std::vector<std::string> expected = {
         "title: \"旧版成果\" (font colour #FF0000)",
         "series: 2",
@@ -65,7 +75,12 @@ TEST(CliShow, PrintsTitleSeriesPointsAndCurvesOfAnOldDocument) {
         "  type mltP3  Ex 650  Cv 0.5  Cs/Cv 2.5",
         "  refers to [1] \"实测\"",
     };
-    EXPECT_EQ(lines, expected) << r.Out;
+    EXPECT_EQ(lines, expected) << out.str();
+    // The program prints the same, and nothing on stderr.
+    const CliResult r = RunCli({"show", file});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, out.str());
 }
 
 TEST(CliShow, JsonIsTheVersionThreeTextSavingWouldWrite) {
