@@ -1516,6 +1516,10 @@ Historical flood (group %1)</translation>
         <translation>Remarks</translation>
     </message>
     <message>
+        <source>无值 - %1</source>
+        <translation>No value - %1</translation>
+    </message>
+    <message>
         <source>添加曲线(&amp;A)</source>
         <translation>&amp;Add Curve</translation>
     </message>

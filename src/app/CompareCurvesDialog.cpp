@@ -110,8 +110,9 @@ TdlgCompareCurves::TdlgCompareCurves(const TSourcePointSeries& points, const QSt
     layout->addWidget(buttons);
     connect(FAdd, &QPushButton::clicked, this, [this] { ChooseCurrentRow(); });
     connect(FCopy, &QPushButton::clicked, this, [this] {
+        // The whole table with its headings, so that the columns say what they hold in a spreadsheet.
         FTable->selectAll();
-        CopySelectedCells(FTable);
+        CopySelectedCells(FTable, true);
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(FTable, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
@@ -176,7 +177,39 @@ bool TdlgCompareCurves::Run(std::optional<std::uint64_t> seed) {
                 FTable->setItem(row, colAic, new TNumberCell(fit->Fit.AIC, 2));
                 FTable->setItem(row, colBic, new TNumberCell(fit->Fit.BIC, 2));
                 FTable->setItem(row, colOls, new TNumberCell(fit->Fit.Ols, 2));
-                FTable->setItem(row, colReason, TextCell(QString()));
+                // A blank measure says why it is blank: most often the curve's lower bound lies above
+                // the smallest flood, which gives that flood a probability (or density) of 0.
+                // Measures missing for the same reason (AIC and BIC share the likelihood's) are named
+                // together.
+                QStringList reasons;
+                QList<QStringList> names;
+                const struct {
+                    int Column;
+                    const char* Key;
+                    const char* Name;
+                } measures[] = {{colPpcc, "ppcc", "PPCC"}, {colKs, "ks", "KS"},    {colAd, "ad", "AD"},
+                                {colAic, "aic", "AIC"},    {colBic, "bic", "BIC"}, {colOls, "ols", "OLS"}};
+                for (const auto& m : measures) {
+                    const auto missing = fit->Fit.Missing.find(m.Key);
+                    if (missing == fit->Fit.Missing.end())
+                        continue;
+                    const QString reason = QString::fromStdString(missing->second);
+                    FTable->item(row, m.Column)->setToolTip(reason);
+                    const qsizetype k = reasons.indexOf(reason);
+                    if (k < 0) {
+                        reasons << reason;
+                        names << QStringList{QString::fromLatin1(m.Name)};
+                    } else {
+                        names[k] << QString::fromLatin1(m.Name);
+                    }
+                }
+                QStringList why;
+                for (qsizetype k = 0; k < reasons.size(); ++k)
+                    why << names[k].join(QStringLiteral(", ")) + QStringLiteral(": ") + reasons[k];
+                FTable->setItem(row, colReason,
+                                TextCell(why.isEmpty()
+                                             ? QString()
+                                             : tr("无值 - %1").arg(why.join(QStringLiteral("; ")))));
             } else {
                 for (int c = colEx; c < colReason; ++c)
                     FTable->setItem(row, c, new TNumberCell(std::nullopt, 0, c == colPpcc));

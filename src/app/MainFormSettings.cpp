@@ -1,6 +1,7 @@
 // What the main window takes from the settings file at start-up and gives back when it closes.
 #include <QComboBox>
 
+#include "app/InterfaceLanguage.h"
 #include "app/Ribbon.h"
 #include "app/Startup.h"
 #include "app/TARNMainForm.h"
@@ -25,7 +26,7 @@ void TTARNMainForm::LoadTitlesFromSettings() {
     const QSignalBlocker block(cbbTitle);
     cbbTitle->clear();
     _titles = nlohmann::ordered_json::array();
-    for (const std::string& title : settings.Titles()) {
+    for (const std::string& title : settings.Titles(InterfaceLanguage() == TLanguage::English)) {
         cbbTitle->addItem(QString::fromStdString(title));
         _titles.push_back(title);
     }

@@ -34,7 +34,7 @@ class TBlockCopyFilter : public QObject {
 
 } // namespace
 
-QString SelectedCellsText(const QAbstractItemView* view) {
+QString SelectedCellsText(const QAbstractItemView* view, bool headings) {
     if (!view || !view->selectionModel() || !view->model())
         return {};
     QModelIndexList cells = view->selectionModel()->selectedIndexes();
@@ -54,6 +54,15 @@ QString SelectedCellsText(const QAbstractItemView* view) {
         texts.insert({cell.row(), cell.column()}, text);
     }
     QStringList lines;
+    if (headings) {
+        QStringList line;
+        for (int column = left; column <= right; ++column)
+            line << view->model()
+                        ->headerData(column, Qt::Horizontal)
+                        .toString()
+                        .replace(QLatin1Char('\t'), QLatin1Char(' '));
+        lines << line.join(QLatin1Char('\t'));
+    }
     for (int row = top; row <= bottom; ++row) {
         QStringList line;
         for (int column = left; column <= right; ++column)
@@ -63,8 +72,8 @@ QString SelectedCellsText(const QAbstractItemView* view) {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-bool CopySelectedCells(const QAbstractItemView* view) {
-    const QString text = SelectedCellsText(view);
+bool CopySelectedCells(const QAbstractItemView* view, bool headings) {
+    const QString text = SelectedCellsText(view, headings);
     if (text.isEmpty())
         return false;
     QApplication::clipboard()->setText(text);

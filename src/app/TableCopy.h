@@ -8,9 +8,10 @@ class QAbstractItemView;
 
 namespace tarn {
 
-QString SelectedCellsText(const QAbstractItemView* view);
+// With `headings`, the block starts with a line of the column headings over the same columns.
+QString SelectedCellsText(const QAbstractItemView* view, bool headings = false);
 // Copies the selection to the clipboard as a block; false when nothing is selected.
-bool CopySelectedCells(const QAbstractItemView* view);
+bool CopySelectedCells(const QAbstractItemView* view, bool headings = false);
 // Ctrl+C and a context-menu entry "复制(&C)" copy the selection as a block.
 void EnableBlockCopy(QAbstractItemView* view);
 

@@ -1,6 +1,7 @@
 #include "app/TipPanel.h"
 
 #include "app/HelpCommands.h"
+#include "app/InterfaceLanguage.h"
 #include "series/ChartColor.h"
 
 #include <QEvent>
@@ -70,7 +71,13 @@ void TTipPanel::ShowTip(int index) {
     palette.setColor(QPalette::WindowText,
                      TipFontColor(TipColorValue(tip), FDefaultPalette.color(QPalette::WindowText)));
     FLabel->setPalette(palette);
-    FLabel->setText(tr("提示:") + TipText(tip, "title"));
+    // A tip may carry its English text beside the Chinese one; an English window shows that.
+    QString text = InterfaceLanguage() == TLanguage::English ? TipText(tip, "title_en") : QString();
+    if (text.isEmpty())
+        text = TipText(tip, "title");
+    FLabel->setText(tr("提示:") + text);
+    // The status bar may be too narrow for a long tip: the whole text is one hover away.
+    FLabel->setToolTip(text);
     emit TipShown(index);
 }
 

@@ -105,9 +105,11 @@ bool TTarnSettings::HasTitles() const {
     return it != FJson.end() && it->is_array();
 }
 
-std::vector<std::string> TTarnSettings::Titles() const {
+std::vector<std::string> TTarnSettings::Titles(bool english) const {
     std::vector<std::string> result;
     auto it = FJson.find("titles");
+    if (auto en = FJson.find("titles_en"); english && en != FJson.end() && en->is_array())
+        it = en;
     if (it == FJson.end() || !it->is_array())
         return result;
     for (const auto& t : *it)
@@ -137,10 +139,15 @@ bool TTarnSettings::ApplyAddInInfo(const json& a) {
         FJson["tips"] = *t;
     else
         complete = false;
-    if (auto t = a.find("titles"); t != a.end() && t->is_array())
+    if (auto t = a.find("titles"); t != a.end() && t->is_array()) {
         FJson["titles"] = *t;
-    else
+        if (auto en = a.find("titles_en"); en != a.end() && en->is_array())
+            FJson["titles_en"] = *en;
+        else
+            FJson.erase("titles_en");
+    } else {
         complete = false;
+    }
     return complete;
 }
 

@@ -47,15 +47,18 @@ class TTarnSettings {
     // `tips` itself, or null when there is no `tips` array. The pointer lives inside the settings
     // object: fetch it again after anything adds keys (ApplyAddInInfo does), never keep it.
     nlohmann::ordered_json* Tips();
-    // The texts of `titles`; none when absent. Elements that are not texts are skipped.
-    std::vector<std::string> Titles() const;
+    // The texts of `titles`; none when absent. Elements that are not texts are skipped. With
+    // `english`, those of the optional `titles_en` when it is there (an English window offers English
+    // presets), else those of `titles`.
+    std::vector<std::string> Titles(bool english = false) const;
     bool HasTitles() const;
     // `config.withmatchline`, false when absent or not a Boolean.
     bool WithMatchLine() const;
 
     // Takes over an add-in information answer: `version` into `remoteversion`, copies of `tips` and
-    // `titles`. Each key is taken only when present with the right type, so a partial or malformed
-    // answer never loses what the settings hold. True when the answer had all three.
+    // `titles` (and of `titles_en` with them: English presets of other titles would not match). Each key is
+    // taken only when present with the right type, so a partial or malformed answer never loses what the
+    // settings hold. True when the answer had all three.
     bool ApplyAddInInfo(const nlohmann::ordered_json& AAnswer);
 
   private:

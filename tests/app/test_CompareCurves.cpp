@@ -3,7 +3,10 @@
 // reason; the chosen row becomes a curve linked to the series; an estimation method gives the curve its
 // estimate instead of the optimiser's fit.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -86,6 +89,39 @@ TEST_F(CompareCurvesTest, TableListsEveryTypeByEveryMethodAndAddsTheChosenCurve)
             previous = ppcc.toDouble();
         }
         EXPECT_LT(failed, table->rowCount() / 2);
+        // A fitted row with a blank AD, AIC or BIC says why, in its note and on the blank cell.
+        int blanks = 0;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, TdlgCompareCurves::colEx)->text().isEmpty())
+                continue;
+            for (const int c :
+                 {TdlgCompareCurves::colAd, TdlgCompareCurves::colAic, TdlgCompareCurves::colBic}) {
+                if (!table->item(r, c)->text().isEmpty())
+                    continue;
+                ++blanks;
+                const QString name = table->horizontalHeaderItem(c)->text();
+                EXPECT_TRUE(table->item(r, TdlgCompareCurves::colReason)->text().contains(name))
+                    << "row " << r << " " << name.toStdString();
+                EXPECT_FALSE(table->item(r, c)->toolTip().isEmpty())
+                    << "row " << r << " " << name.toStdString();
+            }
+        }
+        EXPECT_GT(blanks, 0) << "the example has curves whose lower bound lies above its smallest flood";
+        // "复制表格" copies the headings first, then every row.
+        QPushButton* copy = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("复制表格(&C)"))
+                copy = b;
+        EXPECT_NE(copy, nullptr);
+        if (copy)
+            copy->click();
+        const QStringList lines =
+            QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), table->rowCount() + 1);
+        QStringList headings;
+        for (int c = 0; c < table->columnCount(); ++c)
+            headings << table->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(lines.value(0), headings.join(QLatin1Char('\t')));
         const QString type = table->item(0, TdlgCompareCurves::colType)->text();
         dialog.ChooseRow(0);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -18,6 +18,9 @@
 #include <QTranslator>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <fstream>
 #include <optional>
 
 #include "AppTestSupport.h"
@@ -295,6 +298,26 @@ TEST_F(EnglishInterfaceTest, WindowSpeaksEnglishAndANewChartGetsAnEnglishTitle) 
     form->chart->EnsureBuilt();
     EXPECT_EQ(form->chart->xAxis->label().toStdString(), "Exceedance probability (%)");
     EXPECT_EQ(form->chart->xAxis2->label().toStdString(), "Return period T (years)");
+}
+
+// The tips and the title presets carry an English text beside the Chinese one in the settings: an English
+// window shows those, and the status bar's tip is whole in its tooltip when the bar cuts it.
+TEST_F(EnglishInterfaceTest, TipsAndTitlePresetsAreEnglish) {
+    // The packaged settings, with their tips and presets.
+    std::ifstream packaged(TARN_SOURCE_DIR "/resources/Tarn.tcfg.json");
+    UseSettings(FDir, nlohmann::ordered_json::parse(packaged));
+    auto form = MakeForm({});
+    ASSERT_GT(form->cbbTitle->count(), 0);
+    for (int i = 0; i < form->cbbTitle->count(); ++i)
+        EXPECT_FALSE(
+            form->cbbTitle->itemText(i).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+            << form->cbbTitle->itemText(i).toStdString();
+    EXPECT_NE(form->cbbTitle->findText(QStringLiteral("Discharge (m³/s)")), -1);
+    const QString tip = form->lblTip->text();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Tip:"))) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(form->lblTip->toolTip())) << form->lblTip->toolTip().toStdString();
 }
 
 TEST_F(EnglishInterfaceTest, CoreTextsAreShownAsTarnCliNamesThem) {

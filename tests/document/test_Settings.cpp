@@ -131,6 +131,21 @@ TEST(Settings, PartialOrMalformedAnswersNeverLoseValues) {
     EXPECT_EQ(s.RemoteVersion(), "2.1");
 }
 
+// English title presets beside the Chinese ones: an English window takes them, and an answer that brings
+// new titles without English ones drops the old English ones, which would no longer match.
+TEST(Settings, EnglishTitlePresetsGoWithTheirChineseOnes) {
+    TempFolder dir;
+    TTarnSettings s;
+    ASSERT_TRUE(s.Load(WriteSettings(dir, SampleSettings)));
+    EXPECT_EQ(s.Titles(true), s.Titles()); // none stated: the Chinese ones
+    ASSERT_TRUE(s.ApplyAddInInfo(json::parse(
+        R"({"version":"2.2","tips":[],"titles":["流量","雨量"],"titles_en":["Discharge","Rainfall"]})")));
+    EXPECT_EQ(s.Titles(), (std::vector<std::string>{"流量", "雨量"}));
+    EXPECT_EQ(s.Titles(true), (std::vector<std::string>{"Discharge", "Rainfall"}));
+    ASSERT_TRUE(s.ApplyAddInInfo(json::parse(R"({"version":"2.3","tips":[],"titles":["洪量"]})")));
+    EXPECT_EQ(s.Titles(true), (std::vector<std::string>{"洪量"}));
+}
+
 TEST(Settings, AFileThatCannotBeLoadedKeepsWhatWasHeld) {
     TempFolder dir;
     TTarnSettings s;
