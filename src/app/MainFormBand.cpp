@@ -130,7 +130,7 @@ void TTARNMainForm::QueueBandRefresh() {
 
 void TTARNMainForm::RefreshStaleBands() {
     FBandRefreshQueued = false;
-    TTarnChartContent& content = chart->Content();
+    TTarnChartContent& content = Document().Content();
     for (std::size_t i = 1; i < content.SeriesCount(); ++i) {
         auto* curve = dynamic_cast<TCustomMatchLineSeries*>(content.Series(i));
         if (!curve || !curve->BandSettings().Shown || curve->CurrentBand())

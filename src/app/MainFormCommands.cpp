@@ -144,11 +144,11 @@ void TTARNMainForm::actSelfTestExecute() {
 }
 
 void TTARNMainForm::actUndoExecute() {
-    FHistory->Stack().undo();
+    FDocument->History().Stack().undo();
 }
 
 void TTARNMainForm::actRedoExecute() {
-    FHistory->Stack().redo();
+    FDocument->History().Stack().redo();
 }
 
 } // namespace tarn

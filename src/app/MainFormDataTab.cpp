@@ -63,7 +63,7 @@ void TTARNMainForm::RebuildDataTab() {
         dataLevels->removeTab(0);
         delete page;
     }
-    for (const TSourcePointSeries* series : chart->Content().SourceSeries()) {
+    for (const TSourcePointSeries* series : Document().Content().SourceSeries()) {
         QString caption = QString::fromStdString(series->Title()).trimmed();
         if (caption.isEmpty())
             caption = QString::fromStdString(series->Name());

@@ -1,12 +1,11 @@
-// "新建(&N)", "打开(&O)", "保存(&S)" and "另存为(&A)": result documents of the chart content, the
-// window title naming the document, and the question before unsaved changes would be lost.
+// "新建(&N)", "打开(&O)", "保存(&S)" and "另存为(&A)": the window's side of its document (TTarnDocument
+// reads, writes and replaces it): the window title naming the document, the messages of what could not
+// be read or written, and the question before unsaved changes would be lost.
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
-#include "app/DocumentHistory.h"
 #include "app/InterfaceLanguage.h"
 #include "app/Prompter.h"
 #include "app/TARNMainForm.h"
@@ -17,10 +16,6 @@
 namespace tarn {
 
 namespace {
-
-std::filesystem::path ToPath(const QString& fileName) {
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-}
 
 // A large document takes seconds to read or write; the cursor says the window is busy, and comes
 // back whatever way the work ends.
@@ -34,19 +29,21 @@ class TBusyCursor {
 } // namespace
 
 void TTARNMainForm::UpdateWindowTitle() {
-    const QString name = FFileName.isEmpty() ? tr("未命名") : QFileInfo(FFileName).fileName();
+    const QString& fileName = FDocument->FileName();
+    const QString name = fileName.isEmpty() ? tr("未命名") : QFileInfo(fileName).fileName();
     // "[*]" is where Qt puts the mark of unsaved changes.
     setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, ApplicationTitle()));
 }
 
 void TTARNMainForm::SetDocumentModified(bool modified) {
-    setWindowModified(modified);
+    FDocument->SetModified(modified);
 }
 
 bool TTARNMainForm::MaybeSave() {
-    if (!isWindowModified())
+    if (!FDocument->IsModified())
         return true;
-    const QString name = FFileName.isEmpty() ? tr("未命名") : QFileInfo(FFileName).fileName();
+    const QString& fileName = FDocument->FileName();
+    const QString name = fileName.isEmpty() ? tr("未命名") : QFileInfo(fileName).fileName();
     const auto answer =
         Prompter().Message(this, QMessageBox::Warning, tr("“%1”已修改，是否保存修改？").arg(name),
                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -58,13 +55,11 @@ bool TTARNMainForm::MaybeSave() {
 }
 
 bool TTARNMainForm::OpenFile(const QString& fileName) {
-    // Opening starts from an empty selection: the current curve may be about to go away.
-    chart->ClearSelection();
+    // Opening starts from an empty selection (the document says it may replace the content first).
     TOpenResult result;
-    const bool wasModified = isWindowModified();
     {
         TBusyCursor busy;
-        result = tarn::OpenFile(chart->Content(), ToPath(fileName));
+        result = FDocument->Open(fileName);
     }
     if (result.Status == TOpenStatus::Failed) {
         // The reader's reason tells a damaged file from one of another program or a newer version.
@@ -77,13 +72,8 @@ bool TTARNMainForm::OpenFile(const QString& fileName) {
         ShowWarning(this, tr("无法打开文件\"%1\"：文件的版本不是本程序能读取的版本(1、2、3)，"
                              "可能由更新版本的程序保存。图表未作改动。")
                               .arg(fileName));
-        SetDocumentModified(wasModified);
         return false;
     }
-    FFileName = QFileInfo(fileName).absoluteFilePath();
-    History().Forget();
-    SetDocumentModified(false);
-    UpdateWindowTitle();
     if (!result.Skipped.empty()) {
         // The rest of the document is open; the curves left out are named with the reason, and the
         // file itself is untouched until the user saves.
@@ -99,33 +89,28 @@ bool TTARNMainForm::OpenFile(const QString& fileName) {
                               .arg(lines.join(QLatin1Char('\n'))));
     }
     chart->UndoZoom();
-    if (tabs->currentWidget() == pageData)
-        RebuildDataTab();
-    return result.Status == TOpenStatus::Opened;
+    return true;
 }
 
 bool TTARNMainForm::SaveFile(const QString& fileName) {
     try {
         TBusyCursor busy;
-        tarn::SaveFile(chart->Content(), ToPath(fileName));
+        FDocument->SaveAs(fileName);
     } catch (const std::exception& error) {
         // A save that did not happen must never look like one that did; the previous file is intact.
         ShowError(this, tr("无法保存文件\"%1\"，原有文件未作改动。\n%2")
                             .arg(fileName, QString::fromLocal8Bit(error.what())));
         return false;
     }
-    FFileName = QFileInfo(fileName).absoluteFilePath();
-    History().Stack().setClean();
-    SetDocumentModified(false);
-    UpdateWindowTitle();
     return true;
 }
 
 bool TTARNMainForm::SaveDocument(bool askForName) {
-    if (!askForName && !FFileName.isEmpty())
-        return SaveFile(FFileName);
+    const QString current = FDocument->FileName();
+    if (!askForName && !current.isEmpty())
+        return SaveFile(current);
     QString fileName = Prompter().SaveFileName(this, askForName ? tr("另存为") : tr("保存"),
-                                               DocumentFilterText(), QStringLiteral("hfrq"), FFileName);
+                                               DocumentFilterText(), QStringLiteral("hfrq"), current);
     if (fileName.isEmpty())
         return false;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -136,18 +121,9 @@ bool TTARNMainForm::SaveDocument(bool askForName) {
 void TTARNMainForm::actNewExecute() {
     if (!MaybeSave())
         return;
-    chart->ClearSelection();
     // A new chart is titled in the interface language; the title is the document's from then on.
-    TTarnChartContent fresh;
-    fresh.SetTitle(DefaultChartTitleText().toStdString());
-    chart->Content().SwapContent(fresh);
+    FDocument->New(DefaultChartTitleText().toStdString());
     chart->UndoZoom();
-    History().Forget();
-    FFileName.clear();
-    SetDocumentModified(false);
-    UpdateWindowTitle();
-    if (tabs->currentWidget() == pageData)
-        RebuildDataTab();
 }
 
 void TTARNMainForm::actSaveAsExecute() {

@@ -276,7 +276,7 @@ void TOptimiseController::Execute() {
             solver->addEvolutionObserver(
                 std::make_shared<TGenerationProgressViewer>(progressItem, described->Generations));
             solver->addEvolutionObserver(
-                std::make_shared<TFitFrequencyCurveChartViewer>(&f.chart->Content(), problem, curve));
+                std::make_shared<TFitFrequencyCurveChartViewer>(&f.Document().Content(), problem, curve));
             solver->addEvolutionObserver(std::make_shared<TGenerationCounter>(FLastRunGenerations));
             if (OnSolverReady)
                 OnSolverReady(solver);
@@ -309,7 +309,7 @@ void TOptimiseController::Execute() {
 
     if (!failure.isEmpty())
         ShowError(&f, failure);
-    else if (f.chart->Content().IndexOf(curve) > 0)
+    else if (f.Document().Content().IndexOf(curve) > 0)
         f.ShowFitResult(*curve, FLastRunStopped, result.Objective, result.Evaluations, FLastRunMs);
     if (FCloseAfterRun) {
         FCloseAfterRun = false;

@@ -108,7 +108,7 @@ void TTARNMainForm::actReportExecute() {
     {
         TWaitCursor wait;
         saved = WriteCurveReport(
-            fileName, CurveReportCells(chart->Content(), chart->xAxis->label(), chart->yAxis->label()),
+            fileName, CurveReportCells(Document().Content(), chart->xAxis->label(), chart->yAxis->label()),
             &error);
     }
     if (!saved)

@@ -228,7 +228,7 @@ void TTARNMainForm::BuildDocking() {
     pageChart = new QWidget(tabs);
     auto* chartLayout = new QVBoxLayout(pageChart);
     chartLayout->setContentsMargins(0, 0, 0, 0);
-    chart = new TTarnChart(pageChart);
+    chart = new TTarnChart(FDocument->Content(), pageChart);
     chartLayout->addWidget(chart);
     tabs->addTab(pageChart, tr("频率分析曲线图"));
 

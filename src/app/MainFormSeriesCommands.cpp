@@ -69,7 +69,7 @@ void TTARNMainForm::actAddSourceSeriesExecute() {
         const double ex = logs ? points->LnEx() : points->Ex();
         const double cv = logs ? points->LnCv() : points->Cv();
         const double cs = logs ? points->LnCs() : points->Cs();
-        const TColor color = UnusedCurveColor(chart->Content());
+        const TColor color = UnusedCurveColor(Document().Content());
         TCustomMatchLineSeries* curve = chart->AddMatchLineSeries(type, ex, cv, cv != 0 ? cs / cv : 0.0);
         curve->SetRefSourcePointSeries(points);
         // A curve has a colour of its own, so that it stands apart from its points.
@@ -88,19 +88,19 @@ void TTARNMainForm::actAddMatchLineFromParamsExecute() {
 }
 
 void TTARNMainForm::actAddMatchLineExecute() {
-    const TColor color = UnusedCurveColor(chart->Content());
+    const TColor color = UnusedCurveColor(Document().Content());
     chart->AddMatchLineSeries(FMatchLineType, spAddEx->value(), spAddCv->value(), spAddCs_Cv->value())
         ->SetColor(color);
 }
 
 void TTARNMainForm::mnuAddFromSourcePopup() {
     mnuAddFromSource->clear();
-    for (TSourcePointSeries* points : chart->Content().SourceSeries()) {
+    for (TSourcePointSeries* points : Document().Content().SourceSeries()) {
         QAction* item = mnuAddFromSource->addAction(ListCaption(*points));
         connect(item, &QAction::triggered, this, [this, points] {
             RunRecorded(tr("从原始系列添加曲线"), [this, points] {
                 // The menu was filled when it opened; the series may have gone since.
-                if (chart->Content().IndexOf(points) < 0)
+                if (Document().Content().IndexOf(points) < 0)
                     return;
                 const std::optional<TCurveParams> params = CurveParamsFromSeries(*points, FMatchLineType);
                 if (!params) {
@@ -110,7 +110,7 @@ void TTARNMainForm::mnuAddFromSourcePopup() {
                         10000);
                     return;
                 }
-                const TColor color = UnusedCurveColor(chart->Content());
+                const TColor color = UnusedCurveColor(Document().Content());
                 TCustomMatchLineSeries* curve =
                     chart->AddMatchLineSeries(FMatchLineType, params->Ex, params->Cv, params->Cs_Cv);
                 curve->SetRefSourcePointSeries(points);
@@ -129,18 +129,19 @@ void TTARNMainForm::actCompareCurvesExecute() {
     else if (_currentMatchLine)
         points = _currentMatchLine->RefSourcePointSeries();
     // With nothing chosen, a chart of one observed series means that one.
-    if (!points && !selected && chart->Content().SourceSeries().size() == 1)
-        points = chart->Content().SourceSeries().front();
+    if (!points && !selected && Document().Content().SourceSeries().size() == 1)
+        points = Document().Content().SourceSeries().front();
     if (!points) {
         ShowWarning(this, tr("图中有多个或没有原始系列：请先选择一个原始系列，或与原始系列关联的频率曲线。"));
         return;
     }
     TdlgCompareCurves dialog(*points, ListCaption(*points), this);
     dialog.Run();
-    if (dialog.ShowModal() != QDialog::Accepted || !dialog.Chosen() || chart->Content().IndexOf(points) < 0)
+    if (dialog.ShowModal() != QDialog::Accepted || !dialog.Chosen() ||
+        Document().Content().IndexOf(points) < 0)
         return;
     const TMethodFit& fit = *dialog.Chosen();
-    const TColor color = UnusedCurveColor(chart->Content());
+    const TColor color = UnusedCurveColor(Document().Content());
     TCustomMatchLineSeries* curve =
         chart->AddMatchLineSeries(fit.Type, fit.Params.Ex, fit.Params.Cv, fit.Params.Cs_Cv);
     curve->SetRefSourcePointSeries(points);
@@ -160,7 +161,7 @@ void TTARNMainForm::actDeleteExecute() {
         return;
     const bool points = series->Kind() == TSeriesKind::SourcePoints;
     // Removing also clears the reference of every curve made from the series.
-    chart->Content().RemoveSeries(series);
+    Document().Content().RemoveSeries(series);
     if (points)
         RebuildDataTab();
 }
@@ -180,7 +181,7 @@ void TTARNMainForm::mnuShowHidePopup() {
         mnuShowHide->setProperty("keepsOpen", true);
     }
     mnuShowHide->clear();
-    TTarnChartContent& content = chart->Content();
+    TTarnChartContent& content = Document().Content();
     for (std::size_t i = 1; i < content.SeriesCount(); ++i) {
         TChartSeries* series = content.Series(i);
         QAction* item = mnuShowHide->addAction(ListCaption(*series));
@@ -188,7 +189,7 @@ void TTARNMainForm::mnuShowHidePopup() {
         item->setChecked(series->Visible());
         connect(item, &QAction::toggled, this, [this, series](bool checked) {
             RunRecorded(checked ? tr("显示") : tr("隐藏"), [this, series, checked] {
-                if (chart->Content().IndexOf(series) > 0)
+                if (Document().Content().IndexOf(series) > 0)
                     series->SetVisible(checked);
             });
         });

@@ -27,6 +27,7 @@
 #include "app/NumberBox.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
+#include "app/SeriesReviewPanel.h"
 #include "base/LoggingService.h"
 #include "base/MathError.h"
 #include "chart/ChartColors.h"
@@ -85,19 +86,16 @@ void TTARNMainForm::RunRecorded(const QString& text, const std::function<void()>
     const QString name = CommandName(text);
     RunCommand(
         [&] {
-            if (FHistory)
-                FHistory->Record(name, command, mergeKey);
+            if (FDocument)
+                FDocument->Record(name, command, mergeKey);
             else
                 command();
         },
         name);
 }
 
-void TTARNMainForm::BuildHistory() {
-    FHistory = new TDocumentHistory(
-        chart->Content(), [this](const nlohmann::ordered_json& document) { RestoreDocument(document); },
-        this);
-    QUndoStack& stack = FHistory->Stack();
+void TTARNMainForm::ConnectDocument() {
+    QUndoStack& stack = FDocument->History().Stack();
     actUndo->setEnabled(false);
     actRedo->setEnabled(false);
     connect(&stack, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
@@ -108,21 +106,15 @@ void TTARNMainForm::BuildHistory() {
     connect(&stack, &QUndoStack::redoTextChanged, actRedo, [this](const QString& text) {
         actRedo->setToolTip(text.isEmpty() ? tr("重做") : tr("重做：%1").arg(text));
     });
-    // Back at the state last saved or opened, the document has no unsaved changes.
-    connect(&stack, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        if (clean)
-            SetDocumentModified(false);
+    connect(FDocument.get(), &TTarnDocument::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(FDocument.get(), &TTarnDocument::FileNameChanged, this, [this] { UpdateWindowTitle(); });
+    // The current curve may be about to go away: whatever the window holds of it goes first.
+    connect(FDocument.get(), &TTarnDocument::ContentAboutToBeReplaced, this,
+            [this] { chart->ClearSelection(); });
+    connect(FDocument.get(), &TTarnDocument::ContentReplaced, this, [this] {
+        if (tabs->currentWidget() == pageData)
+            RebuildDataTab();
     });
-}
-
-void TTARNMainForm::RestoreDocument(const nlohmann::ordered_json& document) {
-    chart->ClearSelection();
-    TTarnChartContent restored;
-    ReadDocument(document, restored);
-    chart->Content().SwapContent(restored);
-    SetDocumentModified(true);
-    if (tabs->currentWidget() == pageData)
-        RebuildDataTab();
 }
 
 int TTARNMainForm::MergeKeyOfCurrent(TMergeKind kind) const {
@@ -131,13 +123,14 @@ int TTARNMainForm::MergeKeyOfCurrent(TMergeKind kind) const {
     return int(kind) * 100000 + index + 2;
 }
 
-TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
+TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), FDocument(std::make_unique<TTarnDocument>()) {
     setObjectName(QStringLiteral("TARNMainForm"));
     BuildRibbon();
     BuildDocking();
     BuildStatusBar();
     BuildResultsPanel();
-    BuildHistory();
+    ConnectDocument();
     resize(930, 486 + 140);
     // Below this the ribbon's groups and the chart's labels no longer fit.
     setMinimumSize(720, 480);
@@ -146,15 +139,20 @@ TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent) : QM
 }
 
 TTARNMainForm::~TTARNMainForm() {
-    // The history goes first: its stack reports its last changes to the undo and redo commands and to
-    // the window, which must still be whole when it does.
-    delete FHistory;
-    FHistory = nullptr;
-    // Whatever listens to the selection must not be told about it while the window goes away.
-    if (chart) {
+    // Nothing the document, the chart or the tabs report may reach a window going away.
+    FDocument->disconnect(this);
+    FDocument->Content().RemoveListener(FContentListener);
+    if (tabs)
+        tabs->disconnect(this);
+    if (chart)
         chart->disconnect(this);
-        chart->Content().RemoveListener(FContentListener);
-    }
+    // What shows the document's content goes before the document does (the window's other widgets go
+    // after this, with the window).
+    delete FReviewPanel;
+    FReviewPanel = nullptr;
+    delete chart;
+    chart = nullptr;
+    FDocument.reset();
 }
 
 void TTARNMainForm::StartUp(const QStringList& arguments) {
@@ -181,14 +179,11 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     });
     connect(chart, &TTarnChart::CursorMoved, this,
             [this](const TCursorReadout& readout) { lblReadout->setText(ReadoutText(readout)); });
-    // Every change of the content is a change of the document.
-    // A computed confidence band is not part of the document; a change of a curve may leave its band
-    // behind, to be computed again.
-    FContentListener = chart->Content().AddListener([this](const TChartChange& change) {
-        if (change.Kind == TChartChangeKind::BandChanged)
-            return;
-        SetDocumentModified(true);
-        QueueBandRefresh();
+    // A change of a curve may leave its confidence band behind, to be computed again (a computed band
+    // is no change of the document).
+    FContentListener = Document().Content().AddListener([this](const TChartChange& change) {
+        if (change.Kind != TChartChangeKind::BandChanged)
+            QueueBandRefresh();
     });
 
     // 7. contextual tabs
@@ -207,7 +202,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
         RunCommand([&] { OpenFile(arguments.first()); });
     else // a fresh chart is titled in the interface language, as "新建" titles one
-        chart->Content().SetTitle(DefaultChartTitleText().toStdString());
+        Document().Content().SetTitle(DefaultChartTitleText().toStdString());
     SetDocumentModified(false);
 
     // 11., 12.

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/TarnDocument.h"
 #include "chart/TarnChart.h"
 #include "statistics/GoodnessOfFit.h"
 #include "statistics/MathLib.h"
@@ -54,6 +55,10 @@ class TTARNMainForm : public QMainWindow {
     ~TTARNMainForm() override;
 
     // ---- state shared by the commands
+    // The document the window works on (its content, file, unsaved changes and history); the window
+    // owns it for its whole life, and the chart shows its content.
+    TTarnDocument& Document() { return *FDocument; }
+    const TTarnDocument& Document() const { return *FDocument; }
     TTarnChart* chart = nullptr;
     TCustomMatchLineSeries* _currentMatchLine = nullptr;
     // The settings' `tips` array itself (shared, so a refresh of the settings shows at once), or null.
@@ -63,12 +68,12 @@ class TTARNMainForm : public QMainWindow {
     TMatchLineType FMatchLineType = mltP3;
 
     // ---- documents
-    // Replaces the chart's content with the document; false (after the warning) when it cannot be read.
+    // Opens the file as the window's document; false (after the warning) when it cannot be read.
     bool OpenFile(const QString& fileName);
-    // Writes the chart's content as a document; false (after an error message) when writing fails.
+    // Writes the document to the file; false (after an error message) when writing fails.
     bool SaveFile(const QString& fileName);
     // The file last opened or saved: "保存" writes it again, "另存为" offers it.
-    QString CurrentFileName() const { return FFileName; }
+    QString CurrentFileName() const { return FDocument->FileName(); }
     // Saves to the current file, or asks for a name when there is none or `askForName`; false when
     // nothing was saved (cancelled or failed).
     bool SaveDocument(bool askForName);
@@ -76,6 +81,7 @@ class TTARNMainForm : public QMainWindow {
     bool MaybeSave();
     // The window title: the document's file name (or 未命名) and the mark of unsaved changes.
     void UpdateWindowTitle();
+    // Marks the document (and so the window title) as changed or not.
     void SetDocumentModified(bool modified);
 
     // After a fit (finished or stopped): the status bar says how it went and the results panel shows
@@ -207,7 +213,7 @@ class TTARNMainForm : public QMainWindow {
     // history, named `text`; commands with the same non-zero merge key that follow each other make one
     // step.
     void RunRecorded(const QString& text, const std::function<void()>& command, int mergeKey = 0);
-    TDocumentHistory& History() { return *FHistory; }
+    TDocumentHistory& History() { return FDocument->History(); }
 
   public slots:
     // history
@@ -285,14 +291,13 @@ class TTARNMainForm : public QMainWindow {
     // Writes the settings file (closing the window).
     void SaveSettingsAtClose();
     void BuildResultsPanel();
-    QString FFileName;
+    std::unique_ptr<TTarnDocument> FDocument;
     int FContentListener = -1;
     TCurveParamBoxes* FParamBoxes = nullptr;
-    TDocumentHistory* FHistory = nullptr;
-    // The undo history and its two commands (after the chart exists).
-    void BuildHistory();
-    // Puts a document of the history back into the chart.
-    void RestoreDocument(const nlohmann::ordered_json& document);
+    // The window's part in the document: the undo and redo commands, the title and its mark of
+    // changes, the selection and the data tab when undo, redo, new or open replace the content
+    // (after the chart exists).
+    void ConnectDocument();
     // Merge keys of the history: edits of the same kind on the same series.
     enum TMergeKind { MergeParams = 1, MergeTitle = 2 };
     int MergeKeyOfCurrent(TMergeKind kind) const;

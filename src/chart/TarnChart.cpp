@@ -57,8 +57,8 @@ QString ReturnPeriodText(double T) {
 
 } // namespace
 
-TTarnChart::TTarnChart(QWidget* parent)
-    : QCustomPlot(parent), FContent(std::make_unique<TTarnChartContent>()) {
+TTarnChart::TTarnChart(TTarnChartContent& content, QWidget* parent)
+    : QCustomPlot(parent), FContent(&content) {
     setObjectName(QStringLiteral("chart"));
     setFocusPolicy(Qt::ClickFocus);
     SetUpAppearance();

@@ -49,11 +49,12 @@ struct TPointHit {
 class TTarnChart : public QCustomPlot {
     Q_OBJECT
   public:
-    explicit TTarnChart(QWidget* parent = nullptr);
+    // Draws `content`, which belongs to someone else (the window's document) and must outlive the
+    // chart; documents replace what is inside it, never the content itself.
+    explicit TTarnChart(TTarnChartContent& content, QWidget* parent = nullptr);
     ~TTarnChart() override;
 
-    // The series and title this chart draws. The chart keeps the content for the whole run;
-    // documents replace what is inside it.
+    // The series and title this chart draws.
     TTarnChartContent& Content() { return *FContent; }
     const TTarnChartContent& Content() const { return *FContent; }
 
@@ -162,7 +163,7 @@ class TTarnChart : public QCustomPlot {
     bool IsOverLink(const QPoint& pos) const;
     TChartSelection SelectionFromPlot() const;
 
-    std::unique_ptr<TTarnChartContent> FContent;
+    TTarnChartContent* FContent; // not owned
     QCPTextElement* FTitle = nullptr;
     QCPItemText* FLink = nullptr;
     QUrl FLinkAddress;

@@ -37,7 +37,9 @@ class TarnChartTest : public ::testing::Test {
         chart.EnsureBuilt();
         chart.replot();
     }
-    TTarnChart chart;
+    // The chart draws a content it does not own; here the test's.
+    TTarnChartContent content;
+    TTarnChart chart{content};
 };
 
 TEST_F(TarnChartTest, NewChartShowsTheProbabilityAxisOnly) {
@@ -300,7 +302,8 @@ TEST(TarnChartLayout, LabelsAndLegendFollowEveryResize) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        TTarnChart chart;
+        TTarnChartContent content;
+        TTarnChart chart(content);
         FillForLayout(chart.Content());
         chart.resize(row.Sizes.front());
         chart.show();
@@ -312,7 +315,8 @@ TEST(TarnChartLayout, LabelsAndLegendFollowEveryResize) {
         }
         ASSERT_EQ(chart.size(), row.Sizes.back());
 
-        TTarnChart fresh;
+        TTarnChartContent freshContent;
+        TTarnChart fresh(freshContent);
         FillForLayout(fresh.Content());
         fresh.resize(row.Sizes.back());
         fresh.show();
@@ -339,7 +343,8 @@ TEST(TarnChartLayout, LabelsAndLegendFollowEveryResize) {
 }
 
 TEST(TarnChartLayout, FullWidthShowsTheDesignFrequencies) {
-    TTarnChart chart;
+    TTarnChartContent content;
+    TTarnChart chart(content);
     FillForLayout(chart.Content());
     chart.resize(200, 300);
     chart.show();
