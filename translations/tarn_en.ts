@@ -587,6 +587,13 @@ also called ordinary least squares</translation>
     </message>
 </context>
 <context>
+    <name>tarn::TPasteTable</name>
+    <message>
+        <source>删除行</source>
+        <translation>Delete Rows</translation>
+    </message>
+</context>
+<context>
     <name>tarn::TPictureOptionsDialog</name>
     <message>
         <source>图片选项</source>
@@ -1495,6 +1502,58 @@ Historical flood (group %1)</translation>
     <message>
         <source>系列值围绕0分布，均值比均方差小三个数量级以上，离差系数没有意义，无法计算统计参数和频率曲线。</source>
         <translation>The values scatter around 0: their mean is more than a thousand times smaller than their standard deviation, so the coefficient of variation would be meaningless and neither the statistics nor a curve can be computed.</translation>
+    </message>
+    <message>
+        <source>已粘贴 %1 行（第 %2 至 %3 行）</source>
+        <translation>Pasted %1 rows (rows %2 to %3)</translation>
+    </message>
+    <message>
+        <source>，首行是标题，未粘贴</source>
+        <translation>; the first line was a heading and was left out</translation>
+    </message>
+    <message>
+        <source>；下面还有 %1 行原有数据，请确认是否保留</source>
+        <translation>; %1 rows below still hold earlier values: check whether they belong</translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>第%1行有年份“%2”而没有数值。</source>
+        <translation>Row %1 has the year “%2” but no value.</translation>
+    </message>
+    <message>
+        <source>导入CSV(&amp;I)…</source>
+        <translation>&amp;Import CSV…</translation>
+    </message>
+    <message>
+        <source>读入一个CSV文件的年份和数值（“年份,数值”或一列数值，可有标题行），替换表中的系列值；考证期各列不变</source>
+        <translation>Reads the years and values of a CSV file (“year,value” or one column of values, with or without a heading line) in place of the sheet’s values; the survey columns stay</translation>
+    </message>
+    <message>
+        <source>导入CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>CSV文件 (*.csv *.txt);;所有文件 (*)</source>
+        <translation>CSV files (*.csv *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>（另有 %1 处错误）</source>
+        <translation> (and %1 more errors)</translation>
+    </message>
+    <message>
+        <source>未导入：%1</source>
+        <translation>Not imported: %1</translation>
+    </message>
+    <message>
+        <source>未导入：%1 中没有数值。</source>
+        <translation>Not imported: %1 holds no values.</translation>
+    </message>
+    <message>
+        <source>已从 %1 导入 %2 个数值。</source>
+        <translation>Imported %2 values from %1.</translation>
     </message>
 </context>
 <context>

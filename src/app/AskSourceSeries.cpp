@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,12 +15,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "app/InterfaceLanguage.h"
 #include "app/PasteTable.h"
+#include "app/Prompter.h"
 #include "app/WidgetMakers.h"
 #include "base/MathError.h"
+#include "document/CsvReader.h"
 #include "statistics/MathLib.h"
 
 namespace tarn {
@@ -141,6 +146,13 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     btnOK->setDefault(true);
     btnCancel = new QPushButton(tr("取消(&C)"), this);
     btnCancel->setAutoDefault(false);
+    btnImport = new QPushButton(tr("导入CSV(&I)…"), this);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImport->setAutoDefault(false);
+    btnImport->setToolTip(
+        tr("读入一个CSV文件的年份和数值（“年份,数值”或一列数值，可有标题行），替换表中的系列值；"
+           "考证期各列不变"));
+    top->addWidget(btnImport);
     top->addWidget(btnCalc);
     top->addWidget(btnOK);
     top->addWidget(btnCancel);
@@ -257,6 +269,26 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     edCv = readOnlyBox(QStringLiteral("Cv:"));
     edCs = readOnlyBox(QStringLiteral("Cs:"));
 
+    // What a paste wrote, and what it left: a block shorter than the rows it landed on says so.
+    lblPasteInfo = new QLabel(this);
+    lblPasteInfo->setObjectName(QStringLiteral("lblPasteInfo"));
+    lblPasteInfo->setWordWrap(true);
+    lblPasteInfo->hide();
+    connect(FSheet, &TPasteTable::Pasted, this, [this](const TPasteTable::TPasteResult& r) {
+        QString text =
+            tr("已粘贴 %1 行（第 %2 至 %3 行）").arg(r.Rows).arg(r.FirstRow).arg(r.FirstRow + r.Rows - 1);
+        if (r.Header)
+            text += tr("，首行是标题，未粘贴");
+        if (r.StaleBelow > 0) {
+            text += tr("；下面还有 %1 行原有数据，请确认是否保留").arg(r.StaleBelow);
+            lblPasteInfo->setStyleSheet(QStringLiteral("color: #c00000;"));
+        } else {
+            lblPasteInfo->setStyleSheet(QString());
+        }
+        lblPasteInfo->setText(text + tr("。"));
+        lblPasteInfo->show();
+    });
+
     lblError = new QLabel(this);
     lblError->setObjectName(QStringLiteral("lblError"));
     lblError->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -266,10 +298,17 @@ TdlgAskSourceSeries::TdlgAskSourceSeries(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle);
+    layout->addWidget(lblPasteInfo);
     layout->addWidget(lblError);
     layout->addLayout(bottom);
 
     connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
+    connect(btnImport, &QPushButton::clicked, this, [this] {
+        const QString file =
+            Prompter().OpenFileName(this, tr("导入CSV"), tr("CSV文件 (*.csv *.txt);;所有文件 (*)"));
+        if (!file.isEmpty())
+            ImportCsv(file);
+    });
     connect(btnOK, &QPushButton::clicked, this, &TdlgAskSourceSeries::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -303,7 +342,12 @@ bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
                   row, column, FSheet);
         return false;
     };
-    for (int r = 1; r <= last && !FSheet->CellText(r, scSurveyYear).trimmed().isEmpty(); ++r) {
+    // Rows left blank (cleared, or deleted cells) are passed over, not taken for the end of the data:
+    // values below them would otherwise be dropped without a word.
+    for (int r = 1; r <= last; ++r) {
+        if (FSheet->CellText(r, scSurveyYear).trimmed().isEmpty() &&
+            FSheet->CellText(r, scSurveyCount).trimmed().isEmpty())
+            continue;
         TSurvey s;
         if (!CellToNumber(FSheet->CellText(r, scSurveyYear), s.Year))
             return refuse(r, scSurveyYear, FSheet->CellText(r, scSurveyYear));
@@ -318,13 +362,58 @@ bool TdlgAskSourceSeries::ReadSheet(TObservedSeries& series) {
         }
         series.Surveys.push_back(s);
     }
-    for (int r = 1; r <= last && !FSheet->CellText(r, scValue).trimmed().isEmpty(); ++r) {
+    for (int r = 1; r <= last; ++r) {
+        if (FSheet->CellText(r, scValue).trimmed().isEmpty()) {
+            // A year without its value is a value missing, not the end of the series.
+            if (!FSheet->CellText(r, scLabel).trimmed().isEmpty()) {
+                ShowError(
+                    tr("第%1行有年份“%2”而没有数值。").arg(r).arg(FSheet->CellText(r, scLabel).trimmed()), r,
+                    scValue, FSheet);
+                return false;
+            }
+            continue;
+        }
         TObservedValue v;
         if (!CellToNumber(FSheet->CellText(r, scValue), v.X))
             return refuse(r, scValue, FSheet->CellText(r, scValue));
         v.Label = FSheet->CellText(r, scLabel).toStdString();
         series.Values.push_back(std::move(v));
     }
+    return true;
+}
+
+bool TdlgAskSourceSeries::ImportCsv(const QString& file) {
+    // tarn-cli's reader: the same header rule, encodings, limits and messages.
+    const TSeriesCsv csv = ReadSeriesCsvFile(std::filesystem::path(QFile::encodeName(file).toStdString()));
+    if (!csv.Complete()) {
+        QString text = QString::fromStdString(FormatCsvMessage(csv, csv.Errors.front()));
+        if (csv.Errors.size() > 1)
+            text += tr("（另有 %1 处错误）").arg(csv.Errors.size() - 1);
+        ShowError(tr("未导入：%1").arg(text));
+        return false;
+    }
+    if (csv.Rows.empty()) {
+        ShowError(tr("未导入：%1 中没有数值。").arg(QString::fromStdString(csv.Name)));
+        return false;
+    }
+    // The file's values replace the sheet's; the survey columns are the user's and stay.
+    for (int r = 1; r <= FSheet->LastUsedRow(); ++r) {
+        FSheet->SetCellText(r, scLabel, QString());
+        FSheet->SetCellText(r, scValue, QString());
+    }
+    for (std::size_t i = 0; i < csv.Rows.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        FSheet->SetCellText(r, scLabel, QString::fromStdString(csv.Rows[i].Label));
+        FSheet->SetCellText(r, scValue, QString::fromStdString(csv.Rows[i].Text));
+    }
+    if (edTitle->text().trimmed().isEmpty())
+        edTitle->setText(QFileInfo(file).completeBaseName());
+    lblError->hide();
+    lblPasteInfo->setStyleSheet(QString());
+    lblPasteInfo->setText(
+        tr("已从 %1 导入 %2 个数值。").arg(QString::fromStdString(csv.Name)).arg(csv.Rows.size()));
+    lblPasteInfo->show();
+    FModified = true;
     return true;
 }
 

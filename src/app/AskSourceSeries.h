@@ -49,10 +49,14 @@ class TdlgAskSourceSeries : public QDialog {
     // "经验频率计算(&P)". Returns false, shows the reason and leaves the results as they were when the
     // sheet cannot be computed.
     bool Calculate();
-    // The series the sheet holds: survey rows down to the first blank period, values down to the first
-    // blank value, converted from their text. Returns false and shows the cell and the reason when a
-    // cell does not convert.
+    // The series the sheet holds: the survey rows and the values, blank rows passed over, converted
+    // from their text (a year without a value is refused). Returns false and shows the cell and the reason
+    // when a cell does not convert.
     bool ReadSheet(TObservedSeries& series);
+    // "导入CSV(&I)…": reads the file with tarn-cli's CSV reader and puts its labels and values in the sheet
+    // in place of those it held (the survey columns stay). A file the reader refuses changes nothing
+    // and shows its message with the line. Returns whether the sheet took the file.
+    bool ImportCsv(const QString& file);
     // The reason shown for the last failure, empty after a computation that succeeded.
     QString ErrorText() const;
 
@@ -69,6 +73,7 @@ class TdlgAskSourceSeries : public QDialog {
     QTableWidget* Grid() const { return FGrid; }
 
     QLineEdit* edTitle = nullptr;
+    QPushButton* btnImport = nullptr;
     QPushButton* btnCalc = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
@@ -79,6 +84,7 @@ class TdlgAskSourceSeries : public QDialog {
     QLineEdit* edCv = nullptr;
     QLineEdit* edCs = nullptr;
     QLabel* lblError = nullptr;
+    QLabel* lblPasteInfo = nullptr;
 
   public slots:
     // OK: computes first when the input changed, commits an open weight edit, checks the weights and

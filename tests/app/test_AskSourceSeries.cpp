@@ -1,15 +1,20 @@
 // The source-series dialog driven through its real widgets: the sheet is typed or pasted into, the
 // buttons are clicked, and the series it hands over is read back and plotted as the window plots it.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/AskSourceSeries.h"
 #include "app/PasteTable.h"
 #include "series/ChartContent.h"
@@ -250,9 +255,11 @@ TEST(AskSourceSeries, BadInputNamesTheCellKeepsTheTextAndOkStaysOpen) {
 
         // Mending the cell lets OK through.
         const bool secondGroup = b.row == 2 && b.column == 2;
-        if (secondGroup) // a second group, mended by dropping it
+        if (secondGroup) { // a second group, mended by dropping it: its period and its count (a count
+                           // left without a period is refused, no longer passed over)
             dlg.Sheet()->SetCellText(b.row, b.column, QString());
-        else
+            dlg.Sheet()->SetCellText(b.row, 3, QString());
+        } else
             dlg.Sheet()->SetCellText(b.row, b.column,
                                      b.column == 1   ? QStringLiteral("500")
                                      : b.column == 2 ? QStringLiteral("50")
@@ -355,6 +362,92 @@ TEST(AskSourceSeries, PasteOfASpreadsheetBlockGrowsTheSheetAndDeleteClears) {
     EXPECT_EQ(dlg.Sheet()->CellText(1, 1), QString());
     EXPECT_EQ(dlg.Sheet()->CellText(3, 0), QString());
     EXPECT_EQ(dlg.Sheet()->CellText(4, 1), QStringLiteral("130"));
+}
+
+// A paste says what it wrote. A copied heading line is left out; a block pasted over a larger
+// selection replaces all of it; a block shorter than the data it lands on says how much is left below.
+TEST(AskSourceSeries, PasteReplacesTheSelectionAndCountsItsRows) {
+    const auto column = [](int from, int count) {
+        QString block;
+        for (int i = 0; i < count; ++i)
+            block += QStringLiteral("%1\t%2\n").arg(from + i).arg(1000 + i);
+        return block;
+    };
+    const struct {
+        const char* What;
+        QString Block;
+        bool SelectAll;   // the 51 rows of the two columns selected before pasting
+        int Rows, Values; // Values 0: the sheet is refused
+        bool Header;
+        int StaleBelow;
+    } rows[] = {
+        {"a heading line", QStringLiteral("年份\t洪峰流量\n") + column(1960, 50), false, 50, 51, true, 1},
+        {"50 rows over 51 selected", column(1960, 50), true, 50, 50, false, 0},
+        {"50 rows over 51, one cell selected", column(1960, 50), false, 50, 51, false, 1},
+        // A single line is data, not a heading: its text is refused where a number belongs.
+        {"a lone line of text", QStringLiteral("year\tpeak\n"), false, 1, 0, false, 50},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        TdlgAskSourceSeries dlg;
+        TSourceSeries so;
+        dlg.SetRefSeries(so, mltP3);
+        dlg.Sheet()->setCurrentCell(1, 0);
+        dlg.Sheet()->PasteText(column(1900, 51));
+        dlg.Sheet()->clearSelection();
+        dlg.Sheet()->setCurrentCell(1, 0);
+        if (row.SelectAll)
+            dlg.Sheet()->setRangeSelected(QTableWidgetSelectionRange(1, 0, 51, 1), true);
+        const TPasteTable::TPasteResult r = dlg.Sheet()->PasteText(row.Block);
+        EXPECT_EQ(r.Rows, row.Rows);
+        EXPECT_EQ(r.FirstRow, 1);
+        EXPECT_EQ(r.Header, row.Header);
+        EXPECT_EQ(r.StaleBelow, row.StaleBelow);
+        EXPECT_FALSE(dlg.lblPasteInfo->isHidden());
+        EXPECT_TRUE(dlg.lblPasteInfo->text().contains(QStringLiteral("已粘贴 %1 行").arg(row.Rows)))
+            << dlg.lblPasteInfo->text().toStdString();
+        EXPECT_EQ(dlg.lblPasteInfo->text().contains(QStringLiteral("下面还有")), row.StaleBelow > 0);
+        TObservedSeries series;
+        if (row.Values == 0) {
+            EXPECT_FALSE(dlg.ReadSheet(series));
+            continue;
+        }
+        ASSERT_TRUE(dlg.ReadSheet(series)) << dlg.ErrorText().toStdString();
+        EXPECT_EQ(int(series.Values.size()), row.Values);
+        EXPECT_EQ(series.Values.front().X, 1000);
+        EXPECT_EQ(series.Values.front().Label, "1960");
+    }
+}
+
+// A cleared row is passed over, rows can be deleted, and a year without its value is refused.
+TEST(AskSourceSeries, BlankRowsArePassedOverAndRowsCanBeDeleted) {
+    TdlgAskSourceSeries dlg;
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
+    TypeExample(dlg, false);
+    dlg.Sheet()->SetCellText(5, 0, QString());
+    dlg.Sheet()->SetCellText(5, 1, QString());
+    TObservedSeries series;
+    ASSERT_TRUE(dlg.ReadSheet(series));
+    EXPECT_EQ(series.Values.size(), 9u) << "the values below the cleared row count";
+    EXPECT_EQ(series.Values.back().Label, "1999");
+
+    // "删除行" removes the rows of the selection; the rest moves up.
+    QAction* deleteRows = dlg.Sheet()->findChild<QAction*>(QStringLiteral("actDeleteRows"));
+    ASSERT_NE(deleteRows, nullptr);
+    EXPECT_TRUE(dlg.Sheet()->actions().contains(deleteRows)) << "on the sheet's context menu";
+    dlg.Sheet()->clearSelection();
+    dlg.Sheet()->setRangeSelected(QTableWidgetSelectionRange(0, 1, 2, 1), true); // a heading, rows 1-2
+    deleteRows->trigger();
+    EXPECT_EQ(dlg.Sheet()->CellText(0, 0), QStringLiteral("年份")) << "the headings stay";
+    EXPECT_EQ(dlg.Sheet()->CellText(1, 0), QStringLiteral("1992"));
+    ASSERT_TRUE(dlg.ReadSheet(series));
+    EXPECT_EQ(series.Values.size(), 7u);
+
+    dlg.Sheet()->SetCellText(4, 1, QString()); // a year whose value was cleared
+    EXPECT_FALSE(dlg.ReadSheet(series));
+    EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral("第4行有年份“1995”而没有数值")))
+        << dlg.ErrorText().toStdString();
 }
 
 TEST(AskSourceSeries, ExecuteUsesTheCaptionAndReportsTheModalResult) {
@@ -495,4 +588,50 @@ TEST(AskSourceSeries, ThresholdsGoWithTheirGroups) {
         EXPECT_EQ(Plotted(content, so).Thresholds(),
                   stated ? std::vector<std::optional<double>>{700.5} : std::vector<std::optional<double>>{});
     }
+}
+
+// Import CSV… reads the file with tarn-cli's reader: its values replace the sheet's, the survey columns
+// stay; a file the reader refuses changes nothing and names its line.
+TEST(AskSourceSeries, ImportCsvReadsTheFileAsTarnCliDoes) {
+    tarn::test::TPrompterScope prompter;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    };
+    const QString good = write("peaks.csv", "year,peak\n2001,850\n2002,1200\n2003,430.5\n2004,610\n");
+    const QString bad = write("bad.csv", "year,peak\n2001,850\nx,7y\n");
+    const QString commas = write("commas.csv", "peak\n1,200\n2,340\n");
+
+    TdlgAskSourceSeries dlg;
+    TSourceSeries so;
+    dlg.SetRefSeries(so, mltP3);
+    TypeExample(dlg, true); // ten values and a surveyed group
+    const QString survey = dlg.Sheet()->CellText(1, 2);
+    ASSERT_FALSE(survey.isEmpty());
+
+    for (const QString& refused : {bad, commas}) {
+        SCOPED_TRACE(refused.toStdString());
+        EXPECT_FALSE(dlg.ImportCsv(refused));
+        EXPECT_TRUE(dlg.ErrorText().contains(QFileInfo(refused).fileName())) << dlg.ErrorText().toStdString();
+        EXPECT_EQ(dlg.Sheet()->CellText(10, 1), QStringLiteral("250")) << "nothing of the sheet changed";
+    }
+    EXPECT_TRUE(dlg.ErrorText().contains(QStringLiteral(":2:"))) << dlg.ErrorText().toStdString();
+
+    prompter->FileNames.push_back(good);
+    dlg.btnImport->click();
+    EXPECT_EQ(dlg.ErrorText(), QString());
+    EXPECT_TRUE(dlg.lblPasteInfo->text().contains(QStringLiteral("4")))
+        << dlg.lblPasteInfo->text().toStdString();
+    TObservedSeries series;
+    ASSERT_TRUE(dlg.ReadSheet(series)) << dlg.ErrorText().toStdString();
+    ASSERT_EQ(series.Values.size(), 4u);
+    EXPECT_EQ(series.Values[1].Label, "2002");
+    EXPECT_EQ(series.Values[2].X, 430.5);
+    EXPECT_EQ(dlg.Sheet()->CellText(1, 2), survey) << "the survey columns stay";
+    EXPECT_EQ(dlg.edTitle->text(), QStringLiteral("peaks"));
 }
