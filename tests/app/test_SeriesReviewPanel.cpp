@@ -172,8 +172,9 @@ TEST_F(SeriesReviewPanelTest, LabelsThatAreNotYearsLeaveOnlyTheOutlierTests) {
         const TReviewTest& test = panel->Review()->Tests[std::size_t(row)];
         notRun += !test.Ran;
         EXPECT_EQ(table->item(row, 3)->text(), TSeriesReviewPanel::VerdictText(test));
-        if (!test.Ran)
+        if (!test.Ran) {
             EXPECT_TRUE(table->item(row, 3)->text().contains(QString::fromStdString(test.Reason)));
+        }
     }
     EXPECT_EQ(notRun, table->rowCount() - 3);
     EXPECT_EQ(Part<QCustomPlot>(*form, "plotReview")->graphCount(), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceFile.h"
 #include "statistics/EmpiricalFrequency.h"
 
 namespace tarn::testref {
@@ -18,11 +19,7 @@ struct Sample {
     std::vector<double> Values;
 };
 
-struct Record {
-    std::string Kind;               // "tau3", "l2sigma", "lmom", "ml"
-    std::vector<std::string> Words; // the words after the kind
-    std::vector<double> Numbers;    // the trailing numbers
-};
+using Record = reffile::Record; // Kind "tau3", "l2sigma", "lmom", "ml", ...
 
 struct Reference {
     std::map<std::string, Sample> Samples;
@@ -31,42 +28,20 @@ struct Reference {
 
 // A reference file of this folder's format (sample and record lines).
 inline Reference Read(const std::string& file) {
-    {
-        Reference r;
-        std::ifstream in(TARN_SOURCE_DIR "/tests/statistics/reference/" + file);
-        if (!in)
-            throw std::runtime_error("cannot read " + file);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (kind == "sample") {
-                Sample s;
-                words >> s.Name >> s.N >> s.A;
-                double v;
-                while (words >> v)
-                    s.Values.push_back(v);
-                r.Samples[s.Name] = s;
-                continue;
-            }
-            Record rec;
-            rec.Kind = kind;
-            std::string w;
-            while (words >> w) {
-                char* end = nullptr;
-                const double v = std::strtod(w.c_str(), &end);
-                if (end && *end == '\0' && !w.empty())
-                    rec.Numbers.push_back(v);
-                else
-                    rec.Words.push_back(w);
-            }
-            r.Records.push_back(rec);
+    Reference r;
+    reffile::ReadLines(file, [&](const std::string& kind, std::istringstream& words) {
+        if (kind == "sample") {
+            Sample s;
+            words >> s.Name >> s.N >> s.A;
+            double v;
+            while (words >> v)
+                s.Values.push_back(v);
+            r.Samples[s.Name] = s;
+        } else {
+            r.Records.push_back(reffile::ParseRecord(kind, words));
         }
-        return r;
-    }
+    });
+    return r;
 }
 
 inline const Reference& Load() {

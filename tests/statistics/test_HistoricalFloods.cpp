@@ -358,8 +358,9 @@ TEST(HistoricalFloods, EstimatesAgainstTheReference) {
             EXPECT_GE(*ll, llRef - 1e-8 * std::fabs(llRef));
             EXPECT_NEAR(p.Ex, r.Numbers[1], 1e-5 * std::fabs(r.Numbers[1]));
             EXPECT_NEAR(p.Cv, r.Numbers[2], 1e-4 * std::fabs(r.Numbers[2]));
-            if (MatchLineUsesSkew(type))
+            if (MatchLineUsesSkew(type)) {
                 EXPECT_NEAR(p.Cs_Cv * p.Cv, r.Numbers[3] * r.Numbers[2], 2e-4);
+            }
             ++ml;
         } else {
             const TCurveParams p = ExpectedMomentsEstimate(type, sample);
