@@ -589,11 +589,8 @@ void DisarmInterruptCleanup() {
 } // namespace
 
 int RunBatchCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     RegisterSolvers();
 
     BatchFit how;

@@ -248,6 +248,15 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+bool PrintedUsage(int argc, char** argv, std::string_view usage) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << usage;
+            return true;
+        }
+    return false;
+}
+
 void PrintError(std::string_view command, std::string_view message) {
     std::cerr << "tarn-cli " << command << ": " << message << '\n';
 }

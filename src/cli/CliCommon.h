@@ -98,6 +98,10 @@ std::string JsonText(const nlohmann::ordered_json& value, int indent = 2);
 // printf's formatting into a string, for the commands' printing to a stream.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Prints the command's usage on standard output when --help is among its arguments (argv[0] is the
+// command), and says whether it did.
+bool PrintedUsage(int argc, char** argv, std::string_view usage);
+
 // Prints "tarn-cli <command>: <message>" on stderr.
 void PrintError(std::string_view command, std::string_view message);
 

@@ -250,11 +250,8 @@ void PrintCompare(const CompareOptions& options, const CompareResult& result, st
 }
 
 int RunCompareCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     CompareOptions options;
     CompareResult result;
     try {

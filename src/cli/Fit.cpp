@@ -408,11 +408,8 @@ void PrintFit(const FitCommandOptions& options, const FitRun& run, std::ostream&
 }
 
 int RunFitCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     FitCommandOptions options;
     FitRun run;
     try {

@@ -130,11 +130,8 @@ void PrintFreq(const FreqOptions& options, const FreqResult& result, std::ostrea
 }
 
 int RunFreqCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     FreqOptions options;
     FreqResult result;
     try {

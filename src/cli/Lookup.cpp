@@ -175,12 +175,8 @@ void PrintLookup(const LookupOptions& options, const std::vector<LookupQuery>& a
 }
 
 int RunLookupCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
-    }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     LookupOptions options;
     try {
         options = ParseLookupOptions(argc, argv);

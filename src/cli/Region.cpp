@@ -490,11 +490,8 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
 }
 
 int RunRegionCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     RegionOptions options;
     std::vector<TRegionSite> sites;
     try {

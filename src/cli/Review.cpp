@@ -92,11 +92,8 @@ void PrintReview(const ReviewCommandOptions& options, const TSeriesReview& revie
 }
 
 int RunReviewCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     ReviewCommandOptions options;
     TSeriesReview review;
     try {

@@ -139,11 +139,8 @@ void PrintShow(const ShowOptions& options, const ShowResult& result, std::ostrea
 }
 
 int RunShowCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
-            std::cout << kUsage;
-            return kExitOk;
-        }
+    if (PrintedUsage(argc, argv, kUsage))
+        return kExitOk;
     ShowOptions options;
     try {
         options = ParseShowOptions(argc, argv);
