@@ -75,12 +75,16 @@ bool SelectFittedCurve(TTARNMainForm& form) {
     return form._currentMatchLine != nullptr || Fail("the example's curve could not be selected");
 }
 
+// The window at the given size, shown and exposed.
+bool ShowAt(TTARNMainForm& form, int width, int height) {
+    form.resize(width, height);
+    form.show();
+    return QTest::qWaitForWindowExposed(&form) || Fail("the window did not come up");
+}
+
 bool Readme(const QString& file) {
     TTARNMainForm form({kExample});
-    form.resize(1180, 700);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
-    if (!SelectFittedCurve(form))
+    if (!ShowAt(form, 1180, 700) || !SelectFittedCurve(form))
         return false;
     SeedRandom(7);
     form.actOptimize->trigger();
@@ -132,10 +136,7 @@ bool ExampleFit(const QString& file) {
 
 bool Review(const QString& file) {
     TTARNMainForm form({kExample});
-    form.resize(1280, 760);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
-    if (!SelectFittedCurve(form))
+    if (!ShowAt(form, 1280, 760) || !SelectFittedCurve(form))
         return false;
     form.actSeriesReview->trigger();
     QTest::qWait(200);
@@ -145,9 +146,8 @@ bool Review(const QString& file) {
 
 bool Curves(const QString& file) {
     TTARNMainForm form({kExample});
-    form.resize(1180, 700);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!ShowAt(form, 1180, 700))
+        return false;
     for (const TMatchLineType type : {mltGumbel, mltNormal}) {
         const TColor color = UnusedCurveColor(form.chart->Content());
         form.chart->AddMatchLineSeries(type, 1400, 0.8, 0)->SetColor(color);
@@ -162,10 +162,7 @@ bool Curves(const QString& file) {
 
 bool MlBand(const QString& file) {
     TTARNMainForm form({kExample});
-    form.resize(1180, 700);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
-    if (!SelectFittedCurve(form))
+    if (!ShowAt(form, 1180, 700) || !SelectFittedCurve(form))
         return false;
     auto* method = form.findChild<QComboBox*>(QStringLiteral("cbbFitMethod"));
     if (!method)
@@ -182,9 +179,8 @@ bool MlBand(const QString& file) {
 bool Sample(const QString& folder) {
     QDir().mkpath(folder);
     TTARNMainForm form;
-    form.resize(1180, 700);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!ShowAt(form, 1180, 700))
+        return false;
     bool saved = false;
     TdlgAskSourceSeries::SetShowModalHook([&](TdlgAskSourceSeries& dialog) {
         const char* values[] = {"600", "1200", "580", "950", "500", "450", "400", "380", "300", "250"};
@@ -199,7 +195,8 @@ bool Sample(const QString& folder) {
             treatment->setCurrentIndex(1);
         dialog.resize(900, 620);
         dialog.show();
-        QTest::qWaitForWindowExposed(&dialog);
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            Fail("the dialog did not come up");
         QTest::mouseClick(dialog.btnCalc, Qt::LeftButton);
         QApplication::processEvents();
         saved = treatment && Save(dialog, folder + QStringLiteral("/sample-dialog.png"));
