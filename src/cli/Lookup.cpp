@@ -39,22 +39,17 @@ constexpr OptionSpec kOptions[] = {
 
 using Query = LookupQuery;
 
-struct Curve {
-    TMatchLineType Type;
-    double Ex, Cv, Cs_Cv;
-};
-
-void DesignValueOf(const Curve& c, Query& q) {
+void DesignValueOf(TMatchLineType type, const TCurveParams& c, Query& q) {
     try {
-        q.Xp = DesignValue(c.Type, q.P, c.Ex, c.Cv, c.Cs_Cv);
+        q.Xp = DesignValue(type, q.P, c.Ex, c.Cv, c.Cs_Cv);
     } catch (const EMathError& e) {
         q.Error = std::string("the design value cannot be computed: ") + e.what();
     }
 }
 
-void Exceedance(const Curve& c, Query& q) {
+void Exceedance(TMatchLineType type, const TCurveParams& c, Query& q) {
     try {
-        q.P = MatchLineXp2P(c.Type, q.Xp, c.Ex, c.Cv, c.Cs_Cv);
+        q.P = MatchLineXp2P(type, q.Xp, c.Ex, c.Cv, c.Cs_Cv);
         q.T = q.P > 0 ? 1 / q.P : INFINITY;
     } catch (const EInvalidArgument& e) {
         q.Error = e.what();
@@ -155,14 +150,13 @@ LookupOptions ParseLookupOptions(int argc, char** argv) {
 }
 
 std::vector<LookupQuery> RunLookup(const LookupOptions& options) {
-    const Curve curve{options.Type, options.Curve.Ex, options.Curve.Cv, options.Curve.Cs_Cv};
     std::vector<LookupQuery> answers = options.Queries;
     const bool toXp = std::isnan(answers.front().Xp);
     for (auto& q : answers) {
         if (toXp)
-            DesignValueOf(curve, q);
+            DesignValueOf(options.Type, options.Curve, q);
         else
-            Exceedance(curve, q);
+            Exceedance(options.Type, options.Curve, q);
     }
     return answers;
 }
