@@ -3,10 +3,11 @@
 // whether this run met it:
 //   - 1,000 replicates of the L-moment estimate on every core, in under a second;
 //   - 1,000 replicates of the default optimiser fit (TNSDESolver, population 30, 100 generations, least
-//     squares) on every core in under 2 s, which on the 2-core machine the goal was set on is the time
+//     squares) on 2 threads in under 2 s, which on the 2-core machine the goal was set on is the time
 //     of fewer than 110 single default fits of the same series measured in the same run (250 of them
 //     are timed one after another). The ratio to a single fit is the figure to compare across
-//     machines and loads.
+//     machines and loads. The run on every core is printed for information: a machine with more
+//     cores than the goal's says nothing about it.
 // Wall-clock times (UseRealTime), one iteration each: the figures are the ones a user waits for. On a
 // loaded machine the one-thread run tells more: on two free cores the replicates take about half of it.
 //
@@ -82,6 +83,9 @@ void BM_Bootstrap1000LMoments(benchmark::State& state) {
 void BM_Bootstrap1000Optimiser(benchmark::State& state) {
     Replicates(state, std::nullopt);
 }
+void BM_Bootstrap1000OptimiserTwoThreads(benchmark::State& state) {
+    Replicates(state, std::nullopt, 2);
+}
 void BM_Bootstrap1000OptimiserOneThread(benchmark::State& state) {
     Replicates(state, std::nullopt, 1);
 }
@@ -101,6 +105,7 @@ void BM_SingleFits250(benchmark::State& state) {
 BENCHMARK(BM_Bootstrap1000LMoments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SingleFits250)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Bootstrap1000Optimiser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Bootstrap1000OptimiserTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Bootstrap1000OptimiserOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The console report, keeping each benchmark's wall-clock milliseconds per iteration for the goals.
@@ -131,20 +136,24 @@ void PrintGoals(const TGoalReporter& r) {
     const double lmoments = r.Of("BM_Bootstrap1000LMoments");
     const double single250 = r.Of("BM_SingleFits250");
     const double optimiser = r.Of("BM_Bootstrap1000Optimiser");
+    const double twoThreads = r.Of("BM_Bootstrap1000OptimiserTwoThreads");
     const double oneThread = r.Of("BM_Bootstrap1000OptimiserOneThread");
     std::printf("\ngoals (this run, %u cores):\n", std::thread::hardware_concurrency());
     if (lmoments >= 0)
         Goal("1,000 L-moment replicates, every core", lmoments, "ms", "< 1,000 ms", lmoments < 1000);
     if (optimiser >= 0)
-        Goal("1,000 optimiser replicates, every core", optimiser, "ms", "< 2,000 ms (2 cores)", optimiser < 2000);
+        std::printf("  %-46s %10.1f ms\n", "1,000 optimiser replicates, every core", optimiser);
+    if (twoThreads >= 0)
+        Goal("1,000 optimiser replicates, 2 threads", twoThreads, "ms", "< 2,000 ms (2 cores)",
+             twoThreads < 2000);
     if (single250 >= 0) {
         const double single = single250 / 250;
         std::printf("  %-46s %10.2f ms\n", "one single default fit (250 timed)", single);
-        if (optimiser >= 0)
-            Goal("1,000 optimiser replicates, every core", optimiser / single, "fits", "< 110 single fits",
-                 optimiser / single < 110);
+        if (twoThreads >= 0)
+            Goal("1,000 optimiser replicates, 2 threads", twoThreads / single, "fits", "< 110 single fits",
+                 twoThreads / single < 110);
         if (oneThread >= 0)
-            std::printf("  %-46s %10.1f fits  (about twice the figure above on 2 free cores)\n",
+            std::printf("  %-46s %10.1f fits  (about twice the 2-thread figure on 2 free cores)\n",
                         "1,000 optimiser replicates, one thread", oneThread / single);
     }
 }

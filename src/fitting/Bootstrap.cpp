@@ -59,21 +59,48 @@ std::uint64_t JackknifeSeed(std::uint64_t seed, int index) {
     return DeriveSeed(DeriveSeed(seed, ~std::uint64_t{0}), static_cast<std::uint64_t>(index));
 }
 
-// The optimiser's per-shape values at the points, shared by every replicate: their series have the
-// size and survey structure of the observed one, hence the plotting frequencies of replicate 0 (each
-// problem checks that its own are the same before it uses the cache). Nothing for an estimation method.
-TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_t seed) {
+// What the optimiser's replicates share: their series have the size and survey structure of the
+// observed one, hence the plotting frequencies of replicate 0 (each problem checks that its own are the
+// same before it uses them). The Pearson III curves take their standard quantiles from one skewness grid
+// (TSkewQuantileGrid: replicates explore the same skews, and almost never the same skew to the bit),
+// the other types their per-shape values from one cache. Nothing for an estimation method.
+struct TSharedShapes {
+    TShapeValueCachePtr Values;
+    TSkewQuantileGridPtr Grid;
+};
+
+TSharedShapes SharedShapesOf(const TBootstrapInput& input, const TEmpiricalFrequencyResult& sample) {
+    std::vector<double> P;
+    for (const TEmpiricalPoint& p : sample.Points)
+        P.push_back(p.P);
+    TSharedShapes out;
+    if (input.Type == mltP3 || input.Type == mltLogP3)
+        out.Grid = std::make_shared<TSkewQuantileGrid>(P);
+    out.Values = std::make_shared<TShapeValueCache>(input.Type, std::move(P));
+    return out;
+}
+
+TSharedShapes SharedShapeValues(const TBootstrapInput& input, std::uint64_t seed) {
     if (input.Estimator.Method)
-        return nullptr;
+        return {};
     try {
-        const TEmpiricalFrequencyResult sample =
-            ReplicateSample(input, DrawReplicateSeries(input, ReplicateSeed(seed, 0)));
-        std::vector<double> P;
-        for (const TEmpiricalPoint& p : sample.Points)
-            P.push_back(p.P);
-        return std::make_shared<TShapeValueCache>(input.Type, std::move(P));
+        return SharedShapesOf(input,
+                              ReplicateSample(input, DrawReplicateSeries(input, ReplicateSeed(seed, 0))));
     } catch (const std::exception&) {
-        return nullptr; // replicate 0 fails the same way in its run and reports it
+        return {}; // replicate 0 fails the same way in its run and reports it
+    }
+}
+
+// The same for the jackknife's samples, a value short: without surveyed groups they all have the
+// plotting frequencies of the first; a sample whose frequencies differ uses its own exact quantiles.
+TSharedShapes SharedJackknifeShapes(const TBootstrapInput& input) {
+    if (input.Estimator.Method || input.Series.Values.size() < 2)
+        return {};
+    try {
+        return SharedShapesOf(input, CalcEmpiricalFrequency(LeaveOneOut(input.Series, 0), input.Type,
+                                                            input.Position, input.Treatment));
+    } catch (const std::exception&) {
+        return {}; // the first jackknife estimate fails the same way and reports it
     }
 }
 
@@ -83,8 +110,8 @@ TShapeValueCachePtr SharedShapeValues(const TBootstrapInput& input, std::uint64_
 // since every replicate has the same plotting frequencies), so a replicate sets up nothing but its
 // data. Without it (the jackknife, whose samples are a value short) each fit makes its own.
 TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequencyResult& sample,
-                          std::uint64_t seed, const TShapeValueCachePtr& shared,
-                          const std::atomic<bool>& stop, TFitFrequencyCurveProblemPtr* problem) {
+                          std::uint64_t seed, const TSharedShapes& shared, const std::atomic<bool>& stop,
+                          TFitFrequencyCurveProblemPtr* problem) {
     TReplicate out;
     try {
         TCurveParams c;
@@ -104,8 +131,10 @@ TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequenc
                 used->Repoint(fit.Points, fit.Type, fit.Criterion, fit.Ex, fit.Cv, fit.Cs_Cv);
             } else {
                 used = MakeFitProblem(fit);
-                if (shared)
-                    used->ShareShapeValues(shared);
+                if (shared.Values)
+                    used->ShareShapeValues(shared.Values);
+                if (shared.Grid)
+                    used->UseSkewGrid(shared.Grid);
             }
             TFitHooks hooks;
             hooks.StopRequested = [&stop] { return stop.load(std::memory_order_relaxed); };
@@ -125,7 +154,7 @@ TReplicate EstimateSample(const TBootstrapInput& input, const TEmpiricalFrequenc
     return out;
 }
 
-TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TShapeValueCachePtr& shared,
+TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const TSharedShapes& shared,
                         const std::atomic<bool>& stop, TFitFrequencyCurveProblemPtr& problem) {
     try {
         return EstimateSample(input, ReplicateSample(input, DrawReplicateSeries(input, seed)), seed, shared,
@@ -138,12 +167,12 @@ TReplicate RunReplicate(const TBootstrapInput& input, std::uint64_t seed, const 
 }
 
 TReplicate RunJackknife(const TBootstrapInput& input, int index, std::uint64_t seed,
-                        const std::atomic<bool>& stop) {
+                        const TSharedShapes& shared, const std::atomic<bool>& stop) {
     try {
         const TEmpiricalFrequencyResult sample = CalcEmpiricalFrequency(
             LeaveOneOut(input.Series, index), input.Type, input.Position, input.Treatment);
-        // Its frequencies are not the replicates': no shared cache.
-        return EstimateSample(input, sample, JackknifeSeed(seed, index), nullptr, stop, nullptr);
+        // Its frequencies are not the replicates': the jackknife shares its own.
+        return EstimateSample(input, sample, JackknifeSeed(seed, index), shared, stop, nullptr);
     } catch (const std::exception& e) {
         TReplicate out;
         out.Failure = e.what();
@@ -312,7 +341,8 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     const int jackknifeCount = construction == TBootstrapConstruction::BCa ? n : 0;
     std::vector<TReplicate> jackknife(jackknifeCount);
     const int tasks = jackknifeCount + settings.Replicates;
-    const TShapeValueCachePtr shared = SharedShapeValues(input, settings.Seed);
+    const TSharedShapes shared = SharedShapeValues(input, settings.Seed);
+    const TSharedShapes sharedJackknife = jackknifeCount ? SharedJackknifeShapes(input) : TSharedShapes{};
     std::atomic<int> next{0}, done{0};
     std::atomic<bool> stop{false};
     std::exception_ptr error;
@@ -332,7 +362,7 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
                 if (task >= tasks)
                     return;
                 if (task < jackknifeCount) {
-                    jackknife[task] = RunJackknife(input, task, settings.Seed, stop);
+                    jackknife[task] = RunJackknife(input, task, settings.Seed, sharedJackknife, stop);
                     continue;
                 }
                 const int k = task - jackknifeCount;

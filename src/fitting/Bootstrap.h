@@ -21,10 +21,13 @@
 // (DeriveSeed), and writes only its own results, so the intervals do not depend on the number of
 // threads. The optimiser fit starts every replicate from the fitted curve (the same warm start for all)
 // with the replicate's generator made current for its run. Since every replicate has the plotting
-// frequencies of the observed structure, the optimiser's replicates share one cache of the values that
-// depend only on those frequencies and the curve's shape (the standard quantiles at the points,
-// TShapeValueCache): a replicate finds most of them computed by the others, and its fit is the one it
-// would get alone, to the bit. The cache holds at most what one fitting problem's own cache may hold.
+// frequencies of the observed structure, the optimiser's replicates share the values that depend only
+// on those frequencies and the curve's shape: the Pearson III curves one skewness grid of frequency
+// factors (TSkewQuantileGrid, interpolated between exact nodes to within 1e-9; the point fit and the
+// fits a user reads keep the exact quantiles), the other types one cache of their standard values
+// (TShapeValueCache). A replicate finds most of them computed by the others, and its fit is the one it
+// would get alone on the same kind of values, to the bit. The jackknife's samples share a grid and a
+// cache of their own. The cache holds at most what one fitting problem's own cache may hold.
 // The optimiser's loop calls the process-wide message hook after every generation, on whichever thread
 // runs it: a program whose hook must run on one thread (a window's event loop) runs the bootstrap with
 // one thread or installs no hook meanwhile.

@@ -198,6 +198,7 @@ void TFitFrequencyCurveProblem::Repoint(const std::vector<TFitPoint>& points, TM
         FQuantiles.clear();
         FSharedSeen.clear();
         FShared = nullptr;
+        FGrid = nullptr;
     }
     FFitness.Clear();
     FForecastStale = false;
@@ -453,6 +454,14 @@ bool TFitFrequencyCurveProblem::ShareShapeValues(const TShapeValueCachePtr& cach
     return FShared != nullptr;
 }
 
+bool TFitFrequencyCurveProblem::UseSkewGrid(const TSkewQuantileGridPtr& grid) {
+    const bool pearson = FMatchLineType == mltP3 || FMatchLineType == mltLogP3;
+    FGrid = grid && pearson && grid->Fits(vecP0) ? grid : nullptr;
+    FGridFactors.assign(FGrid ? FGrid->Size() : 0, 0.0);
+    FFitness.Clear();
+    return FGrid != nullptr;
+}
+
 const TDoubleVector* TFitFrequencyCurveProblem::CachedValues(double shape,
                                                              const std::function<double(double P)>& value) {
     const std::uint64_t key = std::bit_cast<std::uint64_t>(shape);
@@ -508,6 +517,8 @@ bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, doub
     const double Cs = Cs_Cv * Cv;
     if (!(Cs >= SkewNormalThreshold))
         return false;
+    if (FGrid && FGrid->FrequencyFactors(Cs, FGridFactors.data()))
+        return ForecastFromFactors(Ex, Cv);
     const TPearson3Form form = Pearson3Form(Ex, Cv, Cs_Cv);
     if (!std::isfinite(form.Alpha) || !std::isfinite(form.Scale) || !std::isfinite(form.A0))
         return false;
@@ -527,6 +538,25 @@ bool TFitFrequencyCurveProblem::ForecastFromQuantiles(double Ex, double Cv, doub
         for (int i = 0; i < nP0; ++i) {
             const double x = form.ValueAt((*q)[i]);
             const double e = std::isfinite(form.Scale * (*q)[i]) && std::isfinite(x) ? std::exp(x) : HUGE_VAL;
+            vecQ_forecast[i] = std::isfinite(e) ? e : LogP3FailedValue;
+        }
+    }
+    return true;
+}
+
+bool TFitFrequencyCurveProblem::ForecastFromFactors(double Ex, double Cv) {
+    // Xp = Ex (1 + Cv Φ), in ln X for the log-Pearson III curve, whose failed values are 3.4E38 as the
+    // curve function gives them.
+    const double sigma = Ex * Cv;
+    vecQ_forecast.resize(nP0);
+    for (int i = 0; i < nP0; ++i) {
+        const double x = Ex + sigma * FGridFactors[static_cast<std::size_t>(i)];
+        if (FMatchLineType == mltP3) {
+            if (!std::isfinite(x))
+                return false; // the plain route raises
+            vecQ_forecast[i] = x;
+        } else {
+            const double e = std::isfinite(x) ? std::exp(x) : HUGE_VAL;
             vecQ_forecast[i] = std::isfinite(e) ? e : LogP3FailedValue;
         }
     }

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
+#include "fitting/SkewQuantileGrid.h"
 #include "optimisation/OptimizeImpl.h"
 #include "optimisation/OptimizeIntf.h"
 #include "statistics/MathLib.h"
@@ -171,6 +172,11 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // Looks up, and leaves, the per-shape values in a cache shared with other problems as well; false
     // (and nothing shared) when the cache is for another type or other probabilities.
     bool ShareShapeValues(const TShapeValueCachePtr& cache);
+    // Takes the positive-skew Pearson III and log-Pearson III values from the grid's interpolated
+    // frequency factors instead of exact quantiles (see TSkewQuantileGrid for what that changes); false,
+    // and the exact route kept, when the type is another or the grid is for other probabilities. Kept
+    // by Repoint while the probabilities stay the same.
+    bool UseSkewGrid(const TSkewQuantileGridPtr& grid);
     std::int64_t FitnessMemoHits() const { return FFitnessMemoHits; }
     // Calls of Evaluate so far.
     std::int64_t EvaluationCount() const { return FEvaluations; }
@@ -196,6 +202,8 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // fails with a math error. Shared by the Pearson III quantiles and the GEV/GLO/LN3 standard values.
     const TDoubleVector* CachedValues(double shape, const std::function<double(double P)>& value);
     bool ForecastFromShapeValues(double Ex, double Cv, double Cs_Cv);
+    // Fills vecQ_forecast from FGridFactors; false when a value needs the plain route.
+    bool ForecastFromFactors(double Ex, double Cv);
     const TDoubleVector* ShapeValuesFor(double Cs);
 
     TMatchLineType FMatchLineType = mltP3;
@@ -203,6 +211,8 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     bool FForecastStale = false;
 
     bool FCaching = true;
+    TSkewQuantileGridPtr FGrid;
+    TDoubleVector FGridFactors; // the grid's frequency factors of the candidate being evaluated
     TShapeValueCachePtr FShared;
     // The shared cache's values this problem has used, by shape.
     std::unordered_map<std::uint64_t, const TDoubleVector*> FSharedSeen;

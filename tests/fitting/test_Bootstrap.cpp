@@ -161,9 +161,10 @@ TEST(Bootstrap, OptimiserFitIsRepeatableOnAnyThreads) {
     EXPECT_GT(a->Intervals[1].Upper, a->Intervals[1].Xp);
 }
 
-// The replicates share the optimiser's per-shape values: each replicate's curve is still the fit a
-// replicate gets on its own, without anything shared, to the bit (a surveyed series as well, whose
-// plotting frequencies are those of the observed structure).
+// The replicates share the optimiser's per-shape values (for Pearson III, the skewness grid): each
+// replicate's curve is still the fit a replicate gets on its own, with nothing shared (a grid of its
+// own for Pearson III), to the bit; a surveyed series as well, whose plotting frequencies are those of
+// the observed structure.
 TEST(Bootstrap, SharedValuesLeaveEveryReplicateFitAsItIsAlone) {
     RegisterSolvers();
     for (const TSurveyArray& surveys : {TSurveyArray{}, TSurveyArray{{120, 2, 0}}}) {
@@ -197,7 +198,14 @@ TEST(Bootstrap, SharedValuesLeaveEveryReplicateFitAsItIsAlone) {
                 fit.Seed = seed;
                 TRandomGenerator generator(seed);
                 TRandomScope scope(generator);
-                const TCurveParams alone = FitCurve(fit).Params;
+                const TFitFrequencyCurveProblemPtr problem = MakeFitProblem(fit);
+                if (type == mltP3) {
+                    std::vector<double> P;
+                    for (const TFitPoint& p : fit.Points)
+                        P.push_back(p.P);
+                    ASSERT_TRUE(problem->UseSkewGrid(std::make_shared<TSkewQuantileGrid>(P)));
+                }
+                const TCurveParams alone = FitCurveOn(problem, fit).Params;
                 EXPECT_EQ(r->Curves[k].Ex, alone.Ex) << k;
                 EXPECT_EQ(r->Curves[k].Cv, alone.Cv) << k;
                 EXPECT_EQ(r->Curves[k].Cs_Cv, alone.Cs_Cv) << k;
