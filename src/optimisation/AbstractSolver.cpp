@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "base/ProcessMessages.h"
 #include "optimisation/OptimizeImpl.h"
@@ -31,6 +32,16 @@ ISolutionPtr TDefaultCandidateFactory::generateRandomCandidate() {
     return std::make_shared<TSolution>(problem);
 }
 
+ISolutionPtr TAbstractCandidateFactory::renewCandidate(const ISolutionPtr&) {
+    return generateRandomCandidate();
+}
+
+ISolutionPtr TDefaultCandidateFactory::renewCandidate(const ISolutionPtr& spare) {
+    if (spare && typeid(*spare) == typeid(TSolution) && static_cast<TSolution&>(*spare).Renew(problem))
+        return spare;
+    return generateRandomCandidate();
+}
+
 // ---------------------------------------------------------------- termination
 
 TGenerationTerminationCondition::TGenerationTerminationCondition(int generationCount)
@@ -48,6 +59,26 @@ TPopulationData::TPopulationData(const ISolutionSetPtr& SolutionSet, const ISolu
     : _bestCandidate(AbestCandidate ? AbestCandidate->Clone() : nullptr), _elapsedTime(AelapsedTime),
       _eliteCount(AeliteCount), _generationNumber(AgenerationNumber), _populationSize(ApopulationSize),
       _solutionSet(SolutionSet ? SolutionSet->Clone() : std::make_shared<TSolutionSet>()) {}
+
+void TPopulationData::Refill(const ISolutionSetPtr& SolutionSet, const ISolutionPtr& AbestCandidate,
+                             int ApopulationSize, int AeliteCount, int AgenerationNumber, int AelapsedTime) {
+    if (!AbestCandidate)
+        _bestCandidate = nullptr;
+    else if (_bestCandidate && _bestCandidate.use_count() == 1 &&
+             typeid(*_bestCandidate) == typeid(TSolution) && typeid(*AbestCandidate) == typeid(TSolution))
+        static_cast<TSolution&>(*_bestCandidate).AssignFrom(static_cast<const TSolution&>(*AbestCandidate));
+    else
+        _bestCandidate = AbestCandidate->Clone();
+    const bool plainSource = !SolutionSet || typeid(*SolutionSet) == typeid(TSolutionSet);
+    if (plainSource && _solutionSet.use_count() == 1 && typeid(*_solutionSet) == typeid(TSolutionSet))
+        static_cast<TSolutionSet&>(*_solutionSet).AssignClones(SolutionSet);
+    else
+        _solutionSet = SolutionSet ? SolutionSet->Clone() : std::make_shared<TSolutionSet>();
+    _elapsedTime = AelapsedTime;
+    _eliteCount = AeliteCount;
+    _generationNumber = AgenerationNumber;
+    _populationSize = ApopulationSize;
+}
 
 ISolutionPtr TPopulationData::GetBestCandidate() const {
     return _bestCandidate;
@@ -78,6 +109,7 @@ TAbstractSolver::TAbstractSolver(const IProblemPtr& problem, const ICandidateFac
         candidateFactory ? candidateFactory : std::make_shared<TDefaultCandidateFactory>(problem);
     dominance = problem->GetSolutionComparer();
     FSolutionCompare = defaultSolutionCompare;
+    FRenewer = dynamic_cast<TAbstractCandidateFactory*>(this->candidateFactory.get());
 }
 
 TAbstractSolver::~TAbstractSolver() {
@@ -163,6 +195,35 @@ void TAbstractSolver::evaluateSolution(const ISolutionPtr& s) {
     problem->Evaluate(s);
 }
 
+ISolutionPtr TAbstractSolver::freshCandidate() {
+    if (FRenewer) {
+        while (!FRetired.empty()) {
+            ISolutionPtr spare = std::move(FRetired.back());
+            FRetired.pop_back();
+            // Only a candidate no one else refers to may change under their feet: the others are
+            // theirs now.
+            if (spare.use_count() == 1)
+                return FRenewer->renewCandidate(spare);
+        }
+    }
+    return candidateFactory->generateRandomCandidate();
+}
+
+void TAbstractSolver::retireCandidate(ISolutionPtr s) {
+    // Enough for any population; beyond it the candidates are simply let go.
+    constexpr std::size_t kMaxRetired = 4096;
+    if (FRenewer && s && FRetired.size() < kMaxRetired)
+        FRetired.push_back(std::move(s));
+}
+
+void TAbstractSolver::keepBest(const ISolutionPtr& s) {
+    if (_gBestSolution && _gBestSolution.use_count() == 1 && typeid(*_gBestSolution) == typeid(TSolution) &&
+        typeid(*s) == typeid(TSolution))
+        static_cast<TSolution&>(*_gBestSolution).AssignFrom(static_cast<const TSolution&>(*s));
+    else
+        _gBestSolution = s->Clone();
+}
+
 void TAbstractSolver::startRunClock() {
     _runStart = std::chrono::steady_clock::now();
     _runClockArmed = true;
@@ -177,9 +238,15 @@ IPopulationDataPtr TAbstractSolver::makePopulationData(const ISolutionSetPtr& ev
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - _runStart)
             .count();
     const int elapsedMs = static_cast<int>(std::min<long long>(elapsed, 0x7fffffff));
-    // TPopulationData clones both the set and the best candidate.
-    return std::make_shared<TPopulationData>(evaluated, _gBestSolution, evaluated ? evaluated->GetSize() : 0,
-                                             EliteCount, _currentGenerationIndex, elapsedMs);
+    // TPopulationData clones both the set and the best candidate; the last snapshot, once every
+    // observer has let go of it, takes the new copies in its own storage.
+    const int size = evaluated ? evaluated->GetSize() : 0;
+    if (FSnapshot && FSnapshot.use_count() == 1)
+        FSnapshot->Refill(evaluated, _gBestSolution, size, EliteCount, _currentGenerationIndex, elapsedMs);
+    else
+        FSnapshot = std::make_shared<TPopulationData>(evaluated, _gBestSolution, size, EliteCount,
+                                                      _currentGenerationIndex, elapsedMs);
+    return FSnapshot;
 }
 
 void TAbstractSolver::findBestWorst(const ISolutionSetPtr& set, int& bestIndex, int& worstIndex) {

@@ -25,6 +25,13 @@ class TDecisionVariables : public IDecisionVariables {
     TDoubleVector& GetVariables() override;
     const TDoubleVector& GetVariables() const override;
 
+    // Becomes what Clone of source gives, in this object's storage.
+    void AssignFrom(const TDecisionVariables& source);
+    // Draws new values within the problem's bounds exactly as the first constructor does (the same
+    // draws in the same order), in this object's storage.
+    void Redraw();
+    const IProblemPtr& Problem() const { return FProblem; }
+
   protected:
     IProblemPtr FProblem;
     TDoubleVector FVariables;
@@ -59,6 +66,17 @@ class TSolution : public ISolution {
     void SetOverallConstraintViolation(double Value) override;
     void SetCrowdingDistance(double Distance) override;
 
+    // The generation loops make and drop candidates by the thousand; these two let them reuse the
+    // storage of a candidate nobody refers to any more instead of allocating a new one.
+    //
+    // Becomes what Clone of source gives (every field but the crowding distance, which starts at 0),
+    // in this solution's storage where it can.
+    void AssignFrom(const TSolution& source);
+    // Becomes what `TSolution(problem)` gives: the same draws in the same order, the same state. False,
+    // with nothing drawn or changed, when this solution belongs to another problem or its decision
+    // vector is not a plain one of its own.
+    bool Renew(const IProblemPtr& problem);
+
   protected:
     struct TCloneTag {};
     TSolution(const TSolution& source, TCloneTag);
@@ -91,6 +109,9 @@ class TSolutionSet : public ISolutionSet {
     void Replace(int position, const ISolutionPtr& solution) override;
     void Sort(const TCompare& comparator) override;
     ISolutionSetPtr Union(const ISolutionSetPtr& SolutionSet = nullptr) const override;
+
+    // Becomes what source->Clone() gives, reusing the members held only by this set.
+    void AssignClones(const ISolutionSetPtr& source);
 
   protected:
     void checkPosition(int position) const;
@@ -130,6 +151,10 @@ class TAbstractCandidateFactory : public ICandidateFactory {
     ISolutionSetPtr generateInitialPopulation(int PopulationSize,
                                               const ISolutionSetPtr& seedCandidates) override;
     ISolutionPtr generateRandomCandidate() override = 0;
+    // A fresh random candidate as generateRandomCandidate gives it (the same draws), made in the
+    // storage of `spare` when the factory can (a candidate no one else refers to). Here: always a new
+    // one, spare left alone.
+    virtual ISolutionPtr renewCandidate(const ISolutionPtr& spare);
 };
 
 // Fresh candidates are new TSolution objects: uniform within the problem's bounds.
@@ -137,6 +162,8 @@ class TDefaultCandidateFactory : public TAbstractCandidateFactory {
   public:
     explicit TDefaultCandidateFactory(const IProblemPtr& problem);
     ISolutionPtr generateRandomCandidate() override;
+    // A plain TSolution of the problem is renewed in place.
+    ISolutionPtr renewCandidate(const ISolutionPtr& spare) override;
 
   protected:
     IProblemPtr problem;
@@ -166,6 +193,11 @@ class TPopulationData : public IPopulationData {
     int GetGenerationNumber() const override;
     int GetPopulationSize() const override;
     ISolutionSetPtr GetSolutionSet() const override;
+
+    // Becomes the snapshot the constructor makes of these arguments, reusing the storage of the
+    // copies no one else refers to (a solver recycles its snapshot once every observer has let go).
+    void Refill(const ISolutionSetPtr& SolutionSet, const ISolutionPtr& AbestCandidate, int ApopulationSize,
+                int AeliteCount, int AgenerationNumber, int AelapsedTime);
 
   protected:
     ISolutionPtr _bestCandidate;
@@ -223,6 +255,15 @@ class TAbstractSolver : public ISolver {
     // A new set with pop's members in order (the same objects), each evaluated first to last.
     ISolutionSetPtr evaluatePopulation(const ISolutionSetPtr& pop);
     void evaluateSolution(const ISolutionPtr& s);
+    // A fresh random candidate, as candidateFactory->generateRandomCandidate() gives it (the same draws),
+    // made in the storage of a retired candidate no one refers to any more when there is one.
+    ISolutionPtr freshCandidate();
+    // Hands back a candidate the solver has dropped, for freshCandidate to reuse once no one else
+    // refers to it (a snapshot's observer, say, may still hold it; it is then left to them).
+    void retireCandidate(ISolutionPtr s);
+    // _gBestSolution := a clone of s, made in the storage of the previous best when no one else
+    // refers to it.
+    void keepBest(const ISolutionPtr& s);
     // Snapshot of evaluated with a clone of _gBestSolution, the current generation number and the
     // milliseconds elapsed since the run started.
     IPopulationDataPtr makePopulationData(const ISolutionSetPtr& evaluated, int EliteCount);
@@ -253,6 +294,11 @@ class TAbstractSolver : public ISolver {
                             const std::function<void(const IPopulationDataPtr&)>& report);
     std::chrono::steady_clock::time_point _runStart{};
     bool _runClockArmed = false;
+    // Candidate recycling (freshCandidate): the factory when it can renew candidates, and the retired.
+    TAbstractCandidateFactory* FRenewer = nullptr;
+    std::vector<ISolutionPtr> FRetired;
+    // The last snapshot, refilled for the next generation when no observer kept it.
+    std::shared_ptr<TPopulationData> FSnapshot;
 };
 
 } // namespace tarn

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "optimisation/OptimizeImpl.h"
@@ -20,13 +21,23 @@ const IProblemPtr& requireProblem(const IProblemPtr& problem) {
 // ---------------------------------------------------------------- TDecisionVariables
 
 TDecisionVariables::TDecisionVariables(const IProblemPtr& problem) : FProblem(requireProblem(problem)) {
-    const int n = problem->GetNumberOfVariables();
+    Redraw();
+}
+
+void TDecisionVariables::Redraw() {
+    const int n = FProblem->GetNumberOfVariables();
     FVariables.resize(n > 0 ? n : 0);
     for (int i = 0; i < n; ++i) {
-        const double lower = problem->GetLowerLimit(i);
-        const double upper = problem->GetUpperLimit(i);
+        const double lower = FProblem->GetLowerLimit(i);
+        const double upper = FProblem->GetUpperLimit(i);
         FVariables[i] = lower + RandomUniform() * (upper - lower);
     }
+}
+
+void TDecisionVariables::AssignFrom(const TDecisionVariables& source) {
+    if (FProblem != source.FProblem)
+        FProblem = source.FProblem;
+    FVariables = source.FVariables; // same length: no allocation
 }
 
 TDecisionVariables::TDecisionVariables(const IProblemPtr& problem, TDoubleVector variables)
@@ -75,6 +86,64 @@ TSolution::TSolution(const TSolution& source, TCloneTag)
       _numberOfViolatedConstraints(source._numberOfViolatedConstraints), _Objective(source._Objective),
       _overallConstraintViolation(source._overallConstraintViolation), _problem(source._problem),
       _crowdingDistance(0.0) {}
+
+namespace {
+
+// Whether `s` is a plain object of type T (not a subclass, which may hold more than T copies) that no
+// one else refers to, so that it may be overwritten.
+template <class T, class P> bool PlainAndOwned(const std::shared_ptr<P>& s) {
+    return s && s.use_count() == 1 && typeid(*s) == typeid(T);
+}
+
+template <class T, class P> bool Plain(const std::shared_ptr<P>& s) {
+    return s && typeid(*s) == typeid(T);
+}
+
+} // namespace
+
+void TSolution::AssignFrom(const TSolution& source) {
+    FFitness = source.FFitness;
+    _Constraint = source._Constraint;
+    if (PlainAndOwned<TDecisionVariables>(_decisionVariable) &&
+        Plain<TDecisionVariables>(source._decisionVariable))
+        static_cast<TDecisionVariables&>(*_decisionVariable)
+            .AssignFrom(static_cast<const TDecisionVariables&>(*source._decisionVariable));
+    else
+        _decisionVariable = source._decisionVariable ? source._decisionVariable->Clone() : nullptr;
+    _evaluated = source._evaluated;
+    _ExternalData = source._ExternalData;
+    _numberOfConstraints = source._numberOfConstraints;
+    _numberOfExternalData = source._numberOfExternalData;
+    _numberOfObjectives = source._numberOfObjectives;
+    _numberOfViolatedConstraints = source._numberOfViolatedConstraints;
+    _Objective = source._Objective;
+    _overallConstraintViolation = source._overallConstraintViolation;
+    if (_problem != source._problem)
+        _problem = source._problem;
+    _crowdingDistance = 0.0;
+}
+
+bool TSolution::Renew(const IProblemPtr& problem) {
+    if (!problem || problem != _problem || !PlainAndOwned<TDecisionVariables>(_decisionVariable))
+        return false;
+    auto& variables = static_cast<TDecisionVariables&>(*_decisionVariable);
+    if (variables.Problem() != problem)
+        return false;
+    // The constructor's order: the decision vector's draws, then the counts and the zeroed vectors.
+    variables.Redraw();
+    FFitness = 0.0;
+    _evaluated = false;
+    _numberOfObjectives = problem->GetNumberOfObjectives();
+    _numberOfConstraints = problem->GetNumberOfConstraints();
+    _numberOfExternalData = problem->GetNumberOfExternalData();
+    _Objective.assign(_numberOfObjectives > 0 ? _numberOfObjectives : 0, 0.0);
+    _Constraint.assign(_numberOfConstraints > 0 ? _numberOfConstraints : 0, 0.0);
+    _ExternalData.assign(_numberOfExternalData > 0 ? _numberOfExternalData : 0, 0.0);
+    _numberOfViolatedConstraints = 0;
+    _overallConstraintViolation = 0.0;
+    _crowdingDistance = 0.0;
+    return true;
+}
 
 ISolutionPtr TSolution::Clone() const {
     return std::shared_ptr<TSolution>(new TSolution(*this, TCloneTag{}));
@@ -158,6 +227,19 @@ ISolutionSetPtr TSolutionSet::Clone() const {
     for (const auto& s : solutionsList)
         result->solutionsList.push_back(s ? s->Clone() : nullptr);
     return result;
+}
+
+void TSolutionSet::AssignClones(const ISolutionSetPtr& source) {
+    const int n = source ? source->GetSize() : 0;
+    solutionsList.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ISolutionPtr& mine = solutionsList[static_cast<std::size_t>(i)];
+        const ISolutionPtr theirs = source->GetItems(i);
+        if (PlainAndOwned<TSolution>(mine) && Plain<TSolution>(theirs))
+            static_cast<TSolution&>(*mine).AssignFrom(static_cast<const TSolution&>(*theirs));
+        else
+            mine = theirs ? theirs->Clone() : nullptr;
+    }
 }
 
 bool TSolutionSet::Add(const ISolutionPtr& solution) {

@@ -78,18 +78,22 @@ ISolutionSetPtr TDESolver::nextGeneration(const ISolutionSetPtr& P, int /*EliteC
     // Selection in place: a replaced member's row is updated before a later trial reads it.
     FArrays.Read(*problem, P);
     for (int i = 0; i < NP; ++i) {
-        ISolutionPtr t = candidateFactory->generateRandomCandidate();
+        ISolutionPtr t = freshCandidate();
         const double CR = RandomNormal(0.5, 0.15);
         const de::TDonors d = de::DrawDonors(i, NP);
         const double s = RandomUniform();
         de::VariableRule(FArrays.For(i, d, _gBestSolution, t), s, CR, drawF);
         evaluateSolution(t);
-        if (FSolutionCompare(t, P->GetItems(i)) == -1) {
+        const bool better = FSolutionCompare(t, P->GetItems(i)) == -1;
+        if (FSolutionCompare(t, _gBestSolution) == -1)
+            keepBest(t);
+        if (better) {
+            retireCandidate(P->GetItems(i));
             FArrays.Replace(i, t);
             P->Replace(i, t);
+        } else {
+            retireCandidate(std::move(t));
         }
-        if (FSolutionCompare(t, _gBestSolution) == -1)
-            _gBestSolution = t->Clone();
     }
     return P;
 }

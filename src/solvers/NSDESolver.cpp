@@ -19,25 +19,30 @@ ISolutionSetPtr TNSDESolver::nextGeneration(const ISolutionSetPtr& P, int /*Elit
     FArrays.Read(*problem, P);
     auto T = std::make_shared<TSolutionSet>();
     for (int i = 0; i < NP; ++i) {
-        ISolutionPtr t = candidateFactory->generateRandomCandidate();
+        ISolutionPtr t = freshCandidate();
         const de::TDonors d = de::DrawDonors(i, NP);
         const double s = RandomUniform();
         de::VariableRule(FArrays.For(i, d, _gBestSolution, t), s, CR, drawF);
         T->Add(std::move(t));
     }
     ISolutionSetPtr T2 = evaluatePopulation(T);
+    T.reset();
     for (int i = 0; i < T2->GetSize(); ++i) {
         const ISolutionPtr trial = T2->GetItems(i);
         const ISolutionPtr parent = P->GetItems(i);
         const int c = FSolutionCompare(trial, parent);
+        bool parentStays = c == 1;
         if (c == -1) {
             if (FSolutionCompare(trial, _gBestSolution) == -1)
-                _gBestSolution = trial->Clone();
+                keepBest(trial);
         } else if (c == 0) {
-            if (RandomUniform() > 0.5)
-                T2->Replace(i, parent);
-        } else if (c == 1) {
+            parentStays = RandomUniform() > 0.5;
+        }
+        if (parentStays) {
             T2->Replace(i, parent);
+            retireCandidate(trial);
+        } else {
+            retireCandidate(parent);
         }
     }
     return T2;

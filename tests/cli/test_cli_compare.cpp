@@ -36,7 +36,7 @@ std::vector<std::string> Worked(std::vector<std::string> more) {
 }
 
 json Json(const CliResult& r) {
-    EXPECT_NO_THROW(static_cast<void>(json::parse(r.Out))) << r.Out << r.Err;
+    EXPECT_TRUE(json::accept(r.Out)) << r.Out << r.Err;
     return json::parse(r.Out);
 }
 

@@ -375,6 +375,76 @@ TEST(Snapshot, IsIndependentOfTheRunningPopulation) {
     EXPECT_NE(recorder->snapshots[0]->GetBestCandidate(), solver->Best());
 }
 
+// Whatever an observer keeps of a snapshot (the whole snapshot, only its best candidate, only its
+// population or one member) stays as it was when the observer was notified, while the run goes on
+// and makes its later snapshots.
+TEST(Snapshot, WhatAnObserverKeepsStaysAsItWasWhenNotified) {
+    struct TKept {
+        IPopulationDataPtr whole;
+        ISolutionPtr best;
+        ISolutionSetPtr set;
+        ISolutionPtr member;
+        std::vector<double> fitness;       // the best's, then every member's, when notified
+        std::vector<TDoubleVector> values; // likewise
+    };
+    class TKeeper : public IEvolutionObserver {
+      public:
+        void populationUpdate(const IPopulationDataPtr& data) override {
+            TKept k;
+            const int g = data->GetGenerationNumber();
+            switch (g % 4) {
+            case 0:
+                k.whole = data;
+                break;
+            case 1:
+                k.best = data->GetBestCandidate();
+                break;
+            case 2:
+                k.set = data->GetSolutionSet();
+                break;
+            default:
+                k.member = data->GetSolutionSet()->GetItems(1);
+                break;
+            }
+            k.fitness.push_back(data->GetBestCandidate()->GetFitness());
+            k.values.push_back(data->GetBestCandidate()->GetDecisionVariables()->GetVariables());
+            const ISolutionSetPtr set = data->GetSolutionSet();
+            for (int i = 0; i < set->GetSize(); ++i) {
+                k.fitness.push_back(set->GetItems(i)->GetFitness());
+                k.values.push_back(set->GetItems(i)->GetDecisionVariables()->GetVariables());
+            }
+            kept.push_back(std::move(k));
+        }
+        std::vector<TKept> kept;
+    };
+    auto problem = MakeSphere(3);
+    auto solver = std::make_shared<TTrivialTestSolver>(problem);
+    auto keeper = std::make_shared<TKeeper>();
+    solver->addEvolutionObserver(keeper);
+    SeedRandom(3);
+    solver->evolvePopulation(5, 0, generations(12), nullptr);
+    ASSERT_EQ(keeper->kept.size(), 11u);
+    for (const TKept& k : keeper->kept) {
+        const ISolutionPtr best = k.whole ? k.whole->GetBestCandidate() : k.best;
+        const ISolutionSetPtr set = k.whole ? k.whole->GetSolutionSet() : k.set;
+        if (best) {
+            EXPECT_EQ(best->GetFitness(), k.fitness[0]);
+            EXPECT_EQ(best->GetDecisionVariables()->GetVariables(), k.values[0]);
+        }
+        if (set) {
+            ASSERT_EQ(set->GetSize(), 5);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(set->GetItems(i)->GetFitness(), k.fitness[i + 1]);
+                EXPECT_EQ(set->GetItems(i)->GetDecisionVariables()->GetVariables(), k.values[i + 1]);
+            }
+        }
+        if (k.member) {
+            EXPECT_EQ(k.member->GetFitness(), k.fitness[2]);
+            EXPECT_EQ(k.member->GetDecisionVariables()->GetVariables(), k.values[2]);
+        }
+    }
+}
+
 TEST(Snapshot, MakePopulationDataReportsTheRunState) {
     auto problem = MakeShiftedSphere({0}, {10}, {0});
     auto solver = std::make_shared<TTrivialTestSolver>(problem);

@@ -124,6 +124,80 @@ TEST(Solution, CloneCopiesEverythingButCrowdingDistanceAndIsIndependent) {
     EXPECT_EQ(s->Get_Constraint()[0], 0.0);
 }
 
+// The loops reuse dropped candidates. A renewed solution is what a new solution of its problem is: the
+// same draws in the same order (the generator is left where a constructor leaves it) and a fresh state;
+// it refuses another problem's or a decision vector someone else holds, drawing nothing. AssignFrom
+// gives what Clone gives, in the solution's own storage.
+TEST(Solution, RenewedIsANewSolutionAndAssignedIsAClone) {
+    auto problem = std::make_shared<TCountsProblem>();
+    auto used = std::make_shared<TSolution>(problem);
+    used->SetFitness(3.25);
+    used->SetEvaluated(true);
+    used->SetObjective(1, -2.0);
+    used->Get_Constraint()[2] = 7.0;
+    used->Get_ExternalData()[0] = 9.0;
+    used->SetNumberOfViolatedConstraint(2);
+    used->SetOverallConstraintViolation(1.5);
+    used->SetCrowdingDistance(8.0);
+    const double* storage = used->GetDecisionVariables()->GetVariables().data();
+
+    SeedRandom(77);
+    ASSERT_TRUE(used->Renew(problem));
+    const double nextAfterRenew = RandomUniform();
+    SeedRandom(77);
+    TSolution fresh(problem);
+    const double nextAfterNew = RandomUniform();
+    EXPECT_EQ(nextAfterRenew, nextAfterNew) << "as many draws as a constructor makes";
+    EXPECT_EQ(used->GetDecisionVariables()->GetVariables(), fresh.GetDecisionVariables()->GetVariables());
+    EXPECT_EQ(used->GetDecisionVariables()->GetVariables().data(), storage);
+    EXPECT_EQ(used->GetFitness(), 0.0);
+    EXPECT_FALSE(used->GetEvaluated());
+    EXPECT_EQ(used->Get_Objective(), fresh.Get_Objective());
+    EXPECT_EQ(used->Get_Constraint(), fresh.Get_Constraint());
+    EXPECT_EQ(used->Get_ExternalData(), fresh.Get_ExternalData());
+    EXPECT_EQ(used->GetNumberOfViolatedConstraint(), 0);
+    EXPECT_EQ(used->GetOverallConstraintViolation(), 0.0);
+    EXPECT_EQ(used->GetCrowdingDistance(), 0.0);
+
+    // Refusals draw nothing and change nothing.
+    const TDoubleVector before = used->GetDecisionVariables()->GetVariables();
+    SeedRandom(5);
+    EXPECT_FALSE(used->Renew(std::make_shared<TCountsProblem>()));
+    IDecisionVariablesPtr heldElsewhere = used->GetDecisionVariables();
+    EXPECT_FALSE(used->Renew(problem));
+    heldElsewhere.reset();
+    const double next = RandomUniform();
+    SeedRandom(5);
+    EXPECT_EQ(next, RandomUniform());
+    EXPECT_EQ(used->GetDecisionVariables()->GetVariables(), before);
+
+    // AssignFrom: every field Clone copies, the crowding distance back at 0, nothing shared.
+    auto source = std::make_shared<TSolution>(problem);
+    source->SetFitness(-1.5);
+    source->SetEvaluated(true);
+    source->SetObjective(0, 4.0);
+    source->Get_Constraint()[1] = 2.0;
+    source->Get_ExternalData()[0] = -3.0;
+    source->SetNumberOfViolatedConstraint(1);
+    source->SetOverallConstraintViolation(0.25);
+    source->SetCrowdingDistance(6.0);
+    used->SetCrowdingDistance(8.0);
+    used->AssignFrom(*source);
+    const ISolutionPtr clone = source->Clone();
+    EXPECT_EQ(used->GetDecisionVariables()->GetVariables().data(), storage);
+    EXPECT_EQ(used->GetDecisionVariables()->GetVariables(), clone->GetDecisionVariables()->GetVariables());
+    EXPECT_EQ(used->GetFitness(), clone->GetFitness());
+    EXPECT_EQ(used->GetEvaluated(), clone->GetEvaluated());
+    EXPECT_EQ(used->Get_Objective(), clone->Get_Objective());
+    EXPECT_EQ(used->Get_Constraint(), clone->Get_Constraint());
+    EXPECT_EQ(used->Get_ExternalData(), clone->Get_ExternalData());
+    EXPECT_EQ(used->GetNumberOfViolatedConstraint(), clone->GetNumberOfViolatedConstraint());
+    EXPECT_EQ(used->GetOverallConstraintViolation(), clone->GetOverallConstraintViolation());
+    EXPECT_EQ(used->GetCrowdingDistance(), 0.0);
+    source->GetDecisionVariables()->GetVariables()[0] = 1e9;
+    EXPECT_NE(used->GetDecisionVariables()->GetVariables()[0], 1e9);
+}
+
 // A set of n solutions with fitness 0, 1, ..., n-1 (or as given).
 ISolutionSetPtr setWithFitness(const IProblemPtr& problem, const std::vector<double>& fitness) {
     auto set = std::make_shared<TSolutionSet>();

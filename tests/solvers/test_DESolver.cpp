@@ -13,6 +13,7 @@
 #include "solvers/NSDESolver.h"
 #include "solvers/RegisterSolvers.h"
 #include "solvers/SFLASolver.h"
+#include "solvers/SolverUtils.h"
 #include "support/SolverProperties.h"
 #include "support/TestProblems.h"
 
@@ -116,6 +117,52 @@ TEST_P(DESolverFamily, PopulationsBelowFiveAreRefusedBeforeAnyEvaluation) {
     spec.Seeds.assign(5, TDoubleVector{0.5, 0.5});
     const TRunRecord run = RunSolverByName(GetParam(), problem, spec);
     ExpectSolverProperties(run, spec, EvaluationsPerGeneration(5, 10));
+}
+
+// The solvers reuse the storage of the candidates they drop. Reuse changes no draw: a run in which no
+// candidate can be reused (the problem keeps every one it evaluates) ends with the same population,
+// to the bit, as one in which they are; and a kept candidate is never reused: each still holds the
+// values and the fitness it was evaluated with.
+TEST_P(DESolverFamily, ReusingCandidatesChangesNothingAndSparesThoseKeptElsewhere) {
+    class TKeepingProblem : public TTestProblem {
+      public:
+        using TTestProblem::TTestProblem;
+        void Evaluate(const ISolutionPtr& solution) override {
+            TTestProblem::Evaluate(solution);
+            kept.push_back(
+                {solution, solution->GetDecisionVariables()->GetVariables(), solution->GetFitness()});
+        }
+        struct TEntry {
+            ISolutionPtr solution;
+            TDoubleVector values;
+            double fitness;
+        };
+        std::vector<TEntry> kept;
+    };
+    const auto fitness = [](const TDoubleVector& x) {
+        return (x[0] - 0.3) * (x[0] - 0.3) + std::fabs(x[1] + 1.2) + 0.1 * x[2] * x[2];
+    };
+    const TDoubleVector lower{-2, -2, -2}, upper{2, 2, 2};
+    TRunSpec spec;
+    spec.PopulationSize = 12;
+    spec.Generations = 25;
+    spec.RandomSeed = 19;
+    const TRunRecord reused =
+        RunSolverByName(GetParam(), std::make_shared<TTestProblem>(lower, upper, fitness), spec);
+    auto keeping = std::make_shared<TKeepingProblem>(lower, upper, fitness);
+    const TRunRecord allNew = RunSolverByName(GetParam(), keeping, spec);
+    ASSERT_EQ(reused.result->GetSize(), allNew.result->GetSize());
+    for (int i = 0; i < reused.result->GetSize(); ++i) {
+        EXPECT_EQ(reused.result->GetItems(i)->GetFitness(), allNew.result->GetItems(i)->GetFitness()) << i;
+        EXPECT_EQ(VariablesOf(reused.result->GetItems(i)), VariablesOf(allNew.result->GetItems(i))) << i;
+    }
+    EXPECT_EQ(reused.bestFitness, allNew.bestFitness);
+    ASSERT_EQ(static_cast<long long>(keeping->kept.size()), allNew.totalEvaluations);
+    int changed = 0;
+    for (const auto& k : keeping->kept)
+        if (VariablesOf(k.solution) != k.values || k.solution->GetFitness() != k.fitness)
+            ++changed;
+    EXPECT_EQ(changed, 0) << "candidates held by the problem were reused";
 }
 
 // When every member sits at the optimum, mutation cannot move a variable (all differences are 0 and
