@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/BandFollower.h"
 #include "app/BandPanel.h"
 #include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
@@ -29,6 +30,41 @@ QString TTARNMainForm::BandDescription(const TConfidenceBand& band) {
         .arg(level)
         .arg(band.Replicates())
         .arg(band.Failed());
+}
+
+TBandBootstrap TTARNMainForm::BandBootstrapOf(const TCustomMatchLineSeries& curve) {
+    const TSourcePointSeries* points = curve.RefSourcePointSeries();
+    if (!points)
+        throw EInputError(tr("置信区间需要曲线所属的实测系列：这条曲线没有关联系列").toStdString());
+    TBootstrapInput input;
+    input.Series = ObservedOfPoints(*points);
+    input.Position = points->PlottingPosition();
+    input.Treatment = points->SampleTreatment();
+    input.Type = curve.GetMatchLineType();
+    input.Curve = {curve.Ex(), curve.Cv(), curve.Cs_Cv()};
+    const TFitMethod method = FFitSettings->Method();
+    input.Estimator.Method = EstimationMethodOf(method);
+    if (!input.Estimator.Method) // the optimiser's fit as the command would run it on this curve
+        input.Estimator.Fit = TOptimiseController::Of(*this).FitOf(curve);
+    input.Frequencies.assign(StdFrequencies.begin(), StdFrequencies.end());
+    TBootstrapSettings run;
+    run.Level = curve.BandSettings().Level;
+    run.Replicates = curve.BandSettings().Replicates;
+    // A fixed seed: the same curve, series and settings give the same band every time.
+    run.Seed = 1;
+    return {std::move(input), run, method};
+}
+
+void TTARNMainForm::TakeBootstrapBand(TCustomMatchLineSeries& curve, const TBandBootstrap& run,
+                                      const TBootstrapResult& result) {
+    curve.SetBand(std::make_shared<TConfidenceBand>(TConfidenceBand::FromReplicates(
+        run.Input.Type, run.Input.Curve, result.Curves, run.Settings.Level, result.Replicates, result.Failed,
+        result.Construction, result.JackknifeCurves)));
+    statusBar()->showMessage(tr("%1自助法置信区间：%2 次抽样，%3 次估计失败")
+                                 .arg(FitMethodText(run.Method))
+                                 .arg(result.Replicates)
+                                 .arg(result.Failed),
+                             15000);
 }
 
 bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap, bool quiet) {
@@ -56,37 +92,15 @@ bool TTARNMainForm::ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap
                                                 settings.Level)));
             return true;
         }
-        TBootstrapInput input;
-        input.Series = ObservedOfPoints(*points);
-        input.Position = points->PlottingPosition();
-        input.Treatment = points->SampleTreatment();
-        input.Type = type;
-        input.Curve = params;
-        const TFitMethod method = FFitSettings->Method();
-        input.Estimator.Method = EstimationMethodOf(method);
-        if (!input.Estimator.Method) // the optimiser's fit as the command would run it on this curve
-            input.Estimator.Fit = TOptimiseController::Of(*this).FitOf(curve);
-        input.Frequencies.assign(StdFrequencies.begin(), StdFrequencies.end());
-        TBootstrapSettings run;
-        run.Level = settings.Level;
-        run.Replicates = settings.Replicates;
-        // A fixed seed: the same curve, series and settings give the same band every time.
-        run.Seed = 1;
+        const TBandBootstrap run = BandBootstrapOf(curve);
         const std::optional<TBootstrapResult> result =
-            TOptimiseController::Of(*this).RunBootstrap(input, run);
+            TOptimiseController::Of(*this).RunBootstrap(run.Input, run.Settings);
         if (!result) {
             curve.SetBand(nullptr);
             statusBar()->showMessage(tr("置信区间的计算已停止，未画出置信区间"), 15000);
             return false;
         }
-        curve.SetBand(std::make_shared<TConfidenceBand>(
-            TConfidenceBand::FromReplicates(type, params, result->Curves, settings.Level, result->Replicates,
-                                            result->Failed, result->Construction, result->JackknifeCurves)));
-        statusBar()->showMessage(tr("%1自助法置信区间：%2 次抽样，%3 次估计失败")
-                                     .arg(FitMethodText(method))
-                                     .arg(result->Replicates)
-                                     .arg(result->Failed),
-                                 15000);
+        TakeBootstrapBand(curve, run, *result);
         return true;
     } catch (...) {
         failure = ReasonOf(std::current_exception());
@@ -107,6 +121,7 @@ void TTARNMainForm::BandSettingsEdited() {
     const TBandSettings settings = FBandPanel->Settings();
     RunRecorded(tr("修改置信区间"), [&] { curve->SetBandSettings(settings); });
     RunCommand([&] {
+        FBandFollower->Cancel();
         // Only a bootstrap band that must be computed anew runs a bootstrap (it may take a while).
         ComputeBand(*curve, curve->CurrentBand() == nullptr, false);
         RefreshCrossLookup();
@@ -116,6 +131,7 @@ void TTARNMainForm::BandSettingsEdited() {
 void TTARNMainForm::actComputeBandExecute() {
     if (TCustomMatchLineSeries* curve = _currentMatchLine)
         RunCommand([&] {
+            FBandFollower->Cancel();
             ComputeBand(*curve, true, false);
             RefreshCrossLookup();
         });
@@ -137,6 +153,9 @@ void TTARNMainForm::RefreshStaleBands() {
             continue;
         if (curve->BandSettings().Method == TBandMethod::Analytic)
             ComputeBand(*curve, false, true);
+        else if (curve->StaleBand())
+            // A bootstrap band computed before follows the curve, in the background.
+            FBandFollower->Follow(curve);
         else if (curve == _currentMatchLine && !TOptimiseController::Of(*this).Running())
             // (not while a run is going on: that may be this band's bootstrap, whose progress bar the
             // message would cover)

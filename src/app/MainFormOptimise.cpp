@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -41,6 +42,12 @@
 #include "solvers/RegisterSolvers.h"
 
 namespace tarn {
+
+void WindowMessagePump() {
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents();
+}
 
 // ------------------------------------------------------------------------------------ progress item
 
@@ -126,7 +133,7 @@ class TOptimiseController::TRunLock {
         f.installEventFilter(&owner);
         // The run keeps the window alive by letting it handle what is pending once per generation
         // (the program installs the same hook at start; tests and embedders may not have).
-        SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
+        SetProcessMessagesHook(WindowMessagePump);
         owner.FRunning = true;
     }
 
@@ -357,7 +364,7 @@ std::optional<TBootstrapResult> TOptimiseController::RunBootstrap(const TBootstr
             f.lblProgress->setText(caption);
         if (FStopButton)
             FStopButton->setToolTip(stopTip);
-        SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
+        SetProcessMessagesHook(WindowMessagePump);
     }
     if (FCloseAfterRun) {
         FCloseAfterRun = false;

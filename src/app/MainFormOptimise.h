@@ -31,6 +31,11 @@ class TTARNMainForm;
 // The message of a failure, for the user.
 QString ReasonOf(const std::exception_ptr& error);
 
+// The window's message pump for the solver loop: the pending events of the window, handled on the
+// window's thread only. A fit running on another thread (a band computed in the background, a
+// bootstrap's workers) calls the same process-wide hook and must not handle the window's events.
+void WindowMessagePump();
+
 // The status-bar progress bar as the progress observer drives it; showing and hiding it shows and
 // hides its whole panel (caption, bar and stop button).
 class TProgressBarItem : public IProgressItem {

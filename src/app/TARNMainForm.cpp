@@ -1,5 +1,7 @@
 #include "app/TARNMainForm.h"
 
+#include "app/BandFollower.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -139,6 +141,9 @@ TTARNMainForm::TTARNMainForm(const QStringList& arguments, QWidget* parent)
 }
 
 TTARNMainForm::~TTARNMainForm() {
+    // A band being computed in the background is stopped and waited for first.
+    delete FBandFollower;
+    FBandFollower = nullptr;
     // Nothing the document, the chart or the tabs report may reach a window going away.
     FDocument->disconnect(this);
     FDocument->Content().RemoveListener(FContentListener);
@@ -181,6 +186,7 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
             [this](const TCursorReadout& readout) { lblReadout->setText(ReadoutText(readout)); });
     // A change of a curve may leave its confidence band behind, to be computed again (a computed band
     // is no change of the document).
+    FBandFollower = new TBandFollower(*this);
     FContentListener = Document().Content().AddListener([this](const TChartChange& change) {
         if (change.Kind != TChartChangeKind::BandChanged)
             QueueBandRefresh();

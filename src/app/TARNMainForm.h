@@ -14,6 +14,8 @@
 
 #include "app/TarnDocument.h"
 #include "chart/TarnChart.h"
+#include "fitting/Bootstrap.h"
+#include "fitting/MethodFit.h"
 #include "statistics/GoodnessOfFit.h"
 #include "statistics/MathLib.h"
 
@@ -45,6 +47,15 @@ class TCommandRegistry;
 struct TDesignInterval;
 class TConfidenceBand;
 class TFitSettingsPanel;
+class TBandFollower;
+
+// What a curve's bootstrap band runs: the core's input and settings, and the window's method they stand
+// for.
+struct TBandBootstrap {
+    TBootstrapInput Input;
+    TBootstrapSettings Settings;
+    TFitMethod Method = TFitMethod::Optimise;
+};
 
 class TTARNMainForm : public QMainWindow {
     Q_OBJECT
@@ -165,6 +176,15 @@ class TTARNMainForm : public QMainWindow {
     // band cannot be computed the curve has none, and the reason goes to a message box, or with `quiet`
     // to the status bar. True when the curve has the band it asks for.
     bool ComputeBand(TCustomMatchLineSeries& curve, bool runBootstrap, bool quiet);
+    // The bootstrap a curve's band runs, with the window's method and the band's settings and a fixed
+    // seed (the same curve, series and settings give the same band every time). Raises EInputError for a
+    // curve without a series.
+    TBandBootstrap BandBootstrapOf(const TCustomMatchLineSeries& curve);
+    // Gives the curve the band of a finished bootstrap and says so in the status bar.
+    void TakeBootstrapBand(TCustomMatchLineSeries& curve, const TBandBootstrap& run,
+                           const TBootstrapResult& result);
+    // Recomputes moved curves' bootstrap bands in the background.
+    TBandFollower& BandFollower() { return *FBandFollower; }
     // The interval text of a design value, "下限 ~ 上限", with the level and method for a tooltip.
     static QString IntervalText(const TDesignInterval& d);
     // "90 % 置信区间，解析法 (n = 40)" or "... 自助法 (1000 次抽样，2 次失败)".
@@ -309,6 +329,7 @@ class TTARNMainForm : public QMainWindow {
     void QueueBandRefresh();
     void RefreshStaleBands();
     bool FBandRefreshQueued = false;
+    TBandFollower* FBandFollower = nullptr;
 };
 
 } // namespace tarn

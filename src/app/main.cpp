@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/InterfaceLanguage.h"
+#include "app/MainFormOptimise.h"
 #include "app/Prompter.h"
 #include "app/Startup.h"
 #include "app/TARNMainForm.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarn: %s\n", line.c_str());
     });
     // A fit runs on this thread; between generations the window repaints and answers input.
-    tarn::SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
+    tarn::SetProcessMessagesHook(tarn::WindowMessagePump);
     if (!tarn::CheckSettingsAtStart())
         return 1;
     tarn::TTARNMainForm form(arguments);

@@ -359,9 +359,15 @@ void TTarnChart::AddCurveCuts(const std::vector<TCurvePoint>& cuts, const QColor
 }
 
 void TTarnChart::AddConfidenceBand(const TCustomMatchLineSeries& curve, const QColor& color) {
-    const TBandDrawing band = DrawBand(curve);
+    // A band the curve has moved away from, while the window computes it again, is drawn faint and
+    // without a legend line: it shows where the band was, and names nothing.
+    const bool stale = !curve.CurrentBand() && curve.StaleBand();
+    const TBandDrawing band = DrawBand(curve, stale);
     if (band.Lower.empty() && band.Upper.empty())
         return;
+    QColor pen = color;
+    if (stale)
+        pen.setAlphaF(0.3);
     // Two dashed lines in the curve's colour, beneath the curves' selection; the legend names the band
     // once, under its curve, so a printed chart says what the dashed lines are.
     for (const std::vector<TCurvePoint>* limit : {&band.Lower, &band.Upper}) {
@@ -371,10 +377,11 @@ void TTarnChart::AddConfidenceBand(const TCustomMatchLineSeries& curve, const QC
             ys.append(point.Xp);
         }
         QCPGraph* g = addGraph(xAxis, yAxis);
-        g->setPen(QPen(color, 1.5, Qt::DashLine));
+        g->setPen(QPen(pen, 1.5, Qt::DashLine));
         g->setSelectable(QCP::stNone);
         g->setData(xs, ys, true);
         g->setProperty("confidenceBand", true);
+        g->setProperty("staleBand", stale);
         if (limit == &band.Upper && curve.CurrentBand()) {
             g->setName(BandLegendText(*curve.CurrentBand()));
             if (QCPPlottableLegendItem* item = legend->itemWithPlottable(g))

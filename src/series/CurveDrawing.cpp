@@ -85,9 +85,9 @@ std::vector<TCurvePoint> DenseCurvePoints(const TCustomMatchLineSeries& curve, d
     return DrawCurve(curve, pMin, pMax, count).Points;
 }
 
-TBandDrawing DrawBand(const TCustomMatchLineSeries& curve) {
+TBandDrawing DrawBand(const TCustomMatchLineSeries& curve, bool stale) {
     TBandDrawing drawing;
-    const std::vector<TDesignInterval>& band = curve.BandPoints();
+    const std::vector<TDesignInterval>& band = stale ? curve.StaleBandPoints() : curve.BandPoints();
     if (band.empty())
         return drawing;
     const std::vector<TCurvePoint> points = DenseCurvePoints(curve);

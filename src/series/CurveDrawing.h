@@ -53,7 +53,8 @@ struct TBandDrawing {
 // The limits of the curve's band as drawn: only where the curve itself is drawn, never below the
 // floor, and each limit only as far towards the dry end as it keeps falling with the frequency as the
 // curve does (the analytic standard error grows again at the dry end, and a limit turning upwards
-// there describes nothing).
-TBandDrawing DrawBand(const TCustomMatchLineSeries& curve);
+// there describes nothing). With `stale`, the same of the band the curve has moved away from
+// (StaleBand), drawn dimmed while it is computed again.
+TBandDrawing DrawBand(const TCustomMatchLineSeries& curve, bool stale = false);
 
 } // namespace tarn

@@ -63,11 +63,20 @@ void TCustomMatchLineSeries::SetBand(std::shared_ptr<const TConfidenceBand> ABan
         Owner()->NotifyBandChanged(this);
 }
 
+bool TCustomMatchLineSeries::BandMatchesSettings() const {
+    return FBand && FBandSettings.Shown && FBand->Level() == FBandSettings.Level &&
+           FBand->Method() == FBandSettings.Method &&
+           (FBand->Method() != TBandMethod::Bootstrap || FBand->Replicates() == FBandSettings.Replicates);
+}
+
 const TConfidenceBand* TCustomMatchLineSeries::CurrentBand() const {
-    if (!FBand || !FBandSettings.Shown || FBand->Level() != FBandSettings.Level ||
-        FBand->Method() != FBandSettings.Method ||
-        (FBand->Method() == TBandMethod::Bootstrap && FBand->Replicates() != FBandSettings.Replicates) ||
-        !FBand->Fits(FMatchLineType, {FEx, FCv, FCs_Cv}))
+    if (!BandMatchesSettings() || !FBand->Fits(FMatchLineType, {FEx, FCv, FCs_Cv}))
+        return nullptr;
+    return FBand.get();
+}
+
+const TConfidenceBand* TCustomMatchLineSeries::StaleBand() const {
+    if (!BandMatchesSettings() || FBand->Fits(FMatchLineType, {FEx, FCv, FCs_Cv}))
         return nullptr;
     return FBand.get();
 }
@@ -75,6 +84,11 @@ const TConfidenceBand* TCustomMatchLineSeries::CurrentBand() const {
 const std::vector<TDesignInterval>& TCustomMatchLineSeries::BandPoints() const {
     static const std::vector<TDesignInterval> none;
     return CurrentBand() ? FBandPoints : none;
+}
+
+const std::vector<TDesignInterval>& TCustomMatchLineSeries::StaleBandPoints() const {
+    static const std::vector<TDesignInterval> none;
+    return StaleBand() ? FBandPoints : none;
 }
 
 double TCustomMatchLineSeries::CalcP2Xp(double P, double AEx, double ACv, double ACs_Cv) const {

@@ -76,6 +76,11 @@ class TCustomMatchLineSeries : public TChartSeries {
     const TConfidenceBand* CurrentBand() const;
     // The limits to draw: those of CurrentBand, else none.
     const std::vector<TDesignInterval>& BandPoints() const;
+    // The band while the curve has moved away from it (its settings unchanged): shown dimmed while the
+    // window computes it again for the curve; else null. Never a CurrentBand.
+    const TConfidenceBand* StaleBand() const;
+    // The limits of StaleBand, else none.
+    const std::vector<TDesignInterval>& StaleBandPoints() const;
 
     // The legend text SetParams gives a curve.
     static std::string ParamsTitle(double AEx, double ACv, double ACs_Cv);
@@ -85,6 +90,8 @@ class TCustomMatchLineSeries : public TChartSeries {
     virtual double CalcXp2P(double Xp, double AEx, double ACv, double ACs_Cv) const;
 
   private:
+    // A band is held, asked for, and of the settings' level, method and replicates.
+    bool BandMatchesSettings() const;
     double FEx = 0, FCv = 0, FCs_Cv = 0;
     std::vector<double> FP_StdValues;
     std::vector<double> FQ_StdValues;

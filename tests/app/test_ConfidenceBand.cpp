@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/BandFollower.h"
 #include "app/BandPanel.h"
 #include "app/CurveParamBoxes.h"
 #include "app/CurveReport.h"
@@ -241,14 +243,61 @@ TEST_F(ConfidenceBandTest, BootstrapBandIsTheCoreBootstrapOfTheChosenMethod) {
     EXPECT_EQ(got.Lower, expected.Lower);
     EXPECT_EQ(got.Upper, expected.Upper);
 
-    // A moved curve keeps no bootstrap band, and none is run on its own: "重新计算" runs it.
-    curve->SetParams(1050, 0.5, 3);
-    QApplication::processEvents();
-    EXPECT_EQ(curve->CurrentBand(), nullptr);
-    EXPECT_TRUE(Panel().ComputeAction()->isEnabled());
+    // "重新计算" runs it again for the same curve, to the same band.
     Panel().ComputeAction()->trigger();
     ASSERT_NE(curve->CurrentBand(), nullptr);
-    EXPECT_TRUE(curve->CurrentBand()->Fits(mltP3, {1050, 0.5, 3}));
+    EXPECT_EQ(curve->CurrentBand()->At(0.01).Lower, expected.Lower);
+}
+
+// A moved curve's bootstrap band follows it: at once it is drawn dimmed (never as the curve's band),
+// and once the changes stop it is computed again in the background, to the band the command gives the
+// curve where it now is. A change during the wait or the run restarts it for the newest curve.
+TEST_F(ConfidenceBandTest, BootstrapBandFollowsTheMovedCurveInTheBackground) {
+    Part<QComboBox>(*form, "cbbFitMethod")->setCurrentIndex(2); // 线性矩法
+    Replicates()->setValue(200);
+    Method()->setCurrentIndex(1);
+    Switch()->trigger();
+    ASSERT_NE(curve->CurrentBand(), nullptr);
+
+    const auto staleGraphs = [&] {
+        form->chart->EnsureBuilt();
+        int n = 0;
+        for (int i = 0; i < form->chart->graphCount(); ++i)
+            n += form->chart->graph(i)->property("staleBand").toBool() ? 1 : 0;
+        return n;
+    };
+    curve->SetParams(1050, 0.5, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(curve->CurrentBand(), nullptr) << "a band never shows beside a curve it was not computed for";
+    ASSERT_NE(curve->StaleBand(), nullptr);
+    EXPECT_EQ(staleGraphs(), 2) << "the old band is drawn dimmed meanwhile";
+    EXPECT_TRUE(form->BandFollower().Busy());
+    // Moved again before the first run is done: only the newest curve's band arrives.
+    curve->SetParams(1100, 0.52, 3);
+    QApplication::processEvents();
+
+    const int steps = form->History().Stack().count();
+    QSignalSpy finished(&form->BandFollower(), &TBandFollower::Finished);
+    for (int k = 0; k < 3 && !(curve->CurrentBand() && !form->BandFollower().Busy()); ++k)
+        finished.wait(20000);
+    ASSERT_NE(curve->CurrentBand(), nullptr);
+    EXPECT_TRUE(curve->CurrentBand()->Fits(mltP3, {1100, 0.52, 3}));
+    EXPECT_EQ(staleGraphs(), 0);
+    EXPECT_EQ(BandGraphs(), 2);
+    EXPECT_EQ(form->History().Stack().count(), steps) << "a computed band is no edit of the document";
+
+    TBootstrapInput input;
+    input.Series = ObservedOfPoints(*points);
+    input.Type = mltP3;
+    input.Curve = {1100, 0.52, 3};
+    input.Estimator.Method = TEstimationMethod::LMoments;
+    input.Frequencies = {0.01};
+    TBootstrapSettings settings;
+    settings.Replicates = 200;
+    settings.Seed = 1;
+    const TDesignInterval expected = Bootstrap(input, settings)->Intervals[0];
+    EXPECT_EQ(curve->CurrentBand()->At(0.01).Lower, expected.Lower);
+    EXPECT_EQ(curve->CurrentBand()->At(0.01).Upper, expected.Upper);
 }
 
 TEST_F(ConfidenceBandTest, StoppedBootstrapLeavesNoBand) {

@@ -1,0 +1,129 @@
+#include "app/BandFollower.h"
+
+#include <QStatusBar>
+
+#include "app/MainFormOptimise.h"
+#include "series/SourcePointSeries.h"
+
+namespace tarn {
+
+TBandFollower::TBandFollower(TTARNMainForm& form) : QObject(&form), FForm(form) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(DebounceMs);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Start(); });
+}
+
+TBandFollower::~TBandFollower() {
+    Cancel();
+    JoinWorker();
+}
+
+void TBandFollower::Follow(TCustomMatchLineSeries* curve) {
+    if (curve != FCurve)
+        Cancel();
+    FCurve = curve;
+    // A run under way computes a band the curve has already left.
+    if (FStop)
+        FStop->store(true);
+    FTimer.start();
+}
+
+void TBandFollower::Cancel() {
+    FTimer.stop();
+    FCurve = nullptr;
+    if (FStop)
+        FStop->store(true);
+    FCurrentJob = 0; // whatever arrives now is dropped
+    FRunning = false;
+}
+
+void TBandFollower::JoinWorker() {
+    if (FWorker.joinable())
+        FWorker.join();
+}
+
+bool TBandFollower::StillCurrent(const TJob& job) const {
+    const TCustomMatchLineSeries* c = job.Curve;
+    if (FForm.Document().Content().IndexOf(c) < 1)
+        return false;
+    const TBandSettings& s = c->BandSettings();
+    return c->RefSourcePointSeries() == job.Points && c->GetMatchLineType() == job.Run.Input.Type &&
+           c->Ex() == job.Run.Input.Curve.Ex && c->Cv() == job.Run.Input.Curve.Cv &&
+           c->Cs_Cv() == job.Run.Input.Curve.Cs_Cv && s.Shown && s.Method == TBandMethod::Bootstrap &&
+           s.Level == job.Run.Settings.Level && s.Replicates == job.Run.Settings.Replicates;
+}
+
+void TBandFollower::Start() {
+    TCustomMatchLineSeries* curve = FCurve;
+    if (!curve || FForm.Document().Content().IndexOf(curve) < 1)
+        return Cancel();
+    // A fit moves the curve every generation: the band waits for the fit to end.
+    if (TOptimiseController::Of(FForm).Running()) {
+        FTimer.start();
+        return;
+    }
+    // Nothing to do when the band already belongs to the curve (an undo brought it back) or the curve
+    // no longer asks for a bootstrap band.
+    const TBandSettings& settings = curve->BandSettings();
+    if (!settings.Shown || settings.Method != TBandMethod::Bootstrap || curve->CurrentBand())
+        return;
+    auto job = std::make_shared<TJob>();
+    try {
+        job->Run = FForm.BandBootstrapOf(*curve);
+    } catch (...) {
+        // The band's own command says why; here the dimmed band simply goes.
+        curve->SetBand(nullptr);
+        FForm.statusBar()->showMessage(
+            TTARNMainForm::tr("无法计算置信区间：%1").arg(ReasonOf(std::current_exception())), 15000);
+        emit Finished();
+        return;
+    }
+    job->Id = ++FJobs;
+    job->Curve = curve;
+    job->Points = curve->RefSourcePointSeries();
+    // The run before, told to stop when the curve moved, ends within a replicate.
+    JoinWorker();
+    FStop = std::make_shared<std::atomic<bool>>(false);
+    FCurrentJob = job->Id;
+    FRunning = true;
+    // A worker that outlives the window is impossible: the destructor joins it, and a result posted to
+    // a destroyed follower is dropped by Qt with the follower.
+    FWorker = std::thread([this, job, stop = FStop] {
+        std::shared_ptr<const TBootstrapResult> result;
+        QString failure;
+        try {
+            TBootstrapHooks hooks;
+            hooks.StopRequested = [stop] { return stop->load(); };
+            if (std::optional<TBootstrapResult> r = Bootstrap(job->Run.Input, job->Run.Settings, hooks))
+                result = std::make_shared<const TBootstrapResult>(std::move(*r));
+        } catch (...) {
+            failure = ReasonOf(std::current_exception());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, job, result, failure] { Deliver(job, result, failure); }, Qt::QueuedConnection);
+    });
+}
+
+void TBandFollower::Deliver(const std::shared_ptr<TJob>& job, std::shared_ptr<const TBootstrapResult> result,
+                            const QString& failure) {
+    if (job->Id != FCurrentJob) {
+        // Superseded: a newer run (or none) owns the curve now.
+        if (!FRunning && !FTimer.isActive())
+            JoinWorker();
+        return;
+    }
+    FRunning = false;
+    JoinWorker();
+    if (StillCurrent(*job)) {
+        if (result) {
+            FForm.TakeBootstrapBand(*job->Curve, job->Run, *result);
+        } else if (!failure.isEmpty()) {
+            job->Curve->SetBand(nullptr);
+            FForm.statusBar()->showMessage(TTARNMainForm::tr("无法计算置信区间：%1").arg(failure), 15000);
+        }
+        FForm.RefreshCrossLookup();
+    }
+    emit Finished();
+}
+
+} // namespace tarn
