@@ -119,8 +119,18 @@ TFitDescription DescribeFit(const TEmpiricalFrequencyResult& series, const TFitC
 }
 
 TFitFrequencyCurveProblemPtr MakeFitProblem(const TFitDescription& fit) {
-    return std::make_shared<TFitFrequencyCurveProblem>(fit.Points, fit.Type, fit.Criterion, fit.Ex, fit.Cv,
-                                                       fit.Cs_Cv);
+    auto problem = std::make_shared<TFitFrequencyCurveProblem>(fit.Points, fit.Type, fit.Criterion, fit.Ex,
+                                                               fit.Cv, fit.Cs_Cv);
+    // A fit meets about a thousand skews; the grid computes a few hundred nodes instead (the exact
+    // route stays for the skews and frequencies it does not cover).
+    if (fit.Type == mltP3 || fit.Type == mltLogP3) {
+        std::vector<double> P;
+        P.reserve(fit.Points.size());
+        for (const TFitPoint& p : fit.Points)
+            P.push_back(p.P);
+        problem->UseSkewGrid(std::make_shared<TSkewQuantileGrid>(std::move(P)));
+    }
+    return problem;
 }
 
 TFitResult FitCurve(const TFitDescription& fit, const TFitHooks& hooks) {
@@ -169,7 +179,9 @@ TFitResult FitCurveOn(const TFitFrequencyCurveProblemPtr& problem, const TFitDes
         throw std::logic_error("the solver reported no generation");
     const std::array<double, 3> p = problem->RoundedParams(keeper->best);
     out.Params = {p[0], p[1], p[2]};
-    out.Objective = keeper->best->GetFitness();
+    // The search may have scored curves from interpolated quantiles (MakeFitProblem): the figure reported
+    // is the criterion of the fitted curve itself, as any other computation of it gives.
+    out.Objective = problem->PlainFitness(keeper->best->Clone());
     if (TFitFrequencyCurveProblem::IsInfeasible(out.Objective)) {
         // No candidate of the run was a curve of the type: the best is a placeholder, not a fit.
         const TSkewRange cs = AdmissibleSkewRange(fit.Type);

@@ -602,6 +602,24 @@ std::array<double, 3> TFitFrequencyCurveProblem::RoundedParams(const ISolutionPt
     return out;
 }
 
+double TFitFrequencyCurveProblem::PlainFitness(const ISolutionPtr& solution) {
+    const bool caching = FCaching;
+    const std::int64_t evaluations = FEvaluations, infeasible = FInfeasibleEvaluations;
+    FCaching = false;
+    try {
+        Evaluate(solution);
+    } catch (...) {
+        FCaching = caching;
+        FEvaluations = evaluations;
+        FInfeasibleEvaluations = infeasible;
+        throw;
+    }
+    FCaching = caching;
+    FEvaluations = evaluations;
+    FInfeasibleEvaluations = infeasible;
+    return solution->GetFitness();
+}
+
 void TFitFrequencyCurveProblem::Evaluate(const ISolutionPtr& solution) {
     ++FEvaluations;
     vecData.resize(3);

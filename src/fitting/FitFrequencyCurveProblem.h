@@ -151,6 +151,11 @@ class TFitFrequencyCurveProblem : public TAbstractProblem {
     // The curve at every point for the parameters evaluated last.
     const TDoubleVector& GetForecast();
 
+    // The fitness Evaluate gives the solution on the plain route (the curve functions at every point, no
+    // remembered or interpolated values), set on the solution and returned; not counted as an
+    // evaluation. What a fit reports of its result, so that the figure is the criterion of the curve.
+    double PlainFitness(const ISolutionPtr& solution);
+
     // The parameters a solution stands for, rounded as Evaluate rounds them; the problem is left alone.
     std::array<double, 3> RoundedParams(const ISolutionPtr& solution) const;
 

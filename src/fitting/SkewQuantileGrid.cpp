@@ -23,10 +23,10 @@ TSkewQuantileGrid::TSkewQuantileGrid(std::vector<double> probabilities)
     : FProbabilities(std::move(probabilities)) {
     for (double P : FProbabilities)
         FInRange = FInRange && P >= MinProbability && P <= 1 - MinProbability;
-    // Node j sits at ln Cs = ln MinSkew + (j - 1) LnStep: one node below the range and two above it, so
-    // that every skewness in the range has its four nodes.
+    // Node j sits at ln Cs = ln MinSkew + (j - Order / 2 + 1) LnStep: Order / 2 - 1 nodes below the
+    // range and Order / 2 + 1 above it, so that every skewness in the range has its Order nodes.
     const double span = std::log(MaxSkew) - LnMinSkew();
-    FNodeCount = static_cast<int>(std::ceil(span / LnStep)) + 4;
+    FNodeCount = static_cast<int>(std::ceil(span / LnStep)) + Order;
     FNodes = std::make_unique<std::atomic<const double*>[]>(static_cast<std::size_t>(FNodeCount));
     for (int j = 0; j < FNodeCount; ++j)
         FNodes[static_cast<std::size_t>(j)].store(nullptr, std::memory_order_relaxed);
@@ -63,7 +63,7 @@ const double* TSkewQuantileGrid::Node(int j) const {
         return p == &kFailedNode ? nullptr : p;
     // Computed outside any lock: two threads may both compute a node, and they compute the same values;
     // the first to publish wins and the other drops its copy.
-    const double Cs = std::exp(LnMinSkew() + (j - 1) * LnStep);
+    const double Cs = std::exp(LnMinSkew() + (j - Order / 2 + 1) * LnStep);
     const double* made = &kFailedNode;
     try {
         const std::vector<double> phi = ExactFactors(Cs);
@@ -94,24 +94,33 @@ bool TSkewQuantileGrid::FrequencyFactors(double Cs, double* phi) const {
         return false;
     const double s = (std::log(Cs) - LnMinSkew()) / LnStep;
     const int k = static_cast<int>(std::floor(s));
-    if (k < 0 || k + 3 >= FNodeCount)
+    if (k < 0 || k + Order - 1 >= FNodeCount)
         return false;
     const double t = s - k;
-    // Nodes k - 1 .. k + 2 of the skewness axis are slots k .. k + 3.
-    const double* n0 = Node(k);
-    const double* n1 = n0 ? Node(k + 1) : nullptr;
-    const double* n2 = n1 ? Node(k + 2) : nullptr;
-    const double* n3 = n2 ? Node(k + 3) : nullptr;
-    if (!n3)
-        return false;
-    // Lagrange weights of the nodes at -1, 0, 1, 2 for the point t in [0, 1).
-    const double w0 = -t * (t - 1) * (t - 2) / 6;
-    const double w1 = (t + 1) * (t - 1) * (t - 2) / 2;
-    const double w2 = -(t + 1) * t * (t - 2) / 2;
-    const double w3 = (t + 1) * t * (t - 1) / 6;
+    // The nodes at offsets 1 - Order / 2 .. Order / 2 from k are slots k .. k + Order - 1.
+    const double* nodes[Order];
+    for (int m = 0; m < Order; ++m)
+        if (!(nodes[m] = Node(k + m)))
+            return false;
+    // Lagrange weights of those offsets at t in [0, 1).
+    double w[Order];
+    for (int m = 0; m < Order; ++m) {
+        const int om = m - Order / 2 + 1;
+        double v = 1;
+        for (int j = 0; j < Order; ++j)
+            if (j != m) {
+                const int oj = j - Order / 2 + 1;
+                v *= (t - oj) / (om - oj);
+            }
+        w[m] = v;
+    }
     const std::size_t n = FProbabilities.size();
-    for (std::size_t i = 0; i < n; ++i)
-        phi[i] = w0 * n0[i] + w1 * n1[i] + w2 * n2[i] + w3 * n3[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        double v = 0;
+        for (int m = 0; m < Order; ++m)
+            v += w[m] * nodes[m][i];
+        phi[i] = v;
+    }
     return true;
 }
 

@@ -6,7 +6,7 @@
 // The curve is Xp = Ex (1 + Cv Φ(P, Cs)) with Φ(P, Cs) = Cs G / 2 − 2 / Cs and G the unit gamma quantile
 // of shape 4 / Cs² at 1 − P. Φ is smooth in ln Cs, so the grid holds Φ at nodes evenly spaced in ln Cs
 // (each node computed exactly, once, by whichever thread needs it first) and gives Φ between nodes by
-// cubic Lagrange interpolation on the four nodes around. Over the skewnesses and probabilities it
+// Lagrange interpolation on the eight nodes around. Over the skewnesses and probabilities it
 // takes, the interpolated Φ is within 1e-9 · max(1, |Φ|) of the exact one (checked against SciPy in the
 // tests): four hundred times finer than the 5e-7 to which the chi-square quantile itself is refined.
 // Values therefore differ from the exact route in the last digits, and a fit that uses the grid can end
@@ -29,7 +29,9 @@ class TSkewQuantileGrid {
     // 10,000), which interpolation across would blur; those skews take the exact route.
     static constexpr double MinSkew = 0.03;
     static constexpr double MaxSkew = 100;
-    static constexpr double LnStep = 0.0025;
+    static constexpr double LnStep = 0.02;
+    // Nodes each value is interpolated from: Order / 2 at or below it, Order / 2 above.
+    static constexpr int Order = 8;
     // The probabilities the accuracy above was checked for.
     static constexpr double MinProbability = 1e-6;
 

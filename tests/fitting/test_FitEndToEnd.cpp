@@ -169,12 +169,14 @@ TEST(FitCurve, DefaultFitOfAKnownP3SampleLandsOnItsParameters) {
         // 30 initial evaluations, then 60 per generation for the 98 steps of 100 generations.
         EXPECT_EQ(result.Evaluations, 30 + 98 * 60);
         EXPECT_FALSE(result.Stopped);
-        // The result is the objective of the returned parameters, evaluated afresh.
+        // The result is the criterion of the returned parameters, evaluated afresh by the curve
+        // functions (the search scored its candidates from interpolated quantiles, within 1e-9).
         auto problem = MakeFitProblem(fit);
         auto s = std::make_shared<TSolution>(problem);
         s->GetDecisionVariables()->GetVariables() = {result.Params.Ex, result.Params.Cv, result.Params.Cs_Cv};
+        EXPECT_EQ(problem->PlainFitness(s), result.Objective);
         problem->Evaluate(s);
-        EXPECT_EQ(s->GetFitness(), result.Objective);
+        EXPECT_NEAR(s->GetFitness(), result.Objective, 1e-8);
     }
 }
 
@@ -246,8 +248,9 @@ TEST(FitCurve, TheStopConditionEndsTheRunKeepingTheBest) {
     EXPECT_GT(result.Objective, 0);
 }
 
-// A fit with the remembered quantiles and fitness values ends exactly where the plain computation
-// ends, draw for draw.
+// A fit with the remembered fitness values and the interpolated quantiles ends where the plain
+// computation ends on these samples: the same curve, the same reported criterion, the same number of
+// evaluations.
 TEST(FitCurve, CachingDoesNotChangeTheFit) {
     RegisterSolvers();
     for (TMatchLineType type : {mltP3, mltLogP3}) {

@@ -83,7 +83,7 @@ TEST(SkewQuantileGrid, InterpolatedFactorsMatchTheExactRouteAndTheReference) {
     EXPECT_LT(gridVsExact.Err, 1e-9) << where(gridVsExact);
     EXPECT_LT(gridVsReference.Err, 1e-9) << where(gridVsReference);
     // Nodes are computed only around the skews asked for.
-    EXPECT_LT(grid.NodesComputed(), 4 * static_cast<std::int64_t>(bySkew.size()) + 1);
+    EXPECT_LE(grid.NodesComputed(), TSkewQuantileGrid::Order * static_cast<std::int64_t>(bySkew.size()));
 }
 
 // Outside its skews or probabilities the grid gives nothing, and the caller takes the exact route.
