@@ -1,5 +1,6 @@
 #include "fitting/SkewQuantileGrid.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -102,18 +103,29 @@ bool TSkewQuantileGrid::FrequencyFactors(double Cs, double* phi) const {
     for (int m = 0; m < Order; ++m)
         if (!(nodes[m] = Node(k + m)))
             return false;
-    // Lagrange weights of those offsets at t in [0, 1).
+    // Lagrange weights of those offsets at t in [0, 1): w_m = prod_{j != m} (t - o_j) / (o_m - o_j), the
+    // products from prefix and suffix products and the constant denominators.
+    static const std::array<double, Order> inverseDenominators = [] {
+        std::array<double, Order> d{};
+        for (int m = 0; m < Order; ++m) {
+            double v = 1;
+            for (int j = 0; j < Order; ++j)
+                if (j != m)
+                    v *= m - j; // o_m - o_j
+            d[static_cast<std::size_t>(m)] = 1 / v;
+        }
+        return d;
+    }();
+    double prefix[Order + 1], suffix[Order + 1];
+    prefix[0] = 1;
+    suffix[Order] = 1;
+    for (int m = 0; m < Order; ++m)
+        prefix[m + 1] = prefix[m] * (t - (m - Order / 2 + 1));
+    for (int m = Order - 1; m >= 0; --m)
+        suffix[m] = suffix[m + 1] * (t - (m - Order / 2 + 1));
     double w[Order];
-    for (int m = 0; m < Order; ++m) {
-        const int om = m - Order / 2 + 1;
-        double v = 1;
-        for (int j = 0; j < Order; ++j)
-            if (j != m) {
-                const int oj = j - Order / 2 + 1;
-                v *= (t - oj) / (om - oj);
-            }
-        w[m] = v;
-    }
+    for (int m = 0; m < Order; ++m)
+        w[m] = prefix[m] * suffix[m + 1] * inverseDenominators[static_cast<std::size_t>(m)];
     const std::size_t n = FProbabilities.size();
     for (std::size_t i = 0; i < n; ++i) {
         double v = 0;
