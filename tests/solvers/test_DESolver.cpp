@@ -163,6 +163,8 @@ TEST_P(DESolverFamily, ReusingCandidatesChangesNothingAndSparesThoseKeptElsewher
         if (VariablesOf(k.solution) != k.values || k.solution->GetFitness() != k.fitness)
             ++changed;
     EXPECT_EQ(changed, 0) << "candidates held by the problem were reused";
+    // The kept candidates refer to the problem that keeps them: break the cycle.
+    keeping->kept.clear();
 }
 
 // When every member sits at the optimum, mutation cannot move a variable (all differences are 0 and
