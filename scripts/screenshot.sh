@@ -2,7 +2,9 @@
 # Makes the README's picture of the window: runs the window on the example document under a virtual
 # X server (a real window, not the offscreen platform), fits the selected curve, points at the 1 %
 # frequency and grabs the window with Qt (scripts/window_pictures.cpp); the picture lands in
-# docs/window.png. The panel "序列审查" on the same document lands in docs/review.png.
+# docs/window.png. The panel "序列审查" on the same document lands in docs/review.png, and a bootstrap
+# band following its curve (moved, then computed again) in docs/band-moved.png and
+# docs/band-followed.png.
 #
 #   bash scripts/screenshot.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -18,4 +20,6 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
   "$BUILD/bin/window-pictures" readme docs/window.png
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
   "$BUILD/bin/window-pictures" review docs/review.png
-echo "screenshots: docs/window.png, docs/review.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
+  "$BUILD/bin/window-pictures" band-follow docs
+echo "screenshots: docs/window.png, docs/review.png, docs/band-moved.png, docs/band-followed.png"

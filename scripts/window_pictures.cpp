@@ -24,8 +24,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/AskSourceSeries.h"
+#include "app/BandFollower.h"
 #include "app/BandPanel.h"
 #include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
@@ -176,6 +179,42 @@ bool MlBand(const QString& file) {
     return Save(form, file);
 }
 
+// A bootstrap band, the curve moved (the old band dimmed while the new one is computed in the
+// background), and the band once it has followed the curve.
+bool BandFollow(const QString& folder) {
+    QDir().mkpath(folder);
+    TTARNMainForm form({kExample});
+    if (!ShowAt(form, 1180, 700) || !SelectFittedCurve(form))
+        return false;
+    auto* method = form.findChild<QComboBox*>(QStringLiteral("cbbFitMethod"));
+    auto* bandMethod = form.findChild<QComboBox*>(QStringLiteral("cbBandMethod"));
+    if (!method || !bandMethod)
+        return Fail("the fit method or band method box is missing");
+    method->setCurrentIndex(static_cast<int>(TFitMethod::LMoments));
+    bandMethod->setCurrentIndex(1);
+    form.BandPanel().ShowAction()->trigger();
+    TCustomMatchLineSeries* curve = form._currentMatchLine;
+    if (!curve || !curve->CurrentBand())
+        return Fail("no bootstrap band was computed");
+    // Moved as a user moves it: a new Cv typed into its box.
+    auto* cv = form.findChild<QDoubleSpinBox*>(QStringLiteral("spCv"));
+    if (!cv)
+        return Fail("the Cv box is missing");
+    cv->setValue(cv->value() + 0.08);
+    QApplication::processEvents();
+    form.chart->EnsureBuilt();
+    form.chart->replot();
+    if (!curve->StaleBand() || !Save(form, folder + QStringLiteral("/band-moved.png")))
+        return Fail("the moved curve shows no dimmed band");
+    QSignalSpy finished(&form.BandFollower(), &TBandFollower::Finished);
+    for (int k = 0; k < 5 && !curve->CurrentBand(); ++k)
+        finished.wait(20000);
+    form.chart->EnsureBuilt();
+    form.chart->replot();
+    return curve->CurrentBand() ? Save(form, folder + QStringLiteral("/band-followed.png"))
+                                : Fail("the band did not follow the curve");
+}
+
 bool Sample(const QString& folder) {
     QDir().mkpath(folder);
     TTARNMainForm form;
@@ -222,9 +261,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string command = argc == 3 ? argv[1] : "";
     if (command != "readme" && command != "views" && command != "example-fit" && command != "review" &&
-        command != "curves" && command != "ml-band" && command != "sample") {
+        command != "curves" && command != "ml-band" && command != "sample" && command != "band-follow") {
         std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
-                             "review FILE.png | curves FILE.png | ml-band FILE.png | sample FOLDER\n");
+                             "review FILE.png | curves FILE.png | ml-band FILE.png | sample FOLDER | "
+                             "band-follow FOLDER\n");
         return 2;
     }
     // The application's default settings and a prompter that answers every message box, so that a run
@@ -233,13 +273,14 @@ int main(int argc, char** argv) {
     UseSettings(settings, DefaultSettingsObject());
     TPrompterScope prompter;
     const QString target = QString::fromLocal8Bit(argv[2]);
-    const bool ok = command == "readme"    ? Readme(target)
-                    : command == "views"   ? Views(target)
-                    : command == "review"  ? Review(target)
-                    : command == "curves"  ? Curves(target)
-                    : command == "ml-band" ? MlBand(target)
-                    : command == "sample"  ? Sample(target)
-                                           : ExampleFit(target);
+    const bool ok = command == "readme"        ? Readme(target)
+                    : command == "views"       ? Views(target)
+                    : command == "review"      ? Review(target)
+                    : command == "curves"      ? Curves(target)
+                    : command == "ml-band"     ? MlBand(target)
+                    : command == "sample"      ? Sample(target)
+                    : command == "band-follow" ? BandFollow(target)
+                                               : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());
     return ok && prompter->Messages.empty() ? 0 : 1;

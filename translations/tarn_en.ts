@@ -962,6 +962,10 @@ Standard error: %1 (%2 %)</translation>
         <translation>The curve has changed: click &quot;Recompute&quot; to compute the bootstrap band again</translation>
     </message>
     <message>
+        <source>曲线已改变：正在后台重新计算自助法置信区间…</source>
+        <translation>The curve has changed: computing the bootstrap band again in the background…</translation>
+    </message>
+    <message>
         <source>频率(%):%1</source>
         <translation>Exceedance probability (%): %1</translation>
     </message>

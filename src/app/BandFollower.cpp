@@ -86,6 +86,7 @@ void TBandFollower::Start() {
     FStop = std::make_shared<std::atomic<bool>>(false);
     FCurrentJob = job->Id;
     FRunning = true;
+    FForm.statusBar()->showMessage(TTARNMainForm::tr("曲线已改变：正在后台重新计算自助法置信区间…"), 15000);
     // A worker that outlives the window is impossible: the destructor joins it, and a result posted to
     // a destroyed follower is dropped by Qt with the follower.
     FWorker = std::thread([this, job, stop = FStop] {
