@@ -23,8 +23,8 @@
 // with the replicate's generator made current for its run. Since every replicate has the plotting
 // frequencies of the observed structure, the optimiser's replicates share the values that depend only
 // on those frequencies and the curve's shape: the Pearson III curves one skewness grid of frequency
-// factors (TSkewQuantileGrid, interpolated between exact nodes to within 1e-9; the point fit and the
-// fits a user reads keep the exact quantiles), the other types one cache of their standard values
+// factors (TSkewQuantileGrid, interpolated between exact nodes to within 1e-9, as every Pearson III fit
+// has one of its own), the other types one cache of their standard values
 // (TShapeValueCache). A replicate finds most of them computed by the others, and its fit is the one it
 // would get alone on the same kind of values, to the bit. The jackknife's samples share a grid and a
 // cache of their own. The cache holds at most what one fitting problem's own cache may hold.

@@ -1,17 +1,17 @@
 #pragma once
 // The Pearson III frequency factors of a fixed set of exceedance probabilities, for any skewness, from
-// a table over the skewness: what lets a thousand bootstrap replicates of the optimiser fit share their
-// gamma quantiles although hardly two of their candidates have the same skewness.
+// a table over the skewness: a fit meets about a thousand skews and would pay a gamma quantile per point
+// for each, and a thousand bootstrap replicates share one table although hardly two of their candidates
+// have the same skewness.
 //
 // The curve is Xp = Ex (1 + Cv Φ(P, Cs)) with Φ(P, Cs) = Cs G / 2 − 2 / Cs and G the unit gamma quantile
 // of shape 4 / Cs² at 1 − P. Φ is smooth in ln Cs, so the grid holds Φ at nodes evenly spaced in ln Cs
 // (each node computed exactly, once, by whichever thread needs it first) and gives Φ between nodes by
-// Lagrange interpolation on the eight nodes around. Over the skewnesses and probabilities it
-// takes, the interpolated Φ is within 1e-9 · max(1, |Φ|) of the exact one (checked against SciPy in the
-// tests): four hundred times finer than the 5e-7 to which the chi-square quantile itself is refined.
-// Values therefore differ from the exact route in the last digits, and a fit that uses the grid can end
-// on another candidate than the exact fit where two candidates tie to those digits; the grid is for the
-// bootstrap's replicates, whose spread is the result, never for the fit a user reads.
+// Lagrange interpolation on the eight nodes around. Over the skewnesses and probabilities it takes, the
+// interpolated Φ is within 1e-9 · max(1, |Φ|) of the exact route (checked against mpmath in the tests),
+// which is itself only refined to 5e-7. Scores differ from the exact route in the last digits, so a
+// search on the grid can end on another candidate where two tie to those digits; the criterion a fit
+// reports is computed on the exact route (TFitFrequencyCurveProblem::PlainFitness).
 //
 // The result depends only on the skewness and the probabilities, never on which thread computed a node
 // or when, so replicates are the same on any number of threads.
