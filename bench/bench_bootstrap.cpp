@@ -91,17 +91,21 @@ void BM_Bootstrap1000OptimiserOneThread(benchmark::State& state) {
     Replicates(state, std::nullopt, 1);
 }
 
-// 250 single default fits of the same series, one after another, as every fit runs them (on the
-// skewness grid).
-void BM_SingleFits250(benchmark::State& state) {
+// 250 single default fits of the same series, one after another, each on the problem `make` gives.
+template <class Make> void SingleFits250(benchmark::State& state, Make make) {
     RegisterSolvers();
     TFitDescription fit = Input(TEstimationMethod::LMoments).Estimator.Fit;
     std::uint64_t seed = 0;
     for (auto _ : state)
         for (int k = 0; k < 250; ++k) {
             fit.Seed = ++seed;
-            benchmark::DoNotOptimize(FitCurve(fit).Objective);
+            benchmark::DoNotOptimize(FitCurveOn(make(fit), fit).Objective);
         }
+}
+
+// The fits as every fit runs them (on the skewness grid).
+void BM_SingleFits250(benchmark::State& state) {
+    SingleFits250(state, [](const TFitDescription& fit) { return MakeFitProblem(fit); });
 }
 
 // The yardstick of the optimiser goal: the same 250 fits on the exact quantile route, as single fits
@@ -109,16 +113,10 @@ void BM_SingleFits250(benchmark::State& state) {
 // fits themselves twice as fast, on the loop they share with a replicate; counting replicates in those
 // would move the goal, not the replicates.
 void BM_ExactSingleFits250(benchmark::State& state) {
-    RegisterSolvers();
-    TFitDescription fit = Input(TEstimationMethod::LMoments).Estimator.Fit;
-    std::uint64_t seed = 0;
-    for (auto _ : state)
-        for (int k = 0; k < 250; ++k) {
-            fit.Seed = ++seed;
-            const auto exact = std::make_shared<TFitFrequencyCurveProblem>(
-                fit.Points, fit.Type, fit.Criterion, fit.Ex, fit.Cv, fit.Cs_Cv);
-            benchmark::DoNotOptimize(FitCurveOn(exact, fit).Objective);
-        }
+    SingleFits250(state, [](const TFitDescription& fit) {
+        return std::make_shared<TFitFrequencyCurveProblem>(fit.Points, fit.Type, fit.Criterion, fit.Ex,
+                                                           fit.Cv, fit.Cs_Cv);
+    });
 }
 
 BENCHMARK(BM_Bootstrap1000LMoments)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -82,6 +82,21 @@ class ConfidenceBandTest : public ::testing::Test {
 
     int SampleSize() { return StandardErrorSampleSize(SampleOfPoints(*points, mltP3).Points); }
 
+    // The 1 % interval of the core's bootstrap the window runs for a P-III curve of the series with
+    // "线性矩法" and 200 replicates.
+    TDesignInterval LMomentBootstrapAt001(const TCurveParams& c) {
+        TBootstrapInput input;
+        input.Series = ObservedOfPoints(*points);
+        input.Type = mltP3;
+        input.Curve = c;
+        input.Estimator.Method = TEstimationMethod::LMoments;
+        input.Frequencies = {0.01};
+        TBootstrapSettings settings;
+        settings.Replicates = 200;
+        settings.Seed = 1;
+        return Bootstrap(input, settings)->Intervals[0];
+    }
+
     QTemporaryDir FDir;
     TPrompterScope FPrompter;
     std::unique_ptr<TTARNMainForm> form;
@@ -229,16 +244,7 @@ TEST_F(ConfidenceBandTest, BootstrapBandIsTheCoreBootstrapOfTheChosenMethod) {
                                              << messagesDuringRun.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(form->pnlProgress->isVisibleTo(form.get()));
 
-    TBootstrapInput input;
-    input.Series = ObservedOfPoints(*points);
-    input.Type = mltP3;
-    input.Curve = kTrue;
-    input.Estimator.Method = TEstimationMethod::LMoments;
-    input.Frequencies = {0.01};
-    TBootstrapSettings settings;
-    settings.Replicates = 200;
-    settings.Seed = 1;
-    const TDesignInterval expected = Bootstrap(input, settings)->Intervals[0];
+    const TDesignInterval expected = LMomentBootstrapAt001(kTrue);
     const TDesignInterval got = curve->CurrentBand()->At(0.01);
     EXPECT_EQ(got.Lower, expected.Lower);
     EXPECT_EQ(got.Upper, expected.Upper);
@@ -286,16 +292,7 @@ TEST_F(ConfidenceBandTest, BootstrapBandFollowsTheMovedCurveInTheBackground) {
     EXPECT_EQ(BandGraphs(), 2);
     EXPECT_EQ(form->History().Stack().count(), steps) << "a computed band is no edit of the document";
 
-    TBootstrapInput input;
-    input.Series = ObservedOfPoints(*points);
-    input.Type = mltP3;
-    input.Curve = {1100, 0.52, 3};
-    input.Estimator.Method = TEstimationMethod::LMoments;
-    input.Frequencies = {0.01};
-    TBootstrapSettings settings;
-    settings.Replicates = 200;
-    settings.Seed = 1;
-    const TDesignInterval expected = Bootstrap(input, settings)->Intervals[0];
+    const TDesignInterval expected = LMomentBootstrapAt001({1100, 0.52, 3});
     EXPECT_EQ(curve->CurrentBand()->At(0.01).Lower, expected.Lower);
     EXPECT_EQ(curve->CurrentBand()->At(0.01).Upper, expected.Upper);
 }
