@@ -63,9 +63,6 @@ constexpr OptionSpec kOptions[] = {
     {"correlation", OptionKind::Single}, {"json", OptionKind::Flag},
 };
 
-// The exceedance frequencies (per cent) at which the plain output lists the site quantiles.
-constexpr double kSiteFrequencies[] = {0.1, 1, 2, 5, 10, 20, 50};
-
 std::vector<std::string> Fields(std::string_view line) {
     // Commas separate; a field in double quotes may hold them (a doubled quote inside stands for one).
     std::vector<std::string> out(1);
@@ -330,10 +327,14 @@ RegionRun RunRegion(const RegionOptions& options, std::vector<TRegionSite> sites
     return out;
 }
 
+bool IsDiscordant(const RegionRun& run, std::size_t i) {
+    return i < run.Tests.D.size() && run.Tests.D[i] > run.Tests.DCritical;
+}
+
 void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostream& out) {
     std::vector<std::string> flagged;
     for (std::size_t i = 0; i < run.Sites.size(); ++i)
-        if (run.Tests.D[i] > run.Tests.DCritical)
+        if (IsDiscordant(run, i))
             flagged.push_back(Escaped(run.Sites[i].Name));
 
     long years = 0;
@@ -353,7 +354,7 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
             o["t4"] = s.T4;
             o["t5"] = s.HasT5 ? JsonNumber(s.T5) : nlohmann::ordered_json();
             o["D"] = run.Tests.D[i];
-            o["discordant"] = run.Tests.D[i] > run.Tests.DCritical;
+            o["discordant"] = IsDiscordant(run, i);
             j["sites"].push_back(o);
         }
         j["D_critical"] = run.Tests.DCritical;
@@ -426,7 +427,7 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
             o << Pad(Escaped(s.Name), w, true) << Pad(std::to_string(s.N), 7) << Pad(F(s.Mean, 3), 12)
               << Pad(F(s.T, 4), 8) << Pad(F(s.T3, 4), 8) << Pad(F(s.T4, 4), 8)
               << Pad(s.HasT5 ? F(s.T5, 4) : "-", 8) << Pad(F(run.Tests.D[i], 2), 8)
-              << (run.Tests.D[i] > run.Tests.DCritical ? "  discordant" : "") << "\n";
+              << (IsDiscordant(run, i) ? "  discordant" : "") << "\n";
         }
         o << "\nDiscordancy: critical value " << FormatFixed(run.Tests.DCritical, 3) << " for "
           << run.Sites.size() << " sites; discordant: " << (flagged.empty() ? "none" : Joined(flagged))
@@ -467,12 +468,12 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
               << Pad(F(b.Lower, 4), 10) << Pad(F(b.Upper, 4), 10) << Pad(F(b.Rmse * 100, 1), 11) << "\n";
         }
         o << "\nSite quantiles (site mean x growth curve) [lower, upper]:\n" << Pad("site", w, true);
-        for (double P : kSiteFrequencies)
+        for (double P : RegionSiteFrequencies)
             o << Pad("P " + FormatGeneral(P, 3) + " %", 26);
         o << "\n";
         for (std::size_t i = 0; i < run.Sites.size(); ++i) {
             o << Pad(Escaped(run.Sites[i].Name), w, true);
-            for (double P : kSiteFrequencies) {
+            for (double P : RegionSiteFrequencies) {
                 const auto it = std::find_if(RegionalFrequencies.begin(), RegionalFrequencies.end(),
                                              [&](double f) { return std::fabs(f * 100 - P) < 1e-9; });
                 const auto& b =

@@ -6,6 +6,7 @@
 // GPA, which has no curve of its own in the program, is
 //   x(F) = xi + alpha (1 - (1 - F)^k) / k,  k = (1 - 3 t3) / (1 + t3), alpha = l2 (1 + k)(2 + k),
 //   xi = l1 - alpha / (1 + k).
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ std::optional<TRegionalDist> RegionalDistFromName(std::string_view name);
 // GNO and PE3 by quadrature of l4 / l2 over the quantile function (accurate to about 1e-10).
 // Throws EInvalidArgument when no distribution of the kind has that t3.
 double RegionalDistT4(TRegionalDist d, double t3);
+
+// The least t4 any distribution with L-skewness t3 can have: (5 t3² - 1) / 4.
+double RegionalT4LowerBound(double t3);
+
+// The L-skewness of the Gumbel distribution (the GEV of shape 0): 2 log2(3) - 3 = 0.1699.
+inline const double GumbelT3 = 2 * std::log2(3.0) - 3;
 
 // One fitted distribution.
 class TRegionalCurve {
