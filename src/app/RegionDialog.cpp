@@ -484,7 +484,7 @@ void TdlgRegion::ShowResult() {
     for (const TRegionSite& s : run.Sites)
         years += s.N;
     FSummary->setText(tr("%1：%2 个站点，%3 站年；%4 个模拟区域，种子 %5")
-                          .arg(QDir::toNativeSeparators(QString::fromStdString(FResultOptions.Input)))
+                          .arg(QFileInfo(QString::fromStdString(FResultOptions.Input)).fileName())
                           .arg(ns)
                           .arg(years)
                           .arg(FResultOptions.Sim.Sims)
