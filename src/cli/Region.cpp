@@ -21,6 +21,7 @@
 #include "cli/Commands.h"
 #include "cli/Region.h"
 #include "cli/SeriesInput.h"
+#include "cli/StationInput.h"
 #include "document/CsvReader.h"
 #include "regional/Region.h"
 #include "statistics/Estimation.h"
@@ -63,57 +64,6 @@ constexpr OptionSpec kOptions[] = {
     {"correlation", OptionKind::Single}, {"json", OptionKind::Flag},
 };
 
-std::vector<std::string> Fields(std::string_view line) {
-    // Commas separate; a field in double quotes may hold them (a doubled quote inside stands for one).
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
-            out.back() += '"', ++i;
-        else if (c == '"' && (quoted || Trim(out.back()).empty()))
-            quoted = !quoted, out.back().clear();
-        else if (c == ',' && !quoted)
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    for (auto& f : out)
-        f = std::string(Trim(f));
-    return out;
-}
-
-struct Table {
-    std::vector<std::string> Header;
-    std::vector<std::pair<int, std::vector<std::string>>> Rows; // line, fields
-};
-
-// Through the reader every command uses: UTF-8 or GB18030, commas or tabs, at most MaxCsvBytes.
-Table ReadTable(const fs::path& file) {
-    Table t;
-    try {
-        std::ifstream in;
-        OpenCsvFile(in, file);
-        TCsvReader reader(in, file.string());
-        TCsvLine line;
-        while (reader.Next(line)) {
-            if (t.Header.empty()) {
-                for (auto& h : line.Fields)
-                    for (char& c : h)
-                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                t.Header = std::move(line.Fields);
-            } else {
-                t.Rows.emplace_back(line.Line, std::move(line.Fields));
-            }
-        }
-    } catch (const ECsvError& e) {
-        throw CliError(std::string("INPUT: ") + e.what());
-    }
-    if (t.Header.empty())
-        throw CliError(Escaped(file.string()) + ": empty file");
-    return t;
-}
-
 std::string Joined(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& x : v)
@@ -136,18 +86,10 @@ std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
     std::vector<TRegionSite> sites;
     if (fs::is_directory(input, ec)) {
         std::map<std::string, fs::path> files;
-        for (fs::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string ext = it->path().extension().string();
-            for (char& c : ext)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (it->is_regular_file() && ext == ".csv")
-                if (!files.emplace(it->path().stem().string(), it->path()).second)
-                    throw CliError("INPUT: two files for station " + Quoted(it->path().stem().string()));
-        }
-        if (ec)
-            throw CliError("INPUT: cannot read the folder " + Quoted(inputPath) + ": " + ec.message());
-        if (files.empty())
-            throw CliError("INPUT: no .csv files in " + Quoted(inputPath));
+        ForEachStationFile(input, [&](const std::string& name, const fs::path& file) {
+            if (!files.emplace(name, file).second)
+                throw CliError("INPUT: two files for station " + Quoted(name));
+        });
         for (const auto& [name, file] : files) {
             SeriesInput s;
             s.File = file.string();
@@ -161,30 +103,26 @@ std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
     }
     if (!fs::exists(input, ec))
         throw CliError("INPUT: " + Quoted(inputPath) + " does not exist");
-    const Table t = ReadTable(input);
-    const std::string header = Joined(t.Header);
-    const std::string where0 = input.string() + ":";
-    if (header == "station,label,value") {
-        std::map<std::string, std::vector<double>> values;
-        for (const auto& [line, f] : t.Rows) {
+    // The long form of batch, or the summaries in which published regions are given.
+    const std::string where0 = Escaped(input.string()) + ":";
+    std::string header;
+    std::map<std::string, std::vector<double>> values;
+    std::set<std::string> seen;
+    ReadCsv(
+        input, {"station,label,value", "name,n,mean,t,t3,t4", "name,n,mean,t,t3,t4,t5"}, "INPUT",
+        [&](const std::vector<std::string>& f, int line) {
             const std::string where = where0 + std::to_string(line);
-            if (f.size() != 3)
-                throw CliError(where + ": expected station,label,value, found " + std::to_string(f.size()) +
-                               " fields");
-            if (f[0].empty())
-                throw CliError(where + ": no station name");
-            values[f[0]].push_back(ParseDouble(f[2], where + " value"));
-        }
-        for (const auto& [name, x] : values)
-            sites.push_back(SiteOf(name, x));
-        return sites;
-    }
-    if (header == "name,n,mean,t,t3,t4" || header == "name,n,mean,t,t3,t4,t5") {
-        const bool t5 = t.Header.size() == 7;
-        std::set<std::string> seen;
-        for (const auto& [line, f] : t.Rows) {
-            const std::string where = where0 + std::to_string(line);
-            if (f.size() != t.Header.size())
+            if (header == "station,label,value") {
+                if (f.size() != 3)
+                    throw CliError(where + ": expected station,label,value, found " +
+                                   std::to_string(f.size()) + " fields");
+                if (f[0].empty())
+                    throw CliError(where + ": no station name");
+                values[f[0]].push_back(ParseDouble(f[2], where + " value"));
+                return;
+            }
+            const bool t5 = header.ends_with(",t5");
+            if (f.size() != (t5 ? 7u : 6u))
                 throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) +
                                " fields");
             if (f[0].empty() || !seen.insert(f[0]).second)
@@ -200,13 +138,11 @@ std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
             s.HasT5 = t5;
             s.T5 = t5 ? ParseDouble(f[6], where + " t5") : 0;
             sites.push_back(s);
-        }
-        return sites;
-    }
-    throw CliError(input.string() +
-                   ":1: expected the header station,label,value or name,n,mean,t,t3,t4[,t5], "
-                   "found " +
-                   Quoted(header));
+        },
+        &header, "station,label,value or name,n,mean,t,t3,t4[,t5]");
+    for (const auto& [name, x] : values)
+        sites.push_back(SiteOf(name, x));
+    return sites;
 }
 
 std::string F(double v, int d) {
@@ -283,7 +219,7 @@ std::vector<TRegionSite> ReadRegionSites(const RegionOptions& options) {
     std::vector<TRegionSite> sites = ReadSites(options.Input);
     if (options.Sites) {
         std::vector<TRegionSite> chosen;
-        for (const auto& name : Fields(*options.Sites)) {
+        for (const auto& name : SplitNameList(*options.Sites, "--sites")) {
             const auto it =
                 std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.Name == name; });
             if (it == sites.end())
