@@ -130,17 +130,8 @@ int main() {
     ly += 24;
 
     // The two-parameter distributions: exponential, Gumbel, logistic, normal, uniform.
-    const struct {
-        const char* Letter;
-        TRegionalDist Dist;
-        double T3;
-    } marks[] = {{"E", TRegionalDist::Gpa, 1.0 / 3},
-                 {"G", TRegionalDist::Gev, GumbelT3},
-                 {"L", TRegionalDist::Glo, 0},
-                 {"N", TRegionalDist::Gno, 0},
-                 {"U", TRegionalDist::Gpa, 0}};
-    for (const auto& m : marks) {
-        const double mx = X(m.T3), my = Y(RegionalDistT4(m.Dist, m.T3));
+    for (const TRatioPoint& m : TwoParameterRatioPoints()) {
+        const double mx = X(m.T3), my = Y(m.T4);
         std::printf("<rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"5\"/><text x=\"%.2f\" y=\"%.2f\" "
                     "font-size=\"10\" font-weight=\"bold\">%s</text>\n",
                     mx - 2.5, my - 2.5, mx + 4, my + 12, m.Letter);

@@ -138,6 +138,23 @@ double RegionalT4LowerBound(double t3) {
     return (5 * t3 * t3 - 1) / 4;
 }
 
+std::vector<TRatioPoint> TwoParameterRatioPoints() {
+    const struct {
+        const char* Letter;
+        const char* Name;
+        TRegionalDist Dist;
+        double T3;
+    } points[] = {{"E", "exponential", TRegionalDist::Gpa, 1.0 / 3},
+                  {"G", "Gumbel", TRegionalDist::Gev, 2 * std::log2(3.0) - 3},
+                  {"L", "logistic", TRegionalDist::Glo, 0},
+                  {"N", "normal", TRegionalDist::Gno, 0},
+                  {"U", "uniform", TRegionalDist::Gpa, 0}};
+    std::vector<TRatioPoint> out;
+    for (const auto& p : points)
+        out.push_back({p.Letter, p.Name, p.T3, RegionalDistT4(p.Dist, p.T3)});
+    return out;
+}
+
 TRegionalCurve::TRegionalCurve(TRegionalDist d, double l1, double l2, double t3)
     : FDist(d), FL1(l1), FL2(l2) {
     if (!std::isfinite(l1) || !(l2 > 0) || !std::isfinite(l2) || !(std::fabs(t3) < 1))

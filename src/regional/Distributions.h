@@ -6,10 +6,10 @@
 // GPA, which has no curve of its own in the program, is
 //   x(F) = xi + alpha (1 - (1 - F)^k) / k,  k = (1 - 3 t3) / (1 + t3), alpha = l2 (1 + k)(2 + k),
 //   xi = l1 - alpha / (1 + k).
-#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "statistics/ShapeCurves.h"
 
@@ -34,8 +34,15 @@ double RegionalDistT4(TRegionalDist d, double t3);
 // The least t4 any distribution with L-skewness t3 can have: (5 t3² - 1) / 4.
 double RegionalT4LowerBound(double t3);
 
-// The L-skewness of the Gumbel distribution (the GEV of shape 0): 2 log2(3) - 3 = 0.1699.
-inline const double GumbelT3 = 2 * std::log2(3.0) - 3;
+// A two-parameter distribution as a point of the L-moment ratio diagram.
+struct TRatioPoint {
+    const char* Letter; // E, G, L, N, U
+    const char* Name;   // "exponential", "Gumbel", "logistic", "normal", "uniform"
+    double T3, T4;
+};
+// The exponential (GPA of shape 0), Gumbel (GEV of shape 0, t3 = 2 log2(3) - 3), logistic (GLO, t3 = 0),
+// normal (GNO, t3 = 0) and uniform (GPA of shape 1) distributions, t4 by RegionalDistT4.
+std::vector<TRatioPoint> TwoParameterRatioPoints();
 
 // One fitted distribution.
 class TRegionalCurve {
