@@ -102,6 +102,16 @@
         <source>显示链接文字</source>
         <translation>Show link text</translation>
     </message>
+    <message>
+        <source>保存为图片</source>
+        <translation>Save as Picture</translation>
+    </message>
+    <message>
+        <source>图片未能保存到 %1
+%2</source>
+        <translation>The picture could not be saved to %1
+%2</translation>
+    </message>
 </context>
 <context>
     <name>tarn::CoreText</name>
@@ -908,12 +918,6 @@ Reason: %2</translation>
     <message>
         <source>保存为图片</source>
         <translation>Save as Picture</translation>
-    </message>
-    <message>
-        <source>图片未能保存到 %1
-%2</source>
-        <translation>The picture could not be saved to %1
-%2</translation>
     </message>
     <message>
         <source>报表</source>
@@ -1876,7 +1880,7 @@ Historical flood (group %1)</translation>
     </message>
     <message>
         <source>保存为图片</source>
-        <translation>Save as picture</translation>
+        <translation>Save as Picture</translation>
     </message>
     <message>
         <source>把前面的图（L-矩比图或增长曲线）保存为图片</source>
@@ -2019,12 +2023,6 @@ Historical flood (group %1)</translation>
     <message>
         <source>区域增长曲线 %1（%2 个站点）</source>
         <translation>Regional growth curve %1 (%2 sites)</translation>
-    </message>
-    <message>
-        <source>图片未能保存到 %1
-%2</source>
-        <translation>The picture could not be saved to %1
-%2</translation>
     </message>
 </context>
 </TS>

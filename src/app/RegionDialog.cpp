@@ -1,6 +1,5 @@
 #include "app/RegionDialog.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -137,17 +136,8 @@ const TTheory& Theory() {
             t.Bound.T3 << t3;
             t.Bound.T4 << RegionalT4LowerBound(t3);
         }
-        const struct {
-            const char* Letter;
-            TRegionalDist Dist;
-            double T3;
-        } marks[] = {{"E", TRegionalDist::Gpa, 1.0 / 3},
-                     {"G", TRegionalDist::Gev, GumbelT3},
-                     {"L", TRegionalDist::Glo, 0},
-                     {"N", TRegionalDist::Gno, 0},
-                     {"U", TRegionalDist::Gpa, 0}};
-        for (const auto& m : marks)
-            t.Marks.push_back({QString::fromLatin1(m.Letter), m.T3, RegionalDistT4(m.Dist, m.T3)});
+        for (const TRatioPoint& m : TwoParameterRatioPoints())
+            t.Marks.push_back({QString::fromLatin1(m.Letter), m.T3, m.T4});
         return t;
     }();
     return theory;
@@ -674,23 +664,7 @@ void TdlgRegion::ShowResult() {
 }
 
 void TdlgRegion::SavePicture() {
-    QString filter;
-    QString fileName =
-        Prompter().SaveFileNameWithFilter(this, tr("保存为图片"), ChartPictureFilter(), {}, &filter);
-    if (fileName.isEmpty())
-        return;
-    fileName = ResolvePictureFileName(fileName, filter);
-    const TPictureFormat format = PictureFormatOf(fileName);
-    TPictureOptions options = DefaultPictureOptions(format);
-    QCustomPlot* chart = CurrentChart();
-    if (!Prompter().PictureOptions(this, options, IsRasterFormat(format), chart->size()))
-        return;
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = SaveChartPicture(chart, fileName, &error, options);
-    QApplication::restoreOverrideCursor();
-    if (!saved)
-        ShowError(this, tr("图片未能保存到 %1\n%2").arg(fileName, error));
+    AskAndSaveChartPicture(this, CurrentChart());
 }
 
 void TdlgRegion::Print() {
