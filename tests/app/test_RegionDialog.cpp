@@ -210,6 +210,11 @@ TEST_F(RegionDialogTest, PublishedRegionShowsTheLibrarysValues) {
     }
     const auto glo = diagram->LineGraph(QStringLiteral("GLO"))->data()->findBegin(0.2, false);
     EXPECT_DOUBLE_EQ(glo->value, RegionalDistT4(TRegionalDist::Glo, glo->key));
+    // Where a distribution has no member the line breaks (GEV ends at the program's skewness limit)
+    // instead of running on along the frame.
+    const auto gev = diagram->LineGraph(QStringLiteral("GEV"))->data();
+    EXPECT_TRUE(std::isnan(gev->findBegin(0.6, false)->value));
+    EXPECT_FALSE(std::isnan(gev->findBegin(0.3, false)->value));
     const auto pe3 = diagram->LineGraph(QStringLiteral("PE3 (P-III)"))->data()->findBegin(-0.2, false);
     EXPECT_NEAR(pe3->value, RegionalDistT4(TRegionalDist::Pe3, -pe3->key), 1e-12); // t4 is even in t3
 }
