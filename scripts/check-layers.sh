@@ -19,7 +19,7 @@ regional: base statistics regional
 document: base statistics series document
 cli: base statistics optimisation solvers series fitting regional document cli
 chart: base statistics optimisation series document chart
-app: base statistics optimisation solvers series fitting regional document chart app
+app: base statistics optimisation solvers series fitting regional document cli chart app
 '
 
 cd "$src"

@@ -4,7 +4,8 @@
 # frequency and grabs the window with Qt (scripts/window_pictures.cpp); the picture lands in
 # docs/window.png. The panel "序列审查" on the same document lands in docs/review.png, and a bootstrap
 # band following its curve (moved, then computed again) in docs/band-moved.png and
-# docs/band-followed.png.
+# docs/band-followed.png; the region view "区域分析" on the North Cascades region in docs/region.png
+# and docs/region-growth.png.
 #
 #   bash scripts/screenshot.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -22,4 +23,7 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
   "$BUILD/bin/window-pictures" review docs/review.png
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
   "$BUILD/bin/window-pictures" band-follow docs
-echo "screenshots: docs/window.png, docs/review.png, docs/band-moved.png, docs/band-followed.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
+  "$BUILD/bin/window-pictures" region docs
+echo "screenshots: docs/window.png, docs/review.png, docs/band-moved.png, docs/band-followed.png," \
+  "docs/region.png, docs/region-growth.png"

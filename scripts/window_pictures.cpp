@@ -18,6 +18,10 @@
 //                                          surveyed in 50 years, ranked as independent samples
 //                                          (sample-dialog.png), and the window with it added
 //                                          (sample-window.png)
+//   window-pictures region FOLDER          the region view "区域分析" on the North Cascades region (its
+//                                          table of at-site L-moments): the L-moment ratio diagram with
+//                                          the site table (region.png), the growth curve with H and Z
+//                                          (region-growth.png)
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
 // under a virtual X server, so the window gets real decorations and fonts).
@@ -43,6 +47,7 @@
 #include "app/FitSettingsPanel.h"
 #include "app/MainFormOptimise.h"
 #include "app/PasteTable.h"
+#include "app/RegionDialog.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "chart/ChartColors.h"
@@ -249,6 +254,30 @@ bool Sample(const QString& folder) {
     return saved && Save(form, folder + QStringLiteral("/sample-window.png"));
 }
 
+bool Region(const QString& folder) {
+    QDir().mkpath(folder);
+    TTARNMainForm form;
+    if (!ShowAt(form, 1000, 640))
+        return false;
+    form.actRegion->trigger();
+    TdlgRegion& dialog = form.RegionDialog();
+    dialog.resize(1360, 820);
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return Fail("the region view did not come up");
+    dialog.Open(QStringLiteral(TARN_SOURCE_DIR "/tests/regional/reference/cascades.csv"));
+    while (dialog.Running())
+        QTest::qWait(50);
+    if (!dialog.Result())
+        return Fail(("the region was not analysed: " + dialog.Failure().toStdString()).c_str());
+    QTest::qWait(100);
+    if (!Save(dialog, folder + QStringLiteral("/region.png")))
+        return false;
+    dialog.findChild<QTabWidget*>(QStringLiteral("tabsRegionCharts"))->setCurrentIndex(1);
+    dialog.findChild<QTabWidget*>(QStringLiteral("tabsRegionTables"))->setCurrentIndex(1);
+    QTest::qWait(100);
+    return Save(dialog, folder + QStringLiteral("/region-growth.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -261,10 +290,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string command = argc == 3 ? argv[1] : "";
     if (command != "readme" && command != "views" && command != "example-fit" && command != "review" &&
-        command != "curves" && command != "ml-band" && command != "sample" && command != "band-follow") {
+        command != "curves" && command != "ml-band" && command != "sample" && command != "band-follow" &&
+        command != "region") {
         std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
                              "review FILE.png | curves FILE.png | ml-band FILE.png | sample FOLDER | "
-                             "band-follow FOLDER\n");
+                             "band-follow FOLDER | region FOLDER\n");
         return 2;
     }
     // The application's default settings and a prompter that answers every message box, so that a run
@@ -280,6 +310,7 @@ int main(int argc, char** argv) {
                     : command == "ml-band"     ? MlBand(target)
                     : command == "sample"      ? Sample(target)
                     : command == "band-follow" ? BandFollow(target)
+                    : command == "region"      ? Region(target)
                                                : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());

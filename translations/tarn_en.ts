@@ -102,6 +102,16 @@
         <source>显示链接文字</source>
         <translation>Show link text</translation>
     </message>
+    <message>
+        <source>保存为图片</source>
+        <translation>Save as Picture</translation>
+    </message>
+    <message>
+        <source>图片未能保存到 %1
+%2</source>
+        <translation>The picture could not be saved to %1
+%2</translation>
+    </message>
 </context>
 <context>
     <name>tarn::CoreText</name>
@@ -548,6 +558,21 @@ also called ordinary least squares</translation>
     </message>
 </context>
 <context>
+    <name>tarn::TGrowthChart</name>
+    <message>
+        <source>区域增长曲线</source>
+        <translation>Regional growth curve</translation>
+    </message>
+    <message>
+        <source>频率(%)</source>
+        <translation>Exceedance probability (%)</translation>
+    </message>
+    <message>
+        <source>增长因子（指标洪水 = 1）</source>
+        <translation>Growth factor (index flood = 1)</translation>
+    </message>
+</context>
+<context>
     <name>tarn::TOptimiseController</name>
     <message>
         <source>置信区间计算进度</source>
@@ -630,6 +655,37 @@ also called ordinary least squares</translation>
     <message>
         <source>%1 × %2 像素</source>
         <translation>%1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TRatioDiagram</name>
+    <message>
+        <source>L-矩比图</source>
+        <translation>L-moment ratio diagram</translation>
+    </message>
+    <message>
+        <source>L-偏度 t3</source>
+        <translation>L-skewness t3</translation>
+    </message>
+    <message>
+        <source>L-峰度 t4</source>
+        <translation>L-kurtosis t4</translation>
+    </message>
+    <message>
+        <source>站点（面积与记录长度成正比）</source>
+        <translation>Sites (area proportional to record length)</translation>
+    </message>
+    <message>
+        <source>不和谐站点</source>
+        <translation>Discordant sites</translation>
+    </message>
+    <message>
+        <source>区域加权平均</source>
+        <translation>Regional weighted average</translation>
+    </message>
+    <message>
+        <source>%1：n = %2，t3 = %3，t4 = %4</source>
+        <translation>%1: n = %2, t3 = %3, t4 = %4</translation>
     </message>
 </context>
 <context>
@@ -862,12 +918,6 @@ Reason: %2</translation>
     <message>
         <source>保存为图片</source>
         <translation>Save as Picture</translation>
-    </message>
-    <message>
-        <source>图片未能保存到 %1
-%2</source>
-        <translation>The picture could not be saved to %1
-%2</translation>
     </message>
     <message>
         <source>报表</source>
@@ -1313,6 +1363,18 @@ Standard error: %1 (%2 %)</translation>
         <source>检验所选观测系列的趋势、突变、独立性和异常值</source>
         <translation>Test the selected observed series for trend, change, dependence and outliers</translation>
     </message>
+    <message>
+        <source>区域分析</source>
+        <translation>Regional analysis</translation>
+    </message>
+    <message>
+        <source>多站区域频率分析（指标洪水法，L-矩）：不和谐性、均匀性、拟合优度和增长曲线</source>
+        <translation>Regional frequency analysis of many stations (index flood, L-moments): discordancy, heterogeneity, goodness of fit and growth curve</translation>
+    </message>
+    <message>
+        <source>区域</source>
+        <translation>Region</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TTarnChart</name>
@@ -1652,6 +1714,315 @@ Historical flood (group %1)</translation>
     <message>
         <source>-&gt;上限(%1 %)</source>
         <translation>-&gt; Upper (%1 %)</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TdlgRegion</name>
+    <message>
+        <source>可以认为均匀</source>
+        <translation>acceptably homogeneous</translation>
+    </message>
+    <message>
+        <source>可能不均匀</source>
+        <translation>possibly heterogeneous</translation>
+    </message>
+    <message>
+        <source>肯定不均匀</source>
+        <translation>definitely heterogeneous</translation>
+    </message>
+    <message>
+        <source>t4 的下界（任何分布）</source>
+        <translation>Lower bound of t4 (any distribution)</translation>
+    </message>
+    <message>
+        <source>区域分析（L-矩法）</source>
+        <translation>Regional analysis (L-moments)</translation>
+    </message>
+    <message>
+        <source>长表 CSV（station,label,value）、每站一个 CSV 文件的文件夹，或站点统计表 name,n,mean,t,t3,t4[,t5]</source>
+        <translation>A long CSV (station,label,value), a folder with one CSV file per station, or a table of site summaries name,n,mean,t,t3,t4[,t5]</translation>
+    </message>
+    <message>
+        <source>打开文件(&amp;F)...</source>
+        <translation>Open &amp;file...</translation>
+    </message>
+    <message>
+        <source>打开文件夹(&amp;D)...</source>
+        <translation>Open fol&amp;der...</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>自动（|Z| 最小）</source>
+        <translation>Automatic (least |Z|)</translation>
+    </message>
+    <message>
+        <source>全部站点（或以逗号分隔的站名）</source>
+        <translation>All sites (or station names separated by commas)</translation>
+    </message>
+    <message>
+        <source>计算(&amp;R)</source>
+        <translation>&amp;Run</translation>
+    </message>
+    <message>
+        <source>分布</source>
+        <translation>Distribution</translation>
+    </message>
+    <message>
+        <source>模拟次数</source>
+        <translation>Simulations</translation>
+    </message>
+    <message>
+        <source>种子</source>
+        <translation>Seed</translation>
+    </message>
+    <message>
+        <source>误差界水平</source>
+        <translation>Bounds level</translation>
+    </message>
+    <message>
+        <source>站间相关</source>
+        <translation>Intersite correlation</translation>
+    </message>
+    <message>
+        <source>站点</source>
+        <translation>Sites</translation>
+    </message>
+    <message>
+        <source>L-矩比图</source>
+        <translation>L-moment ratio diagram</translation>
+    </message>
+    <message>
+        <source>增长曲线</source>
+        <translation>Growth curve</translation>
+    </message>
+    <message>
+        <source>均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>不和谐</source>
+        <translation>discordant</translation>
+    </message>
+    <message>
+        <source>不和谐性</source>
+        <translation>Discordancy</translation>
+    </message>
+    <message>
+        <source>均匀性指标</source>
+        <translation>Heterogeneity measure</translation>
+    </message>
+    <message>
+        <source>实测 V</source>
+        <translation>Observed V</translation>
+    </message>
+    <message>
+        <source>模拟 V 均值</source>
+        <translation>Simulated V mean</translation>
+    </message>
+    <message>
+        <source>模拟 V 标准差</source>
+        <translation>Simulated V s.d.</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>分布的 t4</source>
+        <translation>t4 of the distribution</translation>
+    </message>
+    <message>
+        <source>|Z| ≤ 1.64</source>
+        <translation>|Z| ≤ 1.64</translation>
+    </message>
+    <message>
+        <source>均匀性与拟合优度</source>
+        <translation>Heterogeneity and fit</translation>
+    </message>
+    <message>
+        <source>频率 P(%)</source>
+        <translation>Frequency P (%)</translation>
+    </message>
+    <message>
+        <source>重现期 T(年)</source>
+        <translation>Return period T (years)</translation>
+    </message>
+    <message>
+        <source>增长因子</source>
+        <translation>Growth factor</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>Upper</translation>
+    </message>
+    <message>
+        <source>均方根误差(%)</source>
+        <translation>RMSE (%)</translation>
+    </message>
+    <message>
+        <source>增长曲线表</source>
+        <translation>Growth curve table</translation>
+    </message>
+    <message>
+        <source>P = %1%</source>
+        <translation>P = %1%</translation>
+    </message>
+    <message>
+        <source>站点分位数</source>
+        <translation>Site quantiles</translation>
+    </message>
+    <message>
+        <source>保存为图片</source>
+        <translation>Save as Picture</translation>
+    </message>
+    <message>
+        <source>把前面的图（L-矩比图或增长曲线）保存为图片</source>
+        <translation>Save the chart in front (the L-moment ratio diagram or the growth curve) as a picture</translation>
+    </message>
+    <message>
+        <source>打印(&amp;P)</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>打印前面的图（L-矩比图或增长曲线）</source>
+        <translation>Print the chart in front (the L-moment ratio diagram or the growth curve)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>打开区域</source>
+        <translation>Open a region</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv *.txt);;所有文件 (*)</source>
+        <translation>CSV files (*.csv *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>打开区域：每站一个 CSV 文件的文件夹</source>
+        <translation>Open a region: a folder with one CSV file per station</translation>
+    </message>
+    <message>
+        <source>无法分析该区域：%1</source>
+        <translation>The region cannot be analysed: %1</translation>
+    </message>
+    <message>
+        <source>正在分析：读取站点，模拟 %1 个区域……</source>
+        <translation>Analysing: reading the sites, simulating %1 regions...</translation>
+    </message>
+    <message>
+        <source>两参数分布：E 指数，G 耿贝尔，L 逻辑，N 正态，U 均匀</source>
+        <translation>Two-parameter distributions: E exponential, G Gumbel, L logistic, N normal, U uniform</translation>
+    </message>
+    <message>
+        <source>区域增长曲线</source>
+        <translation>Regional growth curve</translation>
+    </message>
+    <message>
+        <source>%1：%2 个站点，%3 站年；%4 个模拟区域，种子 %5</source>
+        <translation>%1: %2 sites, %3 station-years; %4 simulated regions, seed %5</translation>
+    </message>
+    <message>
+        <source>此增长曲线不宜采用：%1</source>
+        <translation>Do not rely on this growth curve: %1</translation>
+    </message>
+    <message>
+        <source>注意：%1</source>
+        <translation>Note: %1</translation>
+    </message>
+    <message>
+        <source>区域加权平均（按记录长度）：t = %1，t3 = %2，t4 = %3</source>
+        <translation>Regional average (weighted by record length): t = %1, t3 = %2, t4 = %3</translation>
+    </message>
+    <message>
+        <source>，t5 = %1</source>
+        <translation>, t5 = %1</translation>
+    </message>
+    <message>
+        <source>%1 个站点的不和谐性临界值 %2；不和谐站点：%3。
+%4</source>
+        <translation>Critical value of discordancy for %1 sites: %2; discordant sites: %3.
+%4</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>L-矩比图：%1 个站点</source>
+        <translation>L-moment ratio diagram: %1 sites</translation>
+    </message>
+    <message>
+        <source>H1（L-变差系数）</source>
+        <translation>H1 (L-CV)</translation>
+    </message>
+    <message>
+        <source>H2（L-变差系数与 L-偏度）</source>
+        <translation>H2 (L-CV and L-skewness)</translation>
+    </message>
+    <message>
+        <source>H3（L-偏度与 L-峰度）</source>
+        <translation>H3 (L-skewness and L-kurtosis)</translation>
+    </message>
+    <message>
+        <source>ξ = %1，α = %2，k = %3，h = %4</source>
+        <translation>ξ = %1, α = %2, k = %3, h = %4</translation>
+    </message>
+    <message>
+        <source>kappa 分布无法拟合区域平均 L-矩（%1），%2 个区域模拟自广义逻辑分布 %3。H &lt; 1 可以认为均匀，1 ≤ H &lt; 2 可能不均匀，H ≥ 2 肯定不均匀。</source>
+        <translation>The kappa distribution cannot be fitted to the regional average L-moments (%1); %2 regions simulated from the generalised logistic distribution %3. H &lt; 1 acceptably homogeneous, 1 ≤ H &lt; 2 possibly heterogeneous, H ≥ 2 definitely heterogeneous.</translation>
+    </message>
+    <message>
+        <source>%1 个区域模拟自 kappa 分布 %2。H &lt; 1 可以认为均匀，1 ≤ H &lt; 2 可能不均匀，H ≥ 2 肯定不均匀。</source>
+        <translation>%1 regions simulated from the kappa distribution %2. H &lt; 1 acceptably homogeneous, 1 ≤ H &lt; 2 possibly heterogeneous, H ≥ 2 definitely heterogeneous.</translation>
+    </message>
+    <message>
+        <source>可接受</source>
+        <translation>acceptable</translation>
+    </message>
+    <message>
+        <source>无此分布：%1</source>
+        <translation>no such distribution: %1</translation>
+    </message>
+    <message>
+        <source>← 采用</source>
+        <translation>← used</translation>
+    </message>
+    <message>
+        <source>|Z| ≤ 1.64 的分布可接受；区域 t4 = %1，t4 的偏差 %2，标准差 %3。%4</source>
+        <translation>A distribution with |Z| ≤ 1.64 is acceptable; regional t4 = %1, bias of t4 %2, standard deviation %3. %4</translation>
+    </message>
+    <message>
+        <source>增长曲线采用所选的分布。</source>
+        <translation>The growth curve is of the chosen distribution.</translation>
+    </message>
+    <message>
+        <source>未指定分布时增长曲线采用 |Z| 最小的分布。</source>
+        <translation>With no distribution chosen, the growth curve is of the one with the least |Z|.</translation>
+    </message>
+    <message>
+        <source>%1（指标洪水 = 1）：位置 %2，尺度 %3，形状 %4。%5 % 误差界，来自 %6 个模拟区域，站间相关 %7。</source>
+        <translation>%1 (index flood = 1): location %2, scale %3, shape %4. %5 % error bounds from %6 simulated regions, intersite correlation %7.</translation>
+    </message>
+    <message>
+        <source>增长曲线 %1</source>
+        <translation>Growth curve %1</translation>
+    </message>
+    <message>
+        <source>%1 % 误差界</source>
+        <translation>%1 % error bounds</translation>
+    </message>
+    <message>
+        <source>区域增长曲线 %1（%2 个站点）</source>
+        <translation>Regional growth curve %1 (%2 sites)</translation>
     </message>
 </context>
 </TS>

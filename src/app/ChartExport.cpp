@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <qcustomplot.h>
 
+#include "app/Prompter.h"
 #include "chart/TarnChart.h"
 
 namespace tarn {
@@ -230,6 +232,37 @@ bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error
         return fail(QString::fromStdString(e.what()));
     }
     return true;
+}
+
+void AskAndSaveChartPicture(QWidget* parent, QCustomPlot* plot, const std::function<void()>& prepare) {
+    QString filter;
+    QString fileName = Prompter().SaveFileNameWithFilter(
+        parent, QCoreApplication::translate("tarn::ChartExport", "保存为图片"), ChartPictureFilter(), {},
+        &filter);
+    if (fileName.isEmpty())
+        return;
+    // The type chosen in the dialog decides what a bare name becomes.
+    fileName = ResolvePictureFileName(fileName, filter);
+    const TPictureFormat format = PictureFormatOf(fileName);
+    TPictureOptions options = DefaultPictureOptions(format);
+    if (prepare)
+        prepare();
+    if (!Prompter().PictureOptions(parent, options, IsRasterFormat(format), plot->size()))
+        return;
+    QString error;
+    bool saved = false;
+    {
+        // The hourglass while the file is written, restored however the writing ends.
+        struct TWait {
+            TWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~TWait() { QGuiApplication::restoreOverrideCursor(); }
+        } wait;
+        saved = SaveChartPicture(plot, fileName, &error, options);
+    }
+    if (!saved)
+        ShowError(
+            parent,
+            QCoreApplication::translate("tarn::ChartExport", "图片未能保存到 %1\n%2").arg(fileName, error));
 }
 
 void PrintChart(QCustomPlot* plot, QPrinter* printer, bool showLink) {

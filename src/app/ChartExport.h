@@ -6,6 +6,7 @@
 // page. Pictures and printouts never show the selection.
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QCustomPlot;
 class QPrinter;
@@ -49,6 +50,11 @@ QString ResolvePictureFileName(const QString& fileName, const QString& selectedF
 // left behind and a previous file of that name is untouched. `error` receives the reason.
 bool SaveChartPicture(QCustomPlot* plot, const QString& fileName, QString* error = nullptr,
                       const TPictureOptions& options = {});
+
+// "保存为图片" of a chart: asks through the prompter for the file (a bare name takes the suffix of the
+// type chosen) and for the picture's options, writes the picture and reports a failure in a message
+// box. `prepare` runs before the chart's size is read (the main chart brings its drawing up to date).
+void AskAndSaveChartPicture(QWidget* parent, QCustomPlot* plot, const std::function<void()>& prepare = {});
 
 // Draws the chart as vectors on the printable area of the page, scaled to fit with its proportions
 // kept and centred horizontally, in print style; the link annotation only when `showLink`.

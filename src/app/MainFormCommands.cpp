@@ -62,6 +62,12 @@ const TCommandSpec kCommands[] = {
      QStyle::SP_FileDialogContentsView,
      QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "检验所选观测系列的趋势、突变、独立性和异常值"), NoKey, 0,
      &TTARNMainForm::actSeriesReviewExecute},
+    // the region view reads files of its own and changes nothing of the document
+    {"region.open", &TTARNMainForm::actRegion, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "区域分析"),
+     QStyle::SP_DirIcon,
+     QT_TRANSLATE_NOOP("tarn::TTARNMainForm",
+                       "多站区域频率分析（指标洪水法，L-矩）：不和谐性、均匀性、拟合优度和增长曲线"),
+     NoKey, 0, &TTARNMainForm::actRegionExecute},
     {"curve.optimise", &TTARNMainForm::actOptimize, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "开始优化(&G)"),
      QStyle::SP_MediaPlay, nullptr, NoKey, Edit | Lock, &TTARNMainForm::actOptimizeExecute},
     // the history itself: undoing and redoing put other documents in place

@@ -69,26 +69,7 @@ class TMainFormAddInHost : public QObject, public IAddInInfoHost {
 // ------------------------------------------------------------------------------------ output
 
 void TTARNMainForm::actSavePictureExecute() {
-    QString filter;
-    QString fileName =
-        Prompter().SaveFileNameWithFilter(this, tr("保存为图片"), ChartPictureFilter(), {}, &filter);
-    if (fileName.isEmpty())
-        return;
-    // The type chosen in the dialog decides what a bare name becomes.
-    fileName = ResolvePictureFileName(fileName, filter);
-    const TPictureFormat format = PictureFormatOf(fileName);
-    TPictureOptions options = DefaultPictureOptions(format);
-    chart->EnsureBuilt();
-    if (!Prompter().PictureOptions(this, options, IsRasterFormat(format), chart->size()))
-        return;
-    QString error;
-    bool saved = false;
-    {
-        TWaitCursor wait;
-        saved = SaveChartPicture(chart, fileName, &error, options);
-    }
-    if (!saved)
-        ShowError(this, tr("图片未能保存到 %1\n%2").arg(fileName, error));
+    AskAndSaveChartPicture(this, chart, [this] { chart->EnsureBuilt(); });
 }
 
 void TTARNMainForm::actPrintExecute() {

@@ -102,6 +102,8 @@ void TTARNMainForm::BuildRibbon() {
     series->AddSmallButton(actUndo);
     series->AddSmallButton(actRedo);
 
+    main->AddGroup(tr("区域"))->AddLargeButton(actRegion);
+
     TRibbonGroup* results = main->AddGroup(tr("成果"));
     results->AddLargeButton(actNew);
     results->AddLargeButton(actOpen);

@@ -54,6 +54,10 @@ QString TDialogPrompter::OpenFileName(QWidget* parent, const QString& caption, c
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString TDialogPrompter::ExistingFolder(QWidget* parent, const QString& caption) {
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
 QString TDialogPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                       const QString& defaultSuffix, const QString& suggestedName) {
     QFileDialog dialog(parent, caption, suggestedName, filter);

@@ -24,6 +24,8 @@ class IPrompter {
                                                 QMessageBox::StandardButton defaultButton) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // A folder that exists; empty when the user cancelled.
+    virtual QString ExistingFolder(QWidget* parent, const QString& caption) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                  const QString& defaultSuffix, const QString& suggestedName) = 0;
     // A save dialog that also reports the filter the user chose (the type of file wanted); the
@@ -48,6 +50,7 @@ class TDialogPrompter : public IPrompter {
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString ExistingFolder(QWidget* parent, const QString& caption) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& defaultSuffix, const QString& suggestedName) override;
     QString SaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& filter,

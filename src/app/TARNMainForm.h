@@ -47,6 +47,7 @@ class TCommandRegistry;
 struct TDesignInterval;
 class TConfidenceBand;
 class TFitSettingsPanel;
+class TdlgRegion;
 class TBandFollower;
 
 // What a curve's bootstrap band runs: the core's input and settings, and the window's method they stand
@@ -126,6 +127,7 @@ class TTARNMainForm : public QMainWindow {
     QMenu* mnuAddFromSource = nullptr;  // "从原始系列添加曲线"
     QAction* actDelete = nullptr;
     QAction* actCompareCurves = nullptr; // "比较曲线"
+    QAction* actRegion = nullptr;        // "区域分析"
     QAction* actUndo = nullptr;          // "撤销(&Z)"
     QAction* actRedo = nullptr;          // "重做(&Y)"
     QMenu* mnuShowHide = nullptr;        // "显示/隐藏"
@@ -168,6 +170,8 @@ class TTARNMainForm : public QMainWindow {
     TBandPanel& BandPanel() { return *FBandPanel; }
     // Panel "序列审查": the review of an observed series before a fit.
     TSeriesReviewPanel& ReviewPanel() { return *FReviewPanel; }
+    // "区域分析": the region view, made when first asked for and kept with its last analysis.
+    TdlgRegion& RegionDialog();
 
     // ---- confidence bands
     // Gives the curve the band its settings ask for, from the points of the series it refers to: the
@@ -256,6 +260,7 @@ class TTARNMainForm : public QMainWindow {
     void mnuAddFromSourcePopup();
     void actDeleteExecute();
     void actCompareCurvesExecute();
+    void actRegionExecute();
     void actHideExecute();
     void actSeriesReviewExecute();
     void mnuShowHidePopup();
@@ -324,6 +329,7 @@ class TTARNMainForm : public QMainWindow {
     TFitSettingsPanel* FFitSettings = nullptr;
     TBandPanel* FBandPanel = nullptr;
     TSeriesReviewPanel* FReviewPanel = nullptr;
+    TdlgRegion* FRegionDialog = nullptr;
     // After changes of the content: analytic bands that no longer belong to their curve are computed
     // again, once for a burst of changes.
     void QueueBandRefresh();

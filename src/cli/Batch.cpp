@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -38,6 +37,7 @@
 #include "cli/MethodOptions.h"
 #include "cli/ReviewOutput.h"
 #include "cli/SeriesInput.h"
+#include "cli/StationInput.h"
 #include "document/CsvReader.h"
 #include "document/DocumentError.h"
 #include "document/JsonZipFile.h"
@@ -136,12 +136,6 @@ struct Station {
     std::vector<std::string> Labels; // long CSV, for --review and --sample independent, which need the years
 };
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool InShard(const std::string& name, int k, int n) {
     return Fnv1a64(name) % static_cast<std::uint64_t>(n) == static_cast<std::uint64_t>(k - 1);
 }
@@ -149,51 +143,6 @@ bool InShard(const std::string& name, int k, int n) {
 // The most stations a batch takes: memory grows with them (a name and its values each), and a file
 // whose every row names a new station would otherwise take it all.
 constexpr std::size_t MaxBatchStations = 1000000;
-
-// Reads a whole CSV with one of the expected headers through the reader every command uses (UTF-8 or
-// GB18030, commas or tabs, at most MaxCsvBytes); calls row(fields, line) for every other non-blank
-// line. `matched` is the header found, set before the first row.
-template <class Row>
-void ReadCsv(const fs::path& file, std::initializer_list<const char*> headers, const char* what, Row row,
-             std::string* matched = nullptr) {
-    const std::string header = *headers.begin();
-    const std::string name = Escaped(file.string());
-    try {
-        std::ifstream in;
-        OpenCsvFile(in, file);
-        TCsvReader reader(in, file.string());
-        TCsvLine line;
-        bool first = true;
-        while (reader.Next(line)) {
-            if (first) {
-                first = false;
-                std::string h, found;
-                for (const auto& field : line.Fields) {
-                    h += (h.empty() ? "" : ",") + Lower(field);
-                    found += (found.empty() ? "" : ",") + field;
-                }
-                bool known = false;
-                for (const char* expected : headers)
-                    known = known || h == expected;
-                if (!known) {
-                    std::string expected;
-                    for (const char* e : headers)
-                        expected += (expected.empty() ? "" : " or ") + std::string(e);
-                    throw CliError(name + ":" + std::to_string(line.Line) + ": expected the header " +
-                                   expected + ", found " + Quoted(found));
-                }
-                if (matched)
-                    *matched = h;
-                continue;
-            }
-            row(line.Fields, line.Line);
-        }
-        if (first)
-            throw CliError(name + ": empty file; expected the header " + header);
-    } catch (const ECsvError& e) {
-        throw CliError(std::string(what) + ": " + e.what());
-    }
-}
 
 // The long form. Rows of stations outside the shard are skipped as they are read; allNames receives
 // every station of the file, for checking the survey file.
@@ -237,23 +186,15 @@ std::vector<Station> ReadLongCsv(const fs::path& file, int k, int n, std::set<st
 
 std::vector<Station> ReadFolder(const fs::path& folder, int k, int n, std::set<std::string>& allNames) {
     std::map<std::string, Station> stations;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file() || Lower(it->path().extension().string()) != ".csv")
-            continue;
-        const std::string name = it->path().stem().string();
+    ForEachStationFile(folder, [&](const std::string& name, const fs::path& file) {
         if (!allNames.insert(name).second)
             throw CliError("INPUT: two files for station " + Quoted(name) + " in " + Quoted(folder.string()));
         if (allNames.size() > MaxBatchStations)
             throw CliError("INPUT: more than " + std::to_string(MaxBatchStations) + " station files in " +
                            Quoted(folder.string()) + ", the most one batch takes");
         if (InShard(name, k, n))
-            stations[name] = Station{name, it->path(), {}, {}, {}, {}, {}, {}};
-    }
-    if (ec)
-        throw CliError("INPUT: cannot read the folder " + Quoted(folder.string()) + ": " + ec.message());
-    if (allNames.empty())
-        throw CliError("INPUT: no .csv files in " + Quoted(folder.string()));
+            stations[name] = Station{name, file, {}, {}, {}, {}, {}, {}};
+    });
     std::vector<Station> out;
     for (auto& [name, s] : stations)
         out.push_back(std::move(s));

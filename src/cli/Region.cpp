@@ -21,6 +21,7 @@
 #include "cli/Commands.h"
 #include "cli/Region.h"
 #include "cli/SeriesInput.h"
+#include "cli/StationInput.h"
 #include "document/CsvReader.h"
 #include "regional/Region.h"
 #include "statistics/Estimation.h"
@@ -63,60 +64,6 @@ constexpr OptionSpec kOptions[] = {
     {"correlation", OptionKind::Single}, {"json", OptionKind::Flag},
 };
 
-// The exceedance frequencies (per cent) at which the plain output lists the site quantiles.
-constexpr double kSiteFrequencies[] = {0.1, 1, 2, 5, 10, 20, 50};
-
-std::vector<std::string> Fields(std::string_view line) {
-    // Commas separate; a field in double quotes may hold them (a doubled quote inside stands for one).
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
-            out.back() += '"', ++i;
-        else if (c == '"' && (quoted || Trim(out.back()).empty()))
-            quoted = !quoted, out.back().clear();
-        else if (c == ',' && !quoted)
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    for (auto& f : out)
-        f = std::string(Trim(f));
-    return out;
-}
-
-struct Table {
-    std::vector<std::string> Header;
-    std::vector<std::pair<int, std::vector<std::string>>> Rows; // line, fields
-};
-
-// Through the reader every command uses: UTF-8 or GB18030, commas or tabs, at most MaxCsvBytes.
-Table ReadTable(const fs::path& file) {
-    Table t;
-    try {
-        std::ifstream in;
-        OpenCsvFile(in, file);
-        TCsvReader reader(in, file.string());
-        TCsvLine line;
-        while (reader.Next(line)) {
-            if (t.Header.empty()) {
-                for (auto& h : line.Fields)
-                    for (char& c : h)
-                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                t.Header = std::move(line.Fields);
-            } else {
-                t.Rows.emplace_back(line.Line, std::move(line.Fields));
-            }
-        }
-    } catch (const ECsvError& e) {
-        throw CliError(std::string("INPUT: ") + e.what());
-    }
-    if (t.Header.empty())
-        throw CliError(Escaped(file.string()) + ": empty file");
-    return t;
-}
-
 std::string Joined(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& x : v)
@@ -139,18 +86,10 @@ std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
     std::vector<TRegionSite> sites;
     if (fs::is_directory(input, ec)) {
         std::map<std::string, fs::path> files;
-        for (fs::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string ext = it->path().extension().string();
-            for (char& c : ext)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (it->is_regular_file() && ext == ".csv")
-                if (!files.emplace(it->path().stem().string(), it->path()).second)
-                    throw CliError("INPUT: two files for station " + Quoted(it->path().stem().string()));
-        }
-        if (ec)
-            throw CliError("INPUT: cannot read the folder " + Quoted(inputPath) + ": " + ec.message());
-        if (files.empty())
-            throw CliError("INPUT: no .csv files in " + Quoted(inputPath));
+        ForEachStationFile(input, [&](const std::string& name, const fs::path& file) {
+            if (!files.emplace(name, file).second)
+                throw CliError("INPUT: two files for station " + Quoted(name));
+        });
         for (const auto& [name, file] : files) {
             SeriesInput s;
             s.File = file.string();
@@ -164,30 +103,26 @@ std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
     }
     if (!fs::exists(input, ec))
         throw CliError("INPUT: " + Quoted(inputPath) + " does not exist");
-    const Table t = ReadTable(input);
-    const std::string header = Joined(t.Header);
-    const std::string where0 = input.string() + ":";
-    if (header == "station,label,value") {
-        std::map<std::string, std::vector<double>> values;
-        for (const auto& [line, f] : t.Rows) {
+    // The long form of batch, or the summaries in which published regions are given.
+    const std::string where0 = Escaped(input.string()) + ":";
+    std::string header;
+    std::map<std::string, std::vector<double>> values;
+    std::set<std::string> seen;
+    ReadCsv(
+        input, {"station,label,value", "name,n,mean,t,t3,t4", "name,n,mean,t,t3,t4,t5"}, "INPUT",
+        [&](const std::vector<std::string>& f, int line) {
             const std::string where = where0 + std::to_string(line);
-            if (f.size() != 3)
-                throw CliError(where + ": expected station,label,value, found " + std::to_string(f.size()) +
-                               " fields");
-            if (f[0].empty())
-                throw CliError(where + ": no station name");
-            values[f[0]].push_back(ParseDouble(f[2], where + " value"));
-        }
-        for (const auto& [name, x] : values)
-            sites.push_back(SiteOf(name, x));
-        return sites;
-    }
-    if (header == "name,n,mean,t,t3,t4" || header == "name,n,mean,t,t3,t4,t5") {
-        const bool t5 = t.Header.size() == 7;
-        std::set<std::string> seen;
-        for (const auto& [line, f] : t.Rows) {
-            const std::string where = where0 + std::to_string(line);
-            if (f.size() != t.Header.size())
+            if (header == "station,label,value") {
+                if (f.size() != 3)
+                    throw CliError(where + ": expected station,label,value, found " +
+                                   std::to_string(f.size()) + " fields");
+                if (f[0].empty())
+                    throw CliError(where + ": no station name");
+                values[f[0]].push_back(ParseDouble(f[2], where + " value"));
+                return;
+            }
+            const bool t5 = header.ends_with(",t5");
+            if (f.size() != (t5 ? 7u : 6u))
                 throw CliError(where + ": expected " + header + ", found " + std::to_string(f.size()) +
                                " fields");
             if (f[0].empty() || !seen.insert(f[0]).second)
@@ -203,13 +138,11 @@ std::vector<TRegionSite> ReadSites(const std::string& inputPath) {
             s.HasT5 = t5;
             s.T5 = t5 ? ParseDouble(f[6], where + " t5") : 0;
             sites.push_back(s);
-        }
-        return sites;
-    }
-    throw CliError(input.string() +
-                   ":1: expected the header station,label,value or name,n,mean,t,t3,t4[,t5], "
-                   "found " +
-                   Quoted(header));
+        },
+        &header, "station,label,value or name,n,mean,t,t3,t4[,t5]");
+    for (const auto& [name, x] : values)
+        sites.push_back(SiteOf(name, x));
+    return sites;
 }
 
 std::string F(double v, int d) {
@@ -286,7 +219,7 @@ std::vector<TRegionSite> ReadRegionSites(const RegionOptions& options) {
     std::vector<TRegionSite> sites = ReadSites(options.Input);
     if (options.Sites) {
         std::vector<TRegionSite> chosen;
-        for (const auto& name : Fields(*options.Sites)) {
+        for (const auto& name : SplitNameList(*options.Sites, "--sites")) {
             const auto it =
                 std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.Name == name; });
             if (it == sites.end())
@@ -330,10 +263,14 @@ RegionRun RunRegion(const RegionOptions& options, std::vector<TRegionSite> sites
     return out;
 }
 
+bool IsDiscordant(const RegionRun& run, std::size_t i) {
+    return i < run.Tests.D.size() && run.Tests.D[i] > run.Tests.DCritical;
+}
+
 void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostream& out) {
     std::vector<std::string> flagged;
     for (std::size_t i = 0; i < run.Sites.size(); ++i)
-        if (run.Tests.D[i] > run.Tests.DCritical)
+        if (IsDiscordant(run, i))
             flagged.push_back(Escaped(run.Sites[i].Name));
 
     long years = 0;
@@ -353,7 +290,7 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
             o["t4"] = s.T4;
             o["t5"] = s.HasT5 ? JsonNumber(s.T5) : nlohmann::ordered_json();
             o["D"] = run.Tests.D[i];
-            o["discordant"] = run.Tests.D[i] > run.Tests.DCritical;
+            o["discordant"] = IsDiscordant(run, i);
             j["sites"].push_back(o);
         }
         j["D_critical"] = run.Tests.DCritical;
@@ -426,7 +363,7 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
             o << Pad(Escaped(s.Name), w, true) << Pad(std::to_string(s.N), 7) << Pad(F(s.Mean, 3), 12)
               << Pad(F(s.T, 4), 8) << Pad(F(s.T3, 4), 8) << Pad(F(s.T4, 4), 8)
               << Pad(s.HasT5 ? F(s.T5, 4) : "-", 8) << Pad(F(run.Tests.D[i], 2), 8)
-              << (run.Tests.D[i] > run.Tests.DCritical ? "  discordant" : "") << "\n";
+              << (IsDiscordant(run, i) ? "  discordant" : "") << "\n";
         }
         o << "\nDiscordancy: critical value " << FormatFixed(run.Tests.DCritical, 3) << " for "
           << run.Sites.size() << " sites; discordant: " << (flagged.empty() ? "none" : Joined(flagged))
@@ -467,12 +404,12 @@ void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostrea
               << Pad(F(b.Lower, 4), 10) << Pad(F(b.Upper, 4), 10) << Pad(F(b.Rmse * 100, 1), 11) << "\n";
         }
         o << "\nSite quantiles (site mean x growth curve) [lower, upper]:\n" << Pad("site", w, true);
-        for (double P : kSiteFrequencies)
+        for (double P : RegionSiteFrequencies)
             o << Pad("P " + FormatGeneral(P, 3) + " %", 26);
         o << "\n";
         for (std::size_t i = 0; i < run.Sites.size(); ++i) {
             o << Pad(Escaped(run.Sites[i].Name), w, true);
-            for (double P : kSiteFrequencies) {
+            for (double P : RegionSiteFrequencies) {
                 const auto it = std::find_if(RegionalFrequencies.begin(), RegionalFrequencies.end(),
                                              [&](double f) { return std::fabs(f * 100 - P) < 1e-9; });
                 const auto& b =

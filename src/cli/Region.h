@@ -35,6 +35,12 @@ struct RegionRun {
 // Tests the region and fits its growth curve. Throws ERegionError and EMathError.
 RegionRun RunRegion(const RegionOptions& options, std::vector<TRegionSite> sites);
 
+// Whether site i of the run is discordant: its D_i above the critical value for the region's size.
+bool IsDiscordant(const RegionRun& run, std::size_t i);
+
+// The exceedance frequencies (per cent) at which the tables list the site quantiles.
+inline constexpr double RegionSiteFrequencies[] = {0.1, 1, 2, 5, 10, 20, 50};
+
 // The tables, or the JSON object with --json.
 void PrintRegion(const RegionOptions& options, const RegionRun& run, std::ostream& out);
 

@@ -43,6 +43,20 @@ template <class Q> double T4ByQuadrature(Q q) {
     return l4 / l2;
 }
 
+// The gamma (shape alpha, scale 1) quantile of a lower-tail probability p <= 1/2, which lies below the
+// mean alpha: bisection on the regularised incomplete gamma function down to the last bit (accurate to
+// 1e-11 against SciPy at F = 1e-15).
+double GammaLowerQuantile(double alpha, double p) {
+    double lo = 0, hi = alpha;
+    for (int k = 0; k < 2000; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi)
+            break;
+        (GammaP(alpha, mid) < p ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 } // namespace
 
 std::string RegionalDistName(TRegionalDist d) {
@@ -101,12 +115,44 @@ double RegionalDistT4(TRegionalDist d, double t3) {
         const double cs = Pearson3CsFromLSkewness(std::fabs(t3));
         if (cs < SkewNormalThreshold)
             return T4ByQuadrature([](double u) { return u; });
-        // Unit mean and standard deviation: Cv = 1, Cs/Cv = Cs.
-        return T4ByQuadrature(
-            [cs](double u) { return MatchLineP2Xp(mltP3, StdNormalCDF(-u), 1, 1, cs) - 1; });
+        // Unit mean and standard deviation: Cv = 1, Cs/Cv = Cs. The quadrature reaches u = -7.9, where
+        // F = 1e-15 lies in the far lower tail of the gamma variable; there the curve's quantile fails
+        // for skewnesses of about 0.35 to 0.65 (t3 0.06 to 0.1, common in regions), and the gamma
+        // quantile is found by bisection on its distribution function instead.
+        const double alpha = 4 / (cs * cs), root = std::sqrt(alpha);
+        return T4ByQuadrature([cs, alpha, root](double u) {
+            try {
+                return MatchLineP2Xp(mltP3, StdNormalCDF(-u), 1, 1, cs) - 1;
+            } catch (const EMathError&) {
+                if (u >= 0)
+                    throw;
+                return (GammaLowerQuantile(alpha, StdNormalCDF(u)) - alpha) / root;
+            }
+        });
     }
     }
     return 0;
+}
+
+double RegionalT4LowerBound(double t3) {
+    return (5 * t3 * t3 - 1) / 4;
+}
+
+std::vector<TRatioPoint> TwoParameterRatioPoints() {
+    const struct {
+        const char* Letter;
+        const char* Name;
+        TRegionalDist Dist;
+        double T3;
+    } points[] = {{"E", "exponential", TRegionalDist::Gpa, 1.0 / 3},
+                  {"G", "Gumbel", TRegionalDist::Gev, 2 * std::log2(3.0) - 3},
+                  {"L", "logistic", TRegionalDist::Glo, 0},
+                  {"N", "normal", TRegionalDist::Gno, 0},
+                  {"U", "uniform", TRegionalDist::Gpa, 0}};
+    std::vector<TRatioPoint> out;
+    for (const auto& p : points)
+        out.push_back({p.Letter, p.Name, p.T3, RegionalDistT4(p.Dist, p.T3)});
+    return out;
 }
 
 TRegionalCurve::TRegionalCurve(TRegionalDist d, double l1, double l2, double t3)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "statistics/ShapeCurves.h"
 
@@ -29,6 +30,19 @@ std::optional<TRegionalDist> RegionalDistFromName(std::string_view name);
 // GNO and PE3 by quadrature of l4 / l2 over the quantile function (accurate to about 1e-10).
 // Throws EInvalidArgument when no distribution of the kind has that t3.
 double RegionalDistT4(TRegionalDist d, double t3);
+
+// The least t4 any distribution with L-skewness t3 can have: (5 t3² - 1) / 4.
+double RegionalT4LowerBound(double t3);
+
+// A two-parameter distribution as a point of the L-moment ratio diagram.
+struct TRatioPoint {
+    const char* Letter; // E, G, L, N, U
+    const char* Name;   // "exponential", "Gumbel", "logistic", "normal", "uniform"
+    double T3, T4;
+};
+// The exponential (GPA of shape 0), Gumbel (GEV of shape 0, t3 = 2 log2(3) - 3), logistic (GLO, t3 = 0),
+// normal (GNO, t3 = 0) and uniform (GPA of shape 1) distributions, t4 by RegionalDistT4.
+std::vector<TRatioPoint> TwoParameterRatioPoints();
 
 // One fitted distribution.
 class TRegionalCurve {

@@ -59,6 +59,7 @@ class TScriptedPrompter : public IPrompter {
         return answer;
     }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return NextFileName(); }
+    QString ExistingFolder(QWidget*, const QString&) override { return NextFileName(); }
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
                          const QString& suggested) override {
         SuggestedNames << suggested;

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -30,7 +32,10 @@
 #include "app/InterfaceLanguage.h"
 #include "app/PictureOptionsDialog.h"
 #include "app/QueryMatchLine.h"
+#include "app/RegionDialog.h"
 #include "app/TARNMainForm.h"
+#include "chart/GrowthChart.h"
+#include "chart/RatioDiagram.h"
 #include "series/SourcePointSeries.h"
 #include "statistics/EmpiricalFrequency.h"
 
@@ -265,6 +270,29 @@ TEST_F(EnglishInterfaceTest, WindowAndDialogsShowNoChinese) {
         TTextWalk walk(data);
         walk.Walk(&about);
         ExpectNoChinese(walk, "the About box");
+    }
+    {
+        // The region view with a region analysed: its tables, notes, charts and their legends.
+        form->actRegion->trigger();
+        TdlgRegion& region = form->RegionDialog();
+        region.findChild<QSpinBox*>(QStringLiteral("spRegionSims"))->setValue(20);
+        QSignalSpy done(&region, &TdlgRegion::Finished);
+        region.Open(QStringLiteral(TARN_SOURCE_DIR "/tests/regional/reference/cascades.csv"));
+        ASSERT_TRUE(done.wait(300000));
+        ASSERT_TRUE(region.Result().has_value()) << region.Failure().toStdString();
+        TTextWalk walk(data);
+        walk.Walk(&region);
+        for (QCustomPlot* plot :
+             {static_cast<QCustomPlot*>(region.Diagram()), static_cast<QCustomPlot*>(region.GrowthChart())}) {
+            for (QCPAxis* axis : plot->axisRect()->axes())
+                walk.Add(QStringLiteral("axis"), axis->label());
+            for (int i = 0; i < plot->plottableCount(); ++i)
+                walk.Add(QStringLiteral("legend"), plot->plottable(i)->name());
+            for (QCPLayoutElement* e : plot->plotLayout()->elements(true))
+                if (auto* title = qobject_cast<QCPTextElement*>(e))
+                    walk.Add(QStringLiteral("chart title"), title->text());
+        }
+        ExpectNoChinese(walk, "the region view");
     }
     for (const bool raster : {true, false}) {
         TPictureOptionsDialog dialog(TPictureOptions{}, raster, QSize(800, 600));

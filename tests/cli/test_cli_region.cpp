@@ -115,6 +115,15 @@ TEST_F(CliRegion, SitesRestrictTheRegion) {
     EXPECT_FALSE(c.Run.Tests.Warnings.empty());
 }
 
+TEST_F(CliRegion, SitesListIsSplitAsTheCsvReaderSplitsALine) {
+    // A name in double quotes is the name (it may hold commas); blanks around names are dropped.
+    const RegionCall c = Region(
+        {"region", kCascades, "--sims", "20", "--sites", "\"350304\", 351433 ,351862,351897,\"352997\""});
+    ASSERT_EQ(c.Run.Sites.size(), 5u);
+    EXPECT_EQ(c.Run.Sites.front().Name, "350304");
+    EXPECT_EQ(c.Run.Sites.back().Name, "352997");
+}
+
 TEST_F(CliRegion, Refusals) {
     {
         std::ofstream f(dir + "/stations/short.csv");

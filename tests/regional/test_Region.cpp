@@ -188,6 +188,29 @@ TEST(RegionalDistributions, T4MatchesScipy) {
     }
 }
 
+TEST(RegionalDistributions, TwoParameterPointsAreTheTextbookValues) {
+    // Exact ratios: normal t4 = 30 atan(sqrt 2) / pi - 9, Gumbel t3 = 2 log2 3 - 3 and t4 = 16 - 10 log2 3,
+    // logistic t4 = 1/6, exponential (1/3, 1/6), uniform (0, 0).
+    const struct {
+        const char* Letter;
+        double T3, T4;
+    } expected[] = {{"E", 1.0 / 3, 1.0 / 6},
+                    {"G", 2 * std::log2(3.0) - 3, 16 - 10 * std::log2(3.0)},
+                    {"L", 0, 1.0 / 6},
+                    {"N", 0, 30 * std::atan(std::sqrt(2.0)) / M_PI - 9},
+                    {"U", 0, 0}};
+    const auto points = TwoParameterRatioPoints();
+    ASSERT_EQ(points.size(), std::size(expected));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_STREQ(points[i].Letter, expected[i].Letter);
+        EXPECT_NEAR(points[i].T3, expected[i].T3, 1e-15) << points[i].Name;
+        EXPECT_NEAR(points[i].T4, expected[i].T4, 1e-9) << points[i].Name;
+    }
+    // The lower bound of t4: -1/4 at t3 = 0, 1 at t3 = 1 (the two-point distributions).
+    EXPECT_DOUBLE_EQ(RegionalT4LowerBound(0), -0.25);
+    EXPECT_DOUBLE_EQ(RegionalT4LowerBound(1), 1);
+}
+
 TEST(RegionalDistributions, GrowthCurvesMatchScipy) {
     const TRegionalAverage a = RegionalAverage(Cascades());
     for (const auto& [key, w] : Reference()) {

@@ -146,7 +146,8 @@ def main():
         return optimize.brentq(lambda s: lratios_of_ppf(family(dist, s))[1] - tt, lo, hi, xtol=1e-14)
 
     for dist in ["GLO", "GEV", "GNO", "PE3", "GPA"]:
-        for tt in [-0.2, 0.0, 0.0210, 0.15, 0.4]:
+        # -0.08, 0.06 and 0.08 lie where the Pearson III quantile runs deep into its lower tail.
+        for tt in [-0.2, -0.08, 0.0, 0.0210, 0.06, 0.08, 0.15, 0.4]:
             if dist in ("GNO", "PE3") and tt == 0:
                 ppf = stats.norm.ppf
             else:
