@@ -5,7 +5,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# shellcheck source=build-options.sh
+source scripts/build-options.sh
+cmake -S . -B build "${TARN_BUILD_OPTIONS[@]}" >/dev/null
 cmake --build build -j "${TARN_JOBS:-2}"
 
 echo "tarn-cli lookup: the 1 % and 0.1 % design values of a Pearson III curve (Ex 1000, Cv 0.5, Cs/Cv 2)"

@@ -8,14 +8,17 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 bash scripts/install-deps.sh
+# shellcheck source=build-options.sh
+source scripts/build-options.sh
 
 jobs=${TARN_JOBS:-2}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build "${TARN_BUILD_OPTIONS[@]}"
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 bash scripts/package.sh build
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARN_BUILD_GUI=OFF -DTARN_BUILD_BENCH=OFF -DTARN_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARN_BUILD_GUI=OFF -DTARN_BUILD_BENCH=OFF -DTARN_SANITIZE=ON \
+  -DTARN_PCH=ON
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")

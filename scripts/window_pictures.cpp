@@ -22,6 +22,9 @@
 //                                          table of at-site L-moments): the L-moment ratio diagram with
 //                                          the site table (region.png), the growth curve with H and Z
 //                                          (region-growth.png)
+//   window-pictures band-follow FOLDER     a bootstrap band just after its curve moved, drawn faint while
+//                                          it is computed again (band-moved.png), and once it has
+//                                          followed the curve (band-followed.png)
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
 // under a virtual X server, so the window gets real decorations and fonts).
