@@ -61,8 +61,9 @@ TEST(CurveTypes, OneRowPerTypeWithItsNames) {
         EXPECT_NE(row.FromLMoments, nullptr);
         EXPECT_NE(row.Likelihood, nullptr);
         // A type whose skew the moments fix has none of its own to take from Cs/Cv.
-        if (row.FixedSkew)
+        if (row.FixedSkew) {
             EXPECT_FALSE(row.UsesSkew);
+        }
     }
     EXPECT_THROW(CurveTypeRow(static_cast<TMatchLineType>(MatchLineTypeCount)), std::invalid_argument);
     EXPECT_EQ(StrToMatchLineType("mltNone"), -1);
@@ -132,8 +133,9 @@ TEST(CurveTypes, EveryEstimatorByMethodAndTheStandardError) {
                                  method == TEstimationMethod::WeightFunction ||
                                  method == TEstimationMethod::ExpectedMoments;
             EXPECT_NEAR(estimate, truth, (moments ? 0.05 : 0.01) * truth);
-            if (row.FixedSkew && moments)
+            if (row.FixedSkew && moments) {
                 EXPECT_DOUBLE_EQ(p.Cs_Cv * p.Cv, *row.FixedSkew);
+            }
         }
         if (row.VarianceFactor) {
             const double f = DesignVarianceFactor(row.Type, 0.01, c);
