@@ -22,6 +22,7 @@
 #include "cli/Commands.h"
 #include "cli/Fit.h"
 #include "cli/FitIntervals.h"
+#include "cli/FitLandscape.h"
 #include "cli/FitOptions.h"
 #include "cli/MethodOptions.h"
 #include "cli/SeriesInput.h"
@@ -45,6 +46,7 @@ constexpr std::string_view kUsage =
     "                    [--seed S] [--ex MIN,MAX] [--cv MIN,MAX] [--cs-cv MIN,MAX]\n"
     "                    [--start EX,CV,CSCV] [--low-outliers mgbt|X] [--out DOC.hfrq] [--json]\n"
     "                    [--ci LEVEL [--ci-method M] [--replicates N] [--threads N]]\n"
+    "                    [--landscape GRID.csv [--profile-ex]]\n"
     "\n"
     "  FILE.csv, --survey   the observed series, as for 'tarn-cli freq'\n"
     "  --type TYPE          curve type: normal, lognormal, p3 (default), logp3, gumbel, gev, glo, ln3,\n"
@@ -102,6 +104,13 @@ constexpr std::string_view kUsage =
     "                       bootstrap, with percentile limits for ml and ema with surveyed groups\n"
     "  --replicates N       bootstrap replicates (default 1000, at least 100)\n"
     "  --threads N          bootstrap threads (default: one per core)\n"
+    "  --landscape GRID.csv write the fit's criterion over a grid of 41 x 41 values of Cv (a third of\n"
+    "                       the fitted Cv to twice it) and Cs/Cv (the fitted one -+3) at the fitted Ex,\n"
+    "                       computed on every core, as CSV lines \"cv,cs_cv,ex,criterion\" with Cv\n"
+    "                       running fastest; the criterion is empty where the type has no curve. For an\n"
+    "                       estimate, the optimiser's default criterion and ranges around it\n"
+    "  --profile-ex         with --landscape: at each cell the least criterion over Ex within its\n"
+    "                       search range (to 2 decimals), and that Ex\n"
     "\n"
     "Exit status: 0 done, 1 the fit or a design value failed, 2 bad arguments or input.\n";
 
@@ -116,7 +125,8 @@ constexpr OptionSpec kOptions[] = {
     {"plotting", OptionKind::Single},     {"sample", OptionKind::Single},
     {"ci", OptionKind::Single},           {"ci-method", OptionKind::Single},
     {"replicates", OptionKind::Single},   {"threads", OptionKind::Single},
-    {"low-outliers", OptionKind::Single},
+    {"low-outliers", OptionKind::Single}, {"landscape", OptionKind::Single},
+    {"profile-ex", OptionKind::Flag},
 };
 
 // The options only the optimiser's fit takes.
@@ -231,6 +241,17 @@ FitCommandOptions ParseFitOptions(int argc, char** argv) {
             throw CliError(std::string("--out: ") + e.what());
         }
     }
+    if (opts.Has("landscape")) {
+        o.LandscapePath = opts.Required("landscape");
+        o.Landscape.ProfileEx = opts.Has("profile-ex");
+        std::error_code ignored;
+        for (const std::string* other : {&o.Input.File, &o.OutPath})
+            if (!other->empty() && std::filesystem::equivalent(o.LandscapePath, *other, ignored))
+                throw CliError("--landscape " + Quoted(o.LandscapePath) + " is the file " + Quoted(*other) +
+                               " of this command; the grid would replace it");
+    } else if (opts.Has("profile-ex")) {
+        throw CliError("--profile-ex applies to --landscape only");
+    }
     return o;
 }
 
@@ -262,7 +283,8 @@ FitRun RunFit(FitCommandOptions& options) {
         run.Series = ComputeFrequencies(input, choices.Type, options.Position, options.Treatment);
         if (!options.OutPath.empty())
             run.Source = SourceOf(input, choices.Type, options.Position, options.Treatment);
-        if (options.Method == TFitMethod::Optimise) {
+        // The landscape of an estimate is that of the optimiser's criterion around it.
+        if (options.Method == TFitMethod::Optimise || !options.LandscapePath.empty()) {
             try {
                 run.Description = DescribeFit(run.Series, choices);
                 MakeFitProblem(run.Description); // ranges with no curve in them are refused before the run
@@ -324,6 +346,15 @@ FitRun RunFit(FitCommandOptions& options) {
                 run.Messages.push_back("P=" + FormatGeneral(run.Design[i].P, 10) + ": " +
                                        run.Intervals->RowErrors[i]);
             }
+    }
+    if (!options.LandscapePath.empty()) {
+        try {
+            run.Landscape = EvaluateLandscape(run.Description, fit, options.Landscape);
+        } catch (const ERefusal& e) {
+            return End(run, kExitUsage, std::string("--landscape: ") + e.what());
+        } catch (const std::exception& e) {
+            return End(run, kExitFailed, std::string("--landscape: ") + e.what());
+        }
     }
     return run;
 }
@@ -431,6 +462,14 @@ int RunFitCommand(int argc, char** argv) {
                             options.Input.File);
         } catch (const std::exception& e) {
             PrintError("fit", "--out " + Escaped(options.OutPath) + ": " + e.what());
+            return kExitFailed;
+        }
+    }
+    if (run.Landscape) {
+        try {
+            WriteLandscapeCsv(options.LandscapePath, *run.Landscape);
+        } catch (const std::exception& e) {
+            PrintError("fit", "--landscape " + Escaped(options.LandscapePath) + ": " + e.what());
             return kExitFailed;
         }
     }

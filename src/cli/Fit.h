@@ -9,6 +9,7 @@
 #include "cli/FitIntervals.h"
 #include "cli/SeriesInput.h"
 #include "fitting/FitDescription.h"
+#include "fitting/Landscape.h"
 #include "fitting/MethodFit.h"
 #include "series/SourceSeries.h"
 
@@ -21,8 +22,10 @@ struct FitCommandOptions {
     TPlottingPosition Position = TPlottingPosition::Weibull;
     TSampleTreatment Treatment = TSampleTreatment::Unified;
     IntervalOptions Ci;
-    std::string LowOutliers; // --low-outliers: mgbt or a threshold; empty when not asked
-    std::string OutPath;     // --out: the document to write; empty when not asked
+    std::string LowOutliers;   // --low-outliers: mgbt or a threshold; empty when not asked
+    std::string OutPath;       // --out: the document to write; empty when not asked
+    std::string LandscapePath; // --landscape: the grid's CSV to write; empty when not asked
+    TLandscapeSettings Landscape;
     bool EliteGiven = false;
     bool Json = false;
 };
@@ -55,11 +58,13 @@ struct FitRun {
     TMethodFit Fitted;
     std::vector<FitDesignRow> Design; // at the 23 standard frequencies
     std::optional<IntervalResult> Intervals;
-    int FailedRows = 0; // design rows without a value or an interval
+    int FailedRows = 0;                  // design rows without a value or an interval
+    std::optional<TLandscape> Landscape; // when asked
 };
 
 // Reads the series and fits the curve by the method, with the design values and, when asked, the
-// intervals. Throws CliError for bad input before anything is fitted; every later end is in EndedWith.
+// intervals, and the landscape of the criterion around the curve when asked. Throws CliError for bad input
+// before anything is fitted; every later end is in EndedWith.
 FitRun RunFit(FitCommandOptions& options);
 
 // The parameters, the measures or the optimiser's run, and the design values (and intervals), as a
