@@ -18,7 +18,7 @@ fitting: base statistics optimisation series fitting
 regional: base statistics regional
 document: base statistics series document
 cli: base statistics optimisation solvers series fitting regional document cli
-chart: base statistics optimisation series document chart
+chart: base statistics optimisation series fitting document chart
 app: base statistics optimisation solvers series fitting regional document cli chart app
 '
 

@@ -25,6 +25,11 @@
 //   window-pictures band-follow FOLDER     a bootstrap band just after its curve moved, drawn faint while
 //                                          it is computed again (band-moved.png), and once it has
 //                                          followed the curve (band-followed.png)
+//   window-pictures landscape FILE.png     the fit's landscape of the example's curve in its own
+//                                          window, after a bootstrap band of the optimiser's fit (its
+//                                          replicates' fits are the cloud)
+//
+// With TARN_PICTURE_LANG=en the window speaks English.
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
 // under a virtual X server, so the window gets real decorations and fonts).
@@ -35,6 +40,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +54,8 @@
 #include "app/BandFollower.h"
 #include "app/BandPanel.h"
 #include "app/FitSettingsPanel.h"
+#include "app/InterfaceLanguage.h"
+#include "app/LandscapeDialog.h"
 #include "app/MainFormOptimise.h"
 #include "app/PasteTable.h"
 #include "app/RegionDialog.h"
@@ -281,6 +289,31 @@ bool Region(const QString& folder) {
     return Save(dialog, folder + QStringLiteral("/region-growth.png"));
 }
 
+bool Landscape(const QString& file) {
+    TTARNMainForm form({kExample});
+    if (!ShowAt(form, 1180, 700) || !SelectFittedCurve(form))
+        return false;
+    // A bootstrap band of the optimiser's fit, seeded: its replicates are the cloud.
+    SeedRandom(7);
+    form.findChild<QSpinBox*>(QStringLiteral("spBandReplicates"))->setValue(200);
+    form.findChild<QComboBox*>(QStringLiteral("cbBandMethod"))->setCurrentIndex(1);
+    form.BandPanel().ShowAction()->trigger();
+    if (!form._currentMatchLine->CurrentBand())
+        return Fail("the bootstrap band was not computed");
+    bool saved = false;
+    TdlgLandscape::SetShowModalHook([&](TdlgLandscape& dialog) {
+        dialog.show();
+        if (QTest::qWaitForWindowExposed(&dialog)) {
+            QApplication::processEvents();
+            saved = Save(dialog, file);
+        }
+        return 0;
+    });
+    form.actLandscape->trigger();
+    TdlgLandscape::SetShowModalHook({});
+    return saved || Fail("the landscape was not shown");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -294,12 +327,14 @@ int main(int argc, char** argv) {
     const std::string command = argc == 3 ? argv[1] : "";
     if (command != "readme" && command != "views" && command != "example-fit" && command != "review" &&
         command != "curves" && command != "ml-band" && command != "sample" && command != "band-follow" &&
-        command != "region") {
+        command != "region" && command != "landscape") {
         std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
                              "review FILE.png | curves FILE.png | ml-band FILE.png | sample FOLDER | "
-                             "band-follow FOLDER | region FOLDER\n");
+                             "band-follow FOLDER | region FOLDER | landscape FILE.png\n");
         return 2;
     }
+    if (qEnvironmentVariable("TARN_PICTURE_LANG") == QLatin1String("en"))
+        InstallTranslations(app, TLanguage::English);
     // The application's default settings and a prompter that answers every message box, so that a run
     // never waits for a click and never reads the user's own settings.
     QTemporaryDir settings;
@@ -314,6 +349,7 @@ int main(int argc, char** argv) {
                     : command == "sample"      ? Sample(target)
                     : command == "band-follow" ? BandFollow(target)
                     : command == "region"      ? Region(target)
+                    : command == "landscape"   ? Landscape(target)
                                                : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());

@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>门槛值高于本组的考证洪水，门槛值不应高于本组最小的值</source>
-        <translation>the threshold lies above a surveyed flood of its group: it can be no higher than the group's smallest value</translation>
+        <translation>the threshold lies above a surveyed flood of its group: it can be no higher than the group&apos;s smallest value</translation>
     </message>
     <message>
         <source>第%1行的系列值高于本组门槛值却不在本组中，考证期内只有本组洪水超过门槛值</source>
-        <translation>the value in row %1 lies above the group's threshold but is not in the group: in the survey period only the group's floods exceeded the threshold</translation>
+        <translation>the value in row %1 lies above the group&apos;s threshold but is not in the group: in the survey period only the group&apos;s floods exceeded the threshold</translation>
     </message>
     <message>
         <source>考证期（%1年）短于它所包含的实测系列，考证期应包括本组及以下各组的全部%2个值</source>
@@ -570,6 +570,37 @@ also called ordinary least squares</translation>
     <message>
         <source>增长因子（指标洪水 = 1）</source>
         <translation>Growth factor (index flood = 1)</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TLandscapeChart</name>
+    <message>
+        <source>准则 / 最小值</source>
+        <translation>criterion / least</translation>
+    </message>
+    <message>
+        <source>自助法各次抽样的拟合</source>
+        <translation>fits of the bootstrap replicates</translation>
+    </message>
+    <message>
+        <source>当前曲线</source>
+        <translation>current curve</translation>
+    </message>
+    <message>
+        <source>网格上的最小值</source>
+        <translation>least on the grid</translation>
+    </message>
+    <message>
+        <source>搜索范围</source>
+        <translation>search range</translation>
+    </message>
+    <message>
+        <source>拟合景观：%1 准则，%2，各点取最优 Ex</source>
+        <translation>Fit landscape: %1 criterion, %2, best Ex at each point</translation>
+    </message>
+    <message>
+        <source>拟合景观：%1 准则，%2，Ex = %3</source>
+        <translation>Fit landscape: %1 criterion, %2, Ex = %3</translation>
     </message>
 </context>
 <context>
@@ -1375,6 +1406,34 @@ Standard error: %1 (%2 %)</translation>
         <source>区域</source>
         <translation>Region</translation>
     </message>
+    <message>
+        <source>拟合景观</source>
+        <translation>Fit Landscape</translation>
+    </message>
+    <message>
+        <source>适线准则在 Cv × Cs/Cv 上的分布：数据是否确定了偏态</source>
+        <translation>The fitting criterion over Cv × Cs/Cv: do the data determine the skew?</translation>
+    </message>
+    <message>
+        <source>拟合景观需要曲线所属的观测系列：这条曲线没有关联的系列。</source>
+        <translation>The fit landscape needs the observed series the curve belongs to: this curve has none.</translation>
+    </message>
+    <message>
+        <source>无法计算拟合景观：%1</source>
+        <translation>The fit landscape cannot be computed: %1</translation>
+    </message>
+    <message>
+        <source>当前置信区间为解析法，没有各次抽样的拟合可画。</source>
+        <translation>The band shown is analytic: it has no replicate fits to draw.</translation>
+    </message>
+    <message>
+        <source>显示自助法置信区间后，其各次抽样的拟合画为点云。</source>
+        <translation>With a bootstrap band shown, the fits of its replicates are drawn as a cloud.</translation>
+    </message>
+    <message>
+        <source>拟合景观的计算已停止。</source>
+        <translation>The fit landscape was stopped.</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TTarnChart</name>
@@ -1555,7 +1614,7 @@ Historical flood (group %1)</translation>
     </message>
     <message>
         <source>统一样本法：特大洪水与实测系列共用一个频率范围；独立样本法：特大洪水在各自考证期内排位，实测系列在实测期内排位（年份列须为年份）；Hirsch-Stedinger法：各组门槛值的超过概率由个数估计</source>
-        <translation>Unified sample: the surveyed floods and the record share one probability range; independent samples: the surveyed floods are ranked within their own survey periods and the record within itself (the labels must be years); Hirsch–Stedinger: each group's threshold is exceeded with the probability its counts give</translation>
+        <translation>Unified sample: the surveyed floods and the record share one probability range; independent samples: the surveyed floods are ranked within their own survey periods and the record within itself (the labels must be years); Hirsch–Stedinger: each group&apos;s threshold is exceeded with the probability its counts give</translation>
     </message>
     <message>
         <source>%1无法用于这个系列：%2</source>
@@ -1663,6 +1722,63 @@ Historical flood (group %1)</translation>
     <message>
         <source>%1种线型 × %2种方法，%3个组合得到曲线。点击列标题排序；选中一行后“添加曲线”把它加到图中，与本系列关联。</source>
         <translation>%1 curve types × %2 methods: %3 combinations gave a curve. Click a column heading to sort; select a row and &quot;Add Curve&quot; puts it on the chart, linked to this series.</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TdlgLandscape</name>
+    <message>
+        <source>拟合景观</source>
+        <translation>Fit Landscape</translation>
+    </message>
+    <message>
+        <source>各点取最优 Ex（较慢）</source>
+        <translation>Best Ex at each point (slower)</translation>
+    </message>
+    <message>
+        <source>不勾选时在拟合的 Ex 处计算；勾选时每个 Cv、Cs/Cv 取使准则最小的 Ex</source>
+        <translation>Unticked: computed at the fitted Ex; ticked: at each Cv, Cs/Cv the Ex with the least criterion</translation>
+    </message>
+    <message>
+        <source>保存图片(&amp;P)…</source>
+        <translation>Save &amp;Picture…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在计算拟合景观…</source>
+        <translation>Computing the fit landscape…</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>拟合景观的计算已停止。</source>
+        <translation>The fit landscape was stopped.</translation>
+    </message>
+    <message>
+        <source>无法计算拟合景观：%1</source>
+        <translation>The fit landscape cannot be computed: %1</translation>
+    </message>
+    <message>
+        <source>圆点为自助法 %1 次抽样的拟合。</source>
+        <translation>The dots are the fits of %1 bootstrap replicates.</translation>
+    </message>
+    <message>
+        <source>%1 × %2 个点；准则在最小值 %3 倍以内的点占有值点的 %4 %。星号为当前曲线，圆圈为网格上准则最小处，虚线为搜索范围。%5</source>
+        <translation>%1 × %2 points; %4 % of the points with a value lie within %3 times the least criterion. The star is the current curve, the circle the least criterion on the grid, the dashed line the search range. %5</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
+    </message>
+    <message>
+        <source>图片未能保存到 %1
+%2</source>
+        <translation>The picture could not be saved to %1
+%2</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,11 @@ const TCommandSpec kCommands[] = {
      QT_TRANSLATE_NOOP("tarn::TTARNMainForm",
                        "多站区域频率分析（指标洪水法，L-矩）：不和谐性、均匀性、拟合优度和增长曲线"),
      NoKey, 0, &TTARNMainForm::actRegionExecute},
+    // the landscape reads the fit and changes nothing, but the curve must not move under it
+    {"curve.landscape", &TTARNMainForm::actLandscape, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "拟合景观"),
+     QStyle::SP_FileDialogContentsView,
+     QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "适线准则在 Cv × Cs/Cv 上的分布：数据是否确定了偏态"), NoKey,
+     Lock, &TTARNMainForm::actLandscapeExecute},
     {"curve.optimise", &TTARNMainForm::actOptimize, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "开始优化(&G)"),
      QStyle::SP_MediaPlay, nullptr, NoKey, Edit | Lock, &TTARNMainForm::actOptimizeExecute},
     // the history itself: undoing and redoing put other documents in place

@@ -182,6 +182,7 @@ void TTARNMainForm::BuildRibbon() {
     optimise->AddSplitButton(actOptimize, FFitSettings);
     optimise->NewColumn();
     FFitSettings->AddMethodChoiceTo(*optimise);
+    optimise->AddSmallButton(actLandscape);
 
     TRibbonGroup* band = curveTab->AddGroup(tr("置信区间"));
     FBandPanel = new TBandPanel(this);

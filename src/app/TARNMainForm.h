@@ -128,6 +128,7 @@ class TTARNMainForm : public QMainWindow {
     QAction* actDelete = nullptr;
     QAction* actCompareCurves = nullptr; // "比较曲线"
     QAction* actRegion = nullptr;        // "区域分析"
+    QAction* actLandscape = nullptr;     // "拟合景观"
     QAction* actUndo = nullptr;          // "撤销(&Z)"
     QAction* actRedo = nullptr;          // "重做(&Y)"
     QMenu* mnuShowHide = nullptr;        // "显示/隐藏"
@@ -261,6 +262,7 @@ class TTARNMainForm : public QMainWindow {
     void actDeleteExecute();
     void actCompareCurvesExecute();
     void actRegionExecute();
+    void actLandscapeExecute();
     void actHideExecute();
     void actSeriesReviewExecute();
     void mnuShowHidePopup();

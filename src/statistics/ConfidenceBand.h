@@ -86,6 +86,8 @@ class TConfidenceBand {
     int Replicates() const { return FReplicates; }                        // bootstrap
     int Failed() const { return FFailed; }                                // bootstrap
     TBootstrapConstruction Construction() const { return FConstruction; } // bootstrap
+    // The curves fitted to the bootstrap's replicates (none for an analytic band).
+    const std::vector<TCurveParams>& ReplicateFits() const { return FFits; }
 
   private:
     TConfidenceBand(TBandMethod method, TMatchLineType type, const TCurveParams& curve, double level);
