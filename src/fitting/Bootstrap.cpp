@@ -1,5 +1,6 @@
 #include "fitting/Bootstrap.h"
 
+#include "base/WorkerThreads.h"
 #include "optimisation/RandomNumbers.h"
 #include "statistics/ConfidenceBand.h"
 
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <mutex>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -345,47 +345,30 @@ std::optional<TBootstrapResult> Bootstrap(const TBootstrapInput& input, const TB
     const TSharedShapes sharedJackknife = jackknifeCount ? SharedJackknifeShapes(input) : TSharedShapes{};
     std::atomic<int> next{0}, done{0};
     std::atomic<bool> stop{false};
-    std::exception_ptr error;
-    std::mutex errorLock;
 
-    // Worker 0 is the calling thread: it alone reports progress and polls the stop condition, so the
-    // caller's hooks never run on another thread.
-    auto work = [&](bool caller) {
+    // The calling thread alone reports progress and polls the stop condition, so the caller's hooks
+    // never run on another thread.
+    RunOnThreads(result.Threads, stop, [&](bool caller) {
         TFitFrequencyCurveProblemPtr problem; // this thread's, for the optimiser's replicates
-        try {
-            for (;;) {
-                if (caller && hooks.StopRequested && hooks.StopRequested())
-                    stop = true;
-                if (stop.load(std::memory_order_relaxed))
-                    return;
-                const int task = next.fetch_add(1);
-                if (task >= tasks)
-                    return;
-                if (task < jackknifeCount) {
-                    jackknife[task] = RunJackknife(input, task, settings.Seed, sharedJackknife, stop);
-                    continue;
-                }
-                const int k = task - jackknifeCount;
-                replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), shared, stop, problem);
-                const int d = done.fetch_add(1) + 1;
-                if (caller && hooks.Progress)
-                    hooks.Progress(d, settings.Replicates);
+        for (;;) {
+            if (caller && hooks.StopRequested && hooks.StopRequested())
+                stop = true;
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            const int task = next.fetch_add(1);
+            if (task >= tasks)
+                return;
+            if (task < jackknifeCount) {
+                jackknife[task] = RunJackknife(input, task, settings.Seed, sharedJackknife, stop);
+                continue;
             }
-        } catch (...) {
-            std::lock_guard lock(errorLock);
-            if (!error)
-                error = std::current_exception();
-            stop = true;
+            const int k = task - jackknifeCount;
+            replicates[k] = RunReplicate(input, ReplicateSeed(settings.Seed, k), shared, stop, problem);
+            const int d = done.fetch_add(1) + 1;
+            if (caller && hooks.Progress)
+                hooks.Progress(d, settings.Replicates);
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < result.Threads; ++t)
-        pool.emplace_back(work, false);
-    work(true);
-    for (std::thread& t : pool)
-        t.join();
-    if (error)
-        std::rethrow_exception(error);
+    });
     if (stop)
         return std::nullopt;
     if (hooks.Progress)

@@ -4,12 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "base/Errors.h"
 #include "base/MathError.h"
+#include "base/WorkerThreads.h"
 #include "optimisation/OptimizeImpl.h"
 #include "statistics/MathLib.h"
 
@@ -188,50 +188,33 @@ std::optional<TLandscape> EvaluateLandscape(const TFitDescription& fit, const TC
     std::atomic<std::size_t> next{0};
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
-    std::exception_ptr error;
-    std::mutex errorLock;
-    // Worker 0 is the calling thread: it alone reports progress and polls the stop condition, so the
-    // caller's hooks never run on another thread. Each row writes only its own cells.
-    const auto work = [&](bool caller) {
-        try {
-            TCellEvaluator evaluate(grid);
-            for (;;) {
-                if (caller && hooks.StopRequested && hooks.StopRequested())
-                    stop = true;
-                if (stop.load(std::memory_order_relaxed))
-                    return;
-                const std::size_t j = next.fetch_add(1);
-                if (j >= nCs)
-                    return;
-                for (std::size_t i = 0; i < nCv && !stop.load(std::memory_order_relaxed); ++i) {
-                    const std::size_t c = land.Cell(i, j);
-                    if (exAxis.size() > 1) {
-                        const TProfiled p = ProfileOverEx(evaluate, exAxis, land.Cv[i], land.Cs_Cv[j]);
-                        land.Values[c] = p.Value;
-                        land.Ex[c] = p.Ex;
-                    } else {
-                        land.Values[c] = evaluate(exAxis[0], land.Cv[i], land.Cs_Cv[j]);
-                    }
+    // The calling thread alone reports progress and polls the stop condition, so the caller's hooks
+    // never run on another thread. Each row writes only its own cells.
+    RunOnThreads(threads, stop, [&](bool caller) {
+        TCellEvaluator evaluate(grid);
+        for (;;) {
+            if (caller && hooks.StopRequested && hooks.StopRequested())
+                stop = true;
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            const std::size_t j = next.fetch_add(1);
+            if (j >= nCs)
+                return;
+            for (std::size_t i = 0; i < nCv && !stop.load(std::memory_order_relaxed); ++i) {
+                const std::size_t c = land.Cell(i, j);
+                if (exAxis.size() > 1) {
+                    const TProfiled p = ProfileOverEx(evaluate, exAxis, land.Cv[i], land.Cs_Cv[j]);
+                    land.Values[c] = p.Value;
+                    land.Ex[c] = p.Ex;
+                } else {
+                    land.Values[c] = evaluate(exAxis[0], land.Cv[i], land.Cs_Cv[j]);
                 }
-                const int d = done.fetch_add(1) + 1;
-                if (caller && hooks.Progress)
-                    hooks.Progress(d, static_cast<int>(nCs));
             }
-        } catch (...) {
-            std::lock_guard lock(errorLock);
-            if (!error)
-                error = std::current_exception();
-            stop = true;
+            const int d = done.fetch_add(1) + 1;
+            if (caller && hooks.Progress)
+                hooks.Progress(d, static_cast<int>(nCs));
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work, false);
-    work(true);
-    for (std::thread& t : pool)
-        t.join();
-    if (error)
-        std::rethrow_exception(error);
+    });
     if (stop)
         return std::nullopt;
     if (hooks.Progress)
