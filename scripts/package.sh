@@ -89,4 +89,8 @@ run_clean QT_QPA_PLATFORM=offscreen TARN_QUIT_AFTER_START=1 \
 user_settings=$work/config/Tarn/Tarn.tcfg
 [ -s "$user_settings" ] || fail "tarn did not make the user's settings $user_settings"
 echo "package: tarn starts from the unpacked package and made $user_settings"
+# A start writes no desktop files of its own: the packaged entry and MIME type are the association.
+if [ -e "$work/data/applications" ] || [ -e "$work/data/mime" ]; then
+  fail "tarn wrote a per-user desktop entry or MIME type at start ($work/data)"
+fi
 echo "package: $deb is good"

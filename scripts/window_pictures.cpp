@@ -319,7 +319,7 @@ bool Landscape(const QString& file) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window registers the document type with the desktop at start: here in a private folder.
+    // Desktop files the window might write go to a private folder, never the user's.
     QTemporaryDir dataHome;
     if (dataHome.isValid())
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());

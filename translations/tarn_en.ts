@@ -1434,6 +1434,30 @@ Standard error: %1 (%2 %)</translation>
         <source>拟合景观的计算已停止。</source>
         <translation>The fit landscape was stopped.</translation>
     </message>
+    <message>
+        <source>关联 .hfrq 文件</source>
+        <translation>Associate .hfrq Files</translation>
+    </message>
+    <message>
+        <source>让文件管理器用本程序打开成果文件（仅当前用户；随软件包安装时不需要）</source>
+        <translation>Let the file manager open result documents with this program (for this user only; not needed when installed from the package)</translation>
+    </message>
+    <message>
+        <source>已为当前用户关联 .hfrq 文件：文件管理器将用本程序（%1）打开成果文件。</source>
+        <translation>.hfrq files are now associated for this user: the file manager opens result documents with this program (%1).</translation>
+    </message>
+    <message>
+        <source>本程序已为所有用户安装（%1），.hfrq 文件已由安装包关联，无需再为当前用户关联。</source>
+        <translation>The program is installed for every user (%1): the package associates .hfrq files, so no association for this user is needed.</translation>
+    </message>
+    <message>
+        <source>当前用户的 .hfrq 文件关联来自更新的版本，保持不变。</source>
+        <translation>This user's association of .hfrq files comes from a newer version and was left as it is.</translation>
+    </message>
+    <message>
+        <source>无法为当前用户关联 .hfrq 文件：%1 不可写。</source>
+        <translation>.hfrq files could not be associated for this user: %1 cannot be written.</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TTarnChart</name>

@@ -78,6 +78,12 @@ QByteArray MimePackage(const TFileTypeEntry& entry) {
     w.writeStartElement(QStringLiteral("mime-type"));
     w.writeAttribute(QStringLiteral("type"), entry.MimeType);
     w.writeTextElement(QStringLiteral("comment"), entry.Description);
+    if (!entry.DescriptionZhCN.isEmpty()) {
+        w.writeStartElement(QStringLiteral("comment"));
+        w.writeAttribute(QStringLiteral("xml:lang"), QStringLiteral("zh_CN"));
+        w.writeCharacters(entry.DescriptionZhCN);
+        w.writeEndElement();
+    }
     w.writeEmptyElement(QStringLiteral("glob"));
     w.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*.") + entry.Extension);
     w.writeEndElement();
@@ -96,12 +102,17 @@ QByteArray DesktopEntry(const TFileTypeEntry& entry, const QString& applicationP
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + EscapeDesktopValue(applicationName) + QLatin1Char('\n');
     text += QStringLiteral("Comment=") + EscapeDesktopValue(entry.Description) + QLatin1Char('\n');
+    if (!entry.DescriptionZhCN.isEmpty())
+        text +=
+            QStringLiteral("Comment[zh_CN]=") + EscapeDesktopValue(entry.DescriptionZhCN) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
     if (withIcon)
         text += QStringLiteral("Icon=") + IconName + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("MimeType=") + entry.MimeType + QStringLiteral(";\n");
     text += QStringLiteral("Categories=Science;Education;\n");
+    const TEntryVersion version = DesktopEntryVersion();
+    text += QStringLiteral("X-Tarn-Version=%1.%2\n").arg(version.Major).arg(version.Minor);
     return text.toUtf8();
 }
 
@@ -197,13 +208,69 @@ TFileAssociationResult RegisterFileType(const TFileTypeEntry& entry, const QStri
     return result;
 }
 
-void RegisterDocumentFileType(const QString& applicationName) {
+QStringList XdgDataDirs() {
+    QStringList dirs;
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) // relative entries are invalid by the base-directory rules
+            dirs << QDir::cleanPath(dir);
+    if (dirs.isEmpty())
+        dirs << QStringLiteral("/usr/local/share") << QStringLiteral("/usr/share");
+    return dirs;
+}
+
+QString SystemDesktopEntry(const QStringList& dataDirs) {
+    for (const QString& dir : dataDirs.isEmpty() ? XdgDataDirs() : dataDirs) {
+        const QString path = dir + QStringLiteral("/applications/") + ProductInfo::DesktopFileName;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+TEntryVersion DesktopEntryVersion() {
+    return {ProductInfo::VersionMajor, ProductInfo::VersionMinor};
+}
+
+std::optional<TEntryVersion> DesktopEntryVersionOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray key = "X-Tarn-Version=";
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith(key))
+            continue;
+        // major.minor compared as numbers: 2.10 is newer than 2.9.
+        const QList<QByteArray> parts = line.mid(key.size()).trimmed().split('.');
+        bool majorOk = false, minorOk = parts.size() < 2;
+        TEntryVersion v;
+        v.Major = parts.value(0).toInt(&majorOk);
+        if (parts.size() >= 2)
+            v.Minor = parts[1].toInt(&minorOk);
+        return majorOk && minorOk ? std::optional(v) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+TRegistrationOutcome RegisterDocumentFileType(const QString& applicationName, const QString& dataHome,
+                                              const QStringList& dataDirs) {
+    if (!SystemDesktopEntry(dataDirs).isEmpty())
+        return TRegistrationOutcome::SystemWide;
+    const QString home = dataHome.isEmpty() ? XdgDataHome() : dataHome;
+    const std::optional<TEntryVersion> existing =
+        DesktopEntryVersionOf(home + QStringLiteral("/applications/") + ProductInfo::DesktopFileName);
+    if (existing && *existing > DesktopEntryVersion())
+        return TRegistrationOutcome::NewerEntry;
     const TFileTypeEntry entry{ProductInfo::DocumentExtension, ProductInfo::DocumentMimeType,
-                               ProductInfo::DocumentDescription};
+                               ProductInfo::DocumentDescription, ProductInfo::DocumentDescriptionZhCN};
     const QString path = QCoreApplication::applicationFilePath();
     if (path.isEmpty())
-        return;
-    RegisterFileType(entry, QFileInfo(path).absoluteFilePath(), applicationName, {}, ApplicationIconSvg());
+        return TRegistrationOutcome::Failed;
+    return RegisterFileType(entry, QFileInfo(path).absoluteFilePath(), applicationName, home,
+                            ApplicationIconSvg())
+                   .Ok
+               ? TRegistrationOutcome::Registered
+               : TRegistrationOutcome::Failed;
 }
 
 } // namespace tarn

@@ -114,6 +114,11 @@ const TCommandSpec kCommands[] = {
      QStyle::SP_DriveNetIcon, nullptr, NoKey, 0, &TTARNMainForm::actVisitWebExecute},
     {"help.mail", &TTARNMainForm::actSendMail, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "发送邮件(&M)"),
      QStyle::SP_MessageBoxInformation, nullptr, NoKey, 0, &TTARNMainForm::actSendMailExecute},
+    {"help.registerFileType", &TTARNMainForm::actRegisterFileType,
+     QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "关联 .hfrq 文件"), QStyle::SP_FileLinkIcon,
+     QT_TRANSLATE_NOOP("tarn::TTARNMainForm",
+                       "让文件管理器用本程序打开成果文件（仅当前用户；随软件包安装时不需要）"),
+     NoKey, 0, &TTARNMainForm::actRegisterFileTypeExecute},
     {"help.about", &TTARNMainForm::actAbout, QT_TRANSLATE_NOOP("tarn::TTARNMainForm", "关于(&A)"),
      QStyle::SP_TitleBarMenuButton, nullptr, NoKey, 0, &TTARNMainForm::actAboutExecute},
 };

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <memory>
 
@@ -138,8 +139,25 @@ void TTARNMainForm::btnPrevTipClick() {
 
 // ------------------------------------------------------------------------------------ desktop services
 
-void TTARNMainForm::RegisterDocumentType() {
-    RegisterDocumentFileType(ApplicationTitle());
+void TTARNMainForm::actRegisterFileTypeExecute() {
+    QString text;
+    switch (RegisterDocumentFileType(ApplicationTitle())) {
+    case TRegistrationOutcome::Registered:
+        text = tr("已为当前用户关联 .hfrq 文件：文件管理器将用本程序（%1）打开成果文件。")
+                   .arg(QCoreApplication::applicationFilePath());
+        break;
+    case TRegistrationOutcome::SystemWide:
+        text = tr("本程序已为所有用户安装（%1），.hfrq 文件已由安装包关联，无需再为当前用户关联。")
+                   .arg(SystemDesktopEntry());
+        break;
+    case TRegistrationOutcome::NewerEntry:
+        text = tr("当前用户的 .hfrq 文件关联来自更新的版本，保持不变。");
+        break;
+    case TRegistrationOutcome::Failed:
+        ShowError(this, tr("无法为当前用户关联 .hfrq 文件：%1 不可写。").arg(XdgDataHome()));
+        return;
+    }
+    Prompter().Message(this, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void TTARNMainForm::RequestAddInInfo() {

@@ -136,6 +136,7 @@ void TTARNMainForm::BuildRibbon() {
     TRibbonGroup* help = ribbon->AddTab(tr("帮助"))->AddGroup(tr("帮助"));
     for (QAction* a : {actHelpTopics, actVisitWeb, actSendMail, actAbout})
         help->AddLargeButton(a);
+    help->AddSmallButton(actRegisterFileType);
 
     // ---------------------------------------------------------------- tab 2 "频率曲线" (contextual)
     TRibbonTab* curveTab = ribbon->AddTab(tr("频率曲线"));

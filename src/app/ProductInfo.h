@@ -32,7 +32,9 @@ inline const QString AddInFunction = QStringLiteral("GetAddInInfo");
 
 // Desktop integration of the result documents.
 inline const QString DocumentExtension = QStringLiteral("hfrq");
-inline const QString DocumentDescription = QStringLiteral("水文频率分析成果文件");
+// As the packaged MIME type has them: English by default, Chinese for a Chinese desktop.
+inline const QString DocumentDescription = QStringLiteral("Tarn frequency analysis document");
+inline const QString DocumentDescriptionZhCN = QStringLiteral("水文频率分析成果文件");
 inline const QString DocumentMimeType = QStringLiteral("application/x-tarn-hfrq");
 inline const QString DesktopFileName = QStringLiteral("tarn.desktop");
 

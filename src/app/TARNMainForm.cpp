@@ -211,8 +211,9 @@ void TTARNMainForm::StartUp(const QStringList& arguments) {
         Document().Content().SetTitle(DefaultChartTitleText().toStdString());
     SetDocumentModified(false);
 
-    // 11., 12.
-    RunQuietly([this] { RegisterDocumentType(); }, "registering the document type");
+    // 11. (the association of the documents is the command "关联 .hfrq 文件": the package installs it
+    // for every user, and a start must not write desktop files behind the user's back)
+    // 12.
     RunQuietly([this] { RequestAddInInfo(); }, "the add-in information request");
 
     // 13.

@@ -149,6 +149,7 @@ class TTARNMainForm : public QMainWindow {
     QAction* actVisitWeb = nullptr;
     QAction* actSendMail = nullptr;
     QAction* actAbout = nullptr;
+    QAction* actRegisterFileType = nullptr; // "关联 .hfrq 文件"
     // tab "频率曲线": the parameter boxes and the optimise settings are panels of their own (below)
     QAction* actCrossLookup = nullptr; // toggle "互查(&S)"
     QDoubleSpinBox* spXp = nullptr;    // "设计值"
@@ -286,6 +287,8 @@ class TTARNMainForm : public QMainWindow {
     void actVisitWebExecute();
     void actSendMailExecute();
     void actAboutExecute();
+    // "关联 .hfrq 文件": registers the document type with the desktop for this user, and says what it did.
+    void actRegisterFileTypeExecute();
     void btnNextTipClick();
     void btnPrevTipClick();
     // Title suggestions of the title box from the settings (start-up and after the add-in exchange);
@@ -311,8 +314,6 @@ class TTARNMainForm : public QMainWindow {
     void LoadTipsFromSettings();
     // Shows the first tip and starts the tip rotation (start-up, after the settings are read).
     void StartTips();
-    // Registers the document type with the desktop (start-up).
-    void RegisterDocumentType();
     // Starts the add-in information request (start-up).
     void RequestAddInInfo();
     // Writes the settings file (closing the window).

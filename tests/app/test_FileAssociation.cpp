@@ -1,6 +1,9 @@
+#include "AppTestSupport.h"
 #include "app/FileAssociation.h"
 #include "app/ProductInfo.h"
+#include "app/TARNMainForm.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +81,7 @@ QString KeyValue(const QString& desktop, const QString& key) {
 }
 
 const TFileTypeEntry Hfrq{ProductInfo::DocumentExtension, ProductInfo::DocumentMimeType,
-                          ProductInfo::DocumentDescription};
+                          ProductInfo::DocumentDescription, ProductInfo::DocumentDescriptionZhCN};
 
 class ScopedEnv {
   public:
@@ -125,7 +128,10 @@ TEST(FileAssociation, WritesMimeTypeAndDesktopEntryForHfrq) {
 
     const QString xml = ReadText(dir.path() + "/mime/packages/application-x-tarn-hfrq.xml");
     EXPECT_TRUE(xml.contains("<mime-type type=\"application/x-tarn-hfrq\">"));
-    EXPECT_TRUE(xml.contains("<comment>水文频率分析成果文件</comment>"));
+    // English for every desktop, Chinese for a Chinese one, as the packaged type has them.
+    EXPECT_TRUE(xml.contains("<comment>Tarn frequency analysis document</comment>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<comment xml:lang=\"zh_CN\">水文频率分析成果文件</comment>"))
+        << xml.toStdString();
     EXPECT_TRUE(xml.contains("<glob pattern=\"*.hfrq\"/>"));
 
     const QString desktop = ReadText(dir.path() + "/applications/tarn.desktop");
@@ -134,6 +140,10 @@ TEST(FileAssociation, WritesMimeTypeAndDesktopEntryForHfrq) {
     EXPECT_EQ(KeyValue(desktop, "Name"), "Tarn 水文频率分析");
     EXPECT_EQ(KeyValue(desktop, "Exec"), "\"/opt/tarn/tarn\" %f");
     EXPECT_EQ(KeyValue(desktop, "MimeType"), "application/x-tarn-hfrq;");
+    EXPECT_EQ(KeyValue(desktop, "Comment"), "Tarn frequency analysis document");
+    EXPECT_EQ(KeyValue(desktop, "Comment[zh_CN]"), "水文频率分析成果文件");
+    EXPECT_EQ(KeyValue(desktop, "X-Tarn-Version"),
+              QStringLiteral("%1.%2").arg(ProductInfo::VersionMajor).arg(ProductInfo::VersionMinor));
 
     // When the system's tool is there, our package must be one it accepts.
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
@@ -157,7 +167,7 @@ TEST(FileAssociation, SecondRegistrationChangesNothing) {
     EXPECT_EQ(ReadText(desktopPath), before);
     EXPECT_EQ(QFileInfo(desktopPath).lastModified(), stamp);
 
-    // A moved program is repaired on its next start.
+    // A moved program is repaired by its next registration.
     const TFileAssociationResult moved = RegisterFileType(Hfrq, "/usr/local/bin/tarn", "Tarn", dir.path());
     EXPECT_TRUE(moved.Ok);
     EXPECT_TRUE(moved.Changed);
@@ -194,8 +204,10 @@ TEST(FileAssociation, DataHomeFollowsTheBaseDirectoryRules) {
     {
         ScopedEnv xdg("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         EXPECT_EQ(XdgDataHome(), home.path() + "/data");
-        // The start-up call goes under $XDG_DATA_HOME.
-        RegisterDocumentFileType("Tarn 水文频率分析");
+        // The command goes under $XDG_DATA_HOME (with no system-wide entry in the way).
+        QTemporaryDir system;
+        ASSERT_EQ(RegisterDocumentFileType("Tarn 水文频率分析", {}, {system.path()}),
+                  TRegistrationOutcome::Registered);
         EXPECT_TRUE(QFileInfo::exists(home.path() + "/data/applications/tarn.desktop"));
         // With the built-in icon for the program and the documents.
         EXPECT_EQ(KeyValue(ReadText(home.path() + "/data/applications/tarn.desktop"), "Icon"), "tarn");
@@ -208,4 +220,92 @@ TEST(FileAssociation, DataHomeFollowsTheBaseDirectoryRules) {
         ScopedEnv xdg("XDG_DATA_HOME", value);
         EXPECT_EQ(XdgDataHome(), QDir::homePath() + "/.local/share") << "row '" << value.toStdString() << "'";
     }
+}
+
+namespace {
+
+void WriteText(const QString& path, const QByteArray& text) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+// The registration for one user stays out of the way of the package's and of a newer version's.
+TEST(FileAssociation, NothingIsWrittenOverASystemEntryOrANewerOne) {
+    QTemporaryDir home, system;
+    ASSERT_TRUE(home.isValid() && system.isValid());
+    const QString userEntry = home.path() + "/applications/tarn.desktop";
+
+    // Installed for every user (in the second folder of the system's data path): nothing written.
+    QTemporaryDir first;
+    WriteText(system.path() + "/applications/tarn.desktop", "[Desktop Entry]\nExec=tarn %f\n");
+    EXPECT_EQ(SystemDesktopEntry({first.path(), system.path()}),
+              system.path() + "/applications/tarn.desktop");
+    EXPECT_EQ(RegisterDocumentFileType("Tarn", home.path(), {first.path(), system.path()}),
+              TRegistrationOutcome::SystemWide);
+    EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "not a file written";
+
+    // No system entry: a user entry of a newer version stays; an older one, or one without a version
+    // (an earlier release wrote none), is replaced.
+    const struct {
+        const char* Entry;
+        TRegistrationOutcome Outcome;
+    } rows[] = {
+        {"X-Tarn-Version=99.0\n", TRegistrationOutcome::NewerEntry},
+        {"X-Tarn-Version=2.10\n", TRegistrationOutcome::NewerEntry},
+        {"X-Tarn-Version=1.9\n", TRegistrationOutcome::Registered},
+        {"Exec=/old/build/tarn %f\n", TRegistrationOutcome::Registered},
+    };
+    for (const auto& row : rows) {
+        const QByteArray text = QByteArray("[Desktop Entry]\n") + row.Entry;
+        WriteText(userEntry, text);
+        EXPECT_EQ(RegisterDocumentFileType("Tarn", home.path(), {first.path()}), row.Outcome) << row.Entry;
+        if (row.Outcome == TRegistrationOutcome::NewerEntry) {
+            EXPECT_EQ(ReadText(userEntry).toUtf8(), text) << row.Entry;
+        } else {
+            EXPECT_EQ(DesktopEntryVersionOf(userEntry), DesktopEntryVersion()) << row.Entry;
+        }
+    }
+    // Versions compare as numbers, part by part.
+    EXPECT_GT((TEntryVersion{2, 10}), (TEntryVersion{2, 9}));
+    WriteText(userEntry, "X-Tarn-Version=2.x\n");
+    EXPECT_FALSE(DesktopEntryVersionOf(userEntry).has_value());
+}
+
+// A start writes no desktop files; the window's command registers, and says when the package's
+// association makes that needless.
+TEST(FileAssociation, TheWindowRegistersOnlyWhenAskedAndNotOverThePackage) {
+    QTemporaryDir data, system, empty, config;
+    ASSERT_TRUE(data.isValid() && system.isValid() && empty.isValid() && config.isValid());
+    ScopedEnv home("XDG_DATA_HOME", data.path().toUtf8());
+    tarn::test::UseSettings(config, tarn::test::DefaultSettingsObject());
+    tarn::test::TPrompterScope prompter;
+    TTARNMainForm form{QStringList()};
+    QApplication::processEvents();
+    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << "the start wrote files";
+    ASSERT_NE(form.actRegisterFileType, nullptr);
+
+    WriteText(system.path() + "/applications/tarn.desktop", "[Desktop Entry]\nExec=tarn %f\n");
+    {
+        ScopedEnv dirs("XDG_DATA_DIRS", system.path().toUtf8());
+        form.actRegisterFileType->trigger();
+    }
+    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    ASSERT_EQ(prompter->Messages.size(), 1u);
+    EXPECT_EQ(prompter->Messages[0].Icon, QMessageBox::Information);
+    EXPECT_TRUE(prompter->Messages[0].Text.contains(system.path()))
+        << prompter->Messages[0].Text.toStdString();
+
+    {
+        ScopedEnv dirs("XDG_DATA_DIRS", empty.path().toUtf8());
+        form.actRegisterFileType->trigger();
+    }
+    EXPECT_TRUE(QFileInfo::exists(data.path() + "/applications/tarn.desktop"));
+    ASSERT_EQ(prompter->Messages.size(), 2u);
+    EXPECT_TRUE(prompter->Messages[1].Text.contains(QCoreApplication::applicationFilePath()))
+        << prompter->Messages[1].Text.toStdString();
 }

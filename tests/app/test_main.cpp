@@ -7,8 +7,7 @@ int main(int argc, char** argv) {
     // Test discovery runs this program outside ctest's environment, on machines without a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Every main window registers the document type with the desktop; in tests that goes to a
-    // private folder, never to the user's own data folder.
+    // Desktop files a test registers go to a private folder, never to the user's own data folder.
     QTemporaryDir dataHome;
     if (dataHome.isValid())
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
