@@ -30,12 +30,14 @@
 #include "app/AskSourceSeries.h"
 #include "app/CompareCurvesDialog.h"
 #include "app/InterfaceLanguage.h"
+#include "app/LandscapeDialog.h"
 #include "app/PictureOptionsDialog.h"
 #include "app/QueryMatchLine.h"
 #include "app/RegionDialog.h"
 #include "app/TARNMainForm.h"
 #include "chart/GrowthChart.h"
 #include "chart/RatioDiagram.h"
+#include "chart/LandscapeChart.h"
 #include "series/SourcePointSeries.h"
 #include "statistics/EmpiricalFrequency.h"
 
@@ -173,6 +175,7 @@ class EnglishInterfaceTest : public ::testing::Test {
     void TearDown() override {
         TdlgAskSourceSeries::SetShowModalHook({});
         TdlgCompareCurves::SetShowModalHook({});
+        TdlgLandscape::SetShowModalHook({});
         RemoveTranslations();
     }
     std::unique_ptr<TTARNMainForm> MakeForm(const QStringList& arguments) {
@@ -254,6 +257,25 @@ TEST_F(EnglishInterfaceTest, WindowAndDialogsShowNoChinese) {
     });
     form->actCompareCurves->trigger();
     EXPECT_TRUE(compared);
+
+    // The landscape of the example's curve: the dialog and its chart's title, legend and scale.
+    bool landscape = false;
+    for (std::size_t i = 1; i < content.SeriesCount(); ++i)
+        if (content.Series(i)->Kind() == TSeriesKind::MatchLine)
+            UserSelects(*form, content.Series(i));
+    TdlgLandscape::SetShowModalHook([&](TdlgLandscape& dialog) {
+        landscape = true;
+        TTextWalk walk(data);
+        walk.Walk(&dialog);
+        walk.Add(QStringLiteral("landscape title"), dialog.Chart()->TitleText());
+        for (int i = 0; i < dialog.Chart()->plottableCount(); ++i)
+            walk.Add(QStringLiteral("landscape legend"), dialog.Chart()->plottable(i)->name());
+        walk.Add(QStringLiteral("landscape scale"), dialog.Chart()->Map()->colorScale()->label());
+        ExpectNoChinese(walk, "the landscape dialog");
+        return int(QDialog::Rejected);
+    });
+    form->actLandscape->trigger();
+    EXPECT_TRUE(landscape);
 
     {
         TdlgQueryMatchLine dialog;
