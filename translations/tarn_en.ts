@@ -399,6 +399,10 @@ Delete the file and start the program again; it will be made afresh from the def
         <source>确定(&amp;O)</source>
         <translation>&amp;OK</translation>
     </message>
+    <message>
+        <source>使用手册</source>
+        <translation>Manual</translation>
+    </message>
 </context>
 <context>
     <name>tarn::TBandPanel</name>
@@ -601,6 +605,17 @@ also called ordinary least squares</translation>
     <message>
         <source>拟合景观：%1 准则，%2，Ex = %3</source>
         <translation>Fit landscape: %1 criterion, %2, Ex = %3</translation>
+    </message>
+</context>
+<context>
+    <name>tarn::TManualWindow</name>
+    <message>
+        <source>使用手册</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>找不到使用手册：%1 旁的 manual 文件夹和安装的 share/tarn/manual 里都没有 README.md。</source>
+        <translation>The manual cannot be found: there is no README.md in the folder manual beside %1, nor in the installation's share/tarn/manual.</translation>
     </message>
 </context>
 <context>
@@ -1452,7 +1467,7 @@ Standard error: %1 (%2 %)</translation>
     </message>
     <message>
         <source>当前用户的 .hfrq 文件关联来自更新的版本，保持不变。</source>
-        <translation>This user's association of .hfrq files comes from a newer version and was left as it is.</translation>
+        <translation>This user&apos;s association of .hfrq files comes from a newer version and was left as it is.</translation>
     </message>
     <message>
         <source>无法为当前用户关联 .hfrq 文件：%1 不可写。</source>

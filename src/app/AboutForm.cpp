@@ -1,7 +1,7 @@
 #include "app/AboutForm.h"
 
 #include "app/AppResources.h"
-#include "app/HelpCommands.h"
+#include "app/ManualWindow.h"
 #include "app/ProductInfo.h"
 
 #include <QApplication>
@@ -53,14 +53,14 @@ TAboutForm::TAboutForm(const QString& applicationTitle, QWidget* parent) : QDial
     auto* version = new QLabel(VersionText(), this);
     FCopyright = new QLabel(ProductInfo::Copyright(), this);
     FCopyright->setWordWrap(true);
-    FWeb = LinkLabel(QStringLiteral("web: ") + ProductInfo::WebAddress, this);
-    FMail = LinkLabel(QStringLiteral("email: ") + ProductInfo::MailAddress, this);
-    FWeb->installEventFilter(this);
-    FMail->installEventFilter(this);
+    FManual = LinkLabel(tr("使用手册"), this);
+    FManual->setObjectName(QStringLiteral("lblManual"));
+    FManual->setToolTip(ManualFile());
+    FManual->installEventFilter(this);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    for (QLabel* l : {product, version, FCopyright, FWeb, FMail})
+    for (QLabel* l : {product, version, FCopyright, FManual})
         text->addWidget(l);
     text->addStretch();
 
@@ -86,20 +86,15 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
         FCopyright->setText(FCreditShown == 1 ? ProductInfo::CreditText1() : ProductInfo::CreditText2());
         return true;
     }
-    const bool link = watched == FWeb || watched == FMail;
     // Taking the press keeps the release on the label, where it counts as the click.
-    if (link && event->type() == QEvent::MouseButtonPress)
+    if (watched == FManual && event->type() == QEvent::MouseButtonPress)
         return true;
-    if (link && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == FManual && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == FWeb) {
-            VisitWebSite();
-            return true;
-        }
-        if (watched == FMail) {
-            SendMail();
-            return true;
-        }
+        // The box is modal: it goes first, so that the manual can be read beside the window.
+        accept();
+        ShowManual(parentWidget());
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// "关于(&A)": product name, version, copyright, and the maker's web and mail addresses (click to open).
+// "关于(&A)": product name, version, copyright, and the manual that came with the program (a click
+// closes the box and opens it).
 // Double-clicking the icon shows the credits, alternating between two texts.
 #include <QDialog>
 
@@ -20,8 +21,7 @@ class TAboutForm : public QDialog {
 
     QLabel* IconLabel() const { return FIcon; }
     QLabel* CopyrightLabel() const { return FCopyright; }
-    QLabel* WebLabel() const { return FWeb; }
-    QLabel* MailLabel() const { return FMail; }
+    QLabel* ManualLabel() const { return FManual; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,8 +29,7 @@ class TAboutForm : public QDialog {
   private:
     QLabel* FIcon;
     QLabel* FCopyright;
-    QLabel* FWeb;
-    QLabel* FMail;
+    QLabel* FManual;
     int FCreditShown = 0; // the credit text shown last, 0 = none yet
 };
 

@@ -36,10 +36,6 @@ bool IsWebLink(const QString& text, QUrl* url) {
     return ok;
 }
 
-void ShowHelpTopics() {
-    OpenExternalUrl(QUrl(ProductInfo::HelpAddress));
-}
-
 void VisitWebSite() {
     OpenExternalUrl(QUrl(ProductInfo::WebAddress));
 }

@@ -19,8 +19,6 @@ TUrlOpener SetUrlOpener(TUrlOpener opener);
 // opened from texts that come from outside (tips of the add-in service).
 bool IsWebLink(const QString& text, QUrl* url = nullptr);
 
-// "帮助主题(&I)": the help pages on the maker's web site.
-void ShowHelpTopics();
 // "访问开发网站(&W)", and "有新版本(&U)": the maker's web site.
 void VisitWebSite();
 // "发送邮件(&M)": a new message to the maker in the desktop's mail program.

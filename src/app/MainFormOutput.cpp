@@ -12,6 +12,7 @@
 #include "app/CurveReport.h"
 #include "app/FileAssociation.h"
 #include "app/HelpCommands.h"
+#include "app/ManualWindow.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
 #include "app/Startup.h"
@@ -103,7 +104,7 @@ void TTARNMainForm::actNewVersionExecute() {
     VisitWebSite();
 }
 void TTARNMainForm::actHelpTopicsExecute() {
-    ShowHelpTopics();
+    ShowManual(this);
 }
 void TTARNMainForm::actVisitWebExecute() {
     VisitWebSite();

@@ -11,7 +11,6 @@ inline constexpr int VersionMajor = 2;
 inline constexpr int VersionMinor = 0;
 
 inline const QString WebAddress = QStringLiteral("https://tarn.example.org/");
-inline const QString HelpAddress = QStringLiteral("https://tarn.example.org/help/");
 inline const QString MailAddress = QStringLiteral("support@tarn.example.org");
 inline QString Copyright() {
     return QCoreApplication::translate("tarn::ProductInfo", "Copyright © 2026 Tarn 水文频率分析开发组");

@@ -198,13 +198,27 @@ std::filesystem::path UserSettingsFile() {
     return folder.empty() ? folder : folder / SettingsFileName;
 }
 
+namespace {
+
+std::vector<std::filesystem::path> DataFileCandidates(const std::filesystem::path& AProgramFolder,
+                                                      const std::filesystem::path& ARelativePath) {
+    return {AProgramFolder / ARelativePath,
+            (AProgramFolder / TARN_DATA_FROM_BIN).lexically_normal() / ARelativePath};
+}
+
+} // namespace
+
 std::vector<std::filesystem::path> DefaultSettingsCandidates(const std::filesystem::path& AProgramFolder) {
-    return {AProgramFolder / SettingsFileName,
-            (AProgramFolder / TARN_DATA_FROM_BIN).lexically_normal() / SettingsFileName};
+    return DataFileCandidates(AProgramFolder, SettingsFileName);
 }
 
 std::filesystem::path FindDefaultSettings(const std::filesystem::path& AProgramFolder) {
-    for (const auto& candidate : DefaultSettingsCandidates(AProgramFolder)) {
+    return FindDataFile(AProgramFolder, SettingsFileName);
+}
+
+std::filesystem::path FindDataFile(const std::filesystem::path& AProgramFolder,
+                                   const std::filesystem::path& ARelativePath) {
+    for (const auto& candidate : DataFileCandidates(AProgramFolder, ARelativePath)) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate, ec))
             return candidate;

@@ -84,6 +84,10 @@ std::filesystem::path UserSettingsFile();
 std::vector<std::filesystem::path> DefaultSettingsCandidates(const std::filesystem::path& AProgramFolder);
 // The first candidate that exists; empty when there is none.
 std::filesystem::path FindDefaultSettings(const std::filesystem::path& AProgramFolder);
+// Any packaged file (the manual, say, "manual/README.md"), looked for in the same two places; empty when
+// it is in neither.
+std::filesystem::path FindDataFile(const std::filesystem::path& AProgramFolder,
+                                   const std::filesystem::path& ARelativePath);
 
 // Makes the user's copy from the defaults: the folders up to it are created and the defaults' bytes
 // written as one step, so a failed copy leaves no partial file. An existing copy is never replaced

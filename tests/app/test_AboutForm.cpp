@@ -1,10 +1,12 @@
 #include "app/AboutForm.h"
 #include "app/HelpCommands.h"
+#include "app/ManualWindow.h"
 #include "app/ProductInfo.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 using namespace tarn;
@@ -33,7 +35,7 @@ QStringList LabelTexts(const QWidget& w) {
 
 } // namespace
 
-TEST_F(AboutFormTest, ShowsProductVersionAndAddresses) {
+TEST_F(AboutFormTest, ShowsProductVersionAndTheManual) {
     TAboutForm form("Tarn 水文频率分析");
     EXPECT_EQ(form.windowTitle(), "关于 Tarn 水文频率分析");
     EXPECT_EQ(form.size(), QSize(341, 194));
@@ -41,24 +43,37 @@ TEST_F(AboutFormTest, ShowsProductVersionAndAddresses) {
     EXPECT_EQ(TAboutForm::VersionText(), "版本: 2.0");
     const QStringList texts = LabelTexts(form);
     for (const QString& expected :
-         {QString("Tarn 水文频率分析"), QString("版本: 2.0"), ProductInfo::Copyright(),
-          "web: " + ProductInfo::WebAddress, "email: " + ProductInfo::MailAddress})
+         {QString("Tarn 水文频率分析"), QString("版本: 2.0"), ProductInfo::Copyright(), QString("使用手册")})
         EXPECT_TRUE(texts.contains(expected)) << "missing " << expected.toStdString();
+    // No address of a web site that is not there.
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains("example")) << text.toStdString();
     EXPECT_EQ(form.IconLabel()->pixmap().size(), QSize(32, 32));
-    for (QLabel* link : {form.WebLabel(), form.MailLabel()}) {
-        EXPECT_TRUE(link->font().underline());
-        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
-    }
+    EXPECT_TRUE(form.ManualLabel()->font().underline());
+    EXPECT_EQ(form.ManualLabel()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form.ManualLabel()->toolTip(), ManualFile());
 }
 
-TEST_F(AboutFormTest, AddressesOpenOnClickAndOkCloses) {
+// A click on the manual closes the box and opens the manual that came with the program, beside the
+// window; nothing goes to a browser.
+TEST_F(AboutFormTest, TheManualOpensLocallyAndOkCloses) {
+    QWidget window;
+    {
+        TAboutForm form("Tarn", &window);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.ManualLabel(), Qt::LeftButton);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    auto* manual = window.findChild<TManualWindow*>();
+    ASSERT_NE(manual, nullptr);
+    EXPECT_TRUE(manual->isVisible());
+
     TAboutForm form("Tarn");
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.WebLabel(), Qt::LeftButton);
-    QTest::mouseClick(form.MailLabel(), Qt::LeftButton);
-    EXPECT_EQ(opened, (QStringList{ProductInfo::WebAddress, "mailto:" + ProductInfo::MailAddress}));
-
     QPushButton* ok = nullptr;
     for (QPushButton* b : form.findChildren<QPushButton*>())
         if (b->text() == "确定(&O)")

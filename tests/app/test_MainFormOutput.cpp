@@ -7,6 +7,8 @@
 #include <QPrintPreviewDialog>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "FakeHttpServer.h"
 #include "app/AddInInfo.h"
 #include "app/HelpCommands.h"
+#include "app/ManualWindow.h"
 #include "app/ProductInfo.h"
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
@@ -90,10 +93,32 @@ TEST_F(MainFormOutputTest, WithoutTipsThePanelKeepsItsText) {
 
 TEST_F(MainFormOutputTest, HelpCommandsOpenTheMakersAddresses) {
     auto form = MakeForm(DefaultSettingsObject());
-    for (QAction* a : {form->actHelpTopics, form->actVisitWeb, form->actSendMail, form->actNewVersion})
+    for (QAction* a : {form->actVisitWeb, form->actSendMail, form->actNewVersion})
         a->trigger();
-    EXPECT_EQ(FOpened, (QStringList{ProductInfo::HelpAddress, ProductInfo::WebAddress,
-                                    "mailto:" + ProductInfo::MailAddress, ProductInfo::WebAddress}));
+    EXPECT_EQ(FOpened, (QStringList{ProductInfo::WebAddress, "mailto:" + ProductInfo::MailAddress,
+                                    ProductInfo::WebAddress}));
+}
+
+// "帮助主题" opens the manual that came with the program in a window of its own: the README with its
+// pictures, no browser. A second call brings the same window to the front.
+TEST_F(MainFormOutputTest, HelpTopicsShowTheShippedManual) {
+    auto form = MakeForm(DefaultSettingsObject());
+    ASSERT_FALSE(ManualFile().isEmpty()) << "the build puts the manual beside the programs";
+    EXPECT_EQ(QFileInfo(ManualFile()).fileName(), "README.md");
+    form->actHelpTopics->trigger();
+    EXPECT_TRUE(FOpened.isEmpty());
+    EXPECT_TRUE(FPrompter->Messages.empty());
+    const QList<TManualWindow*> windows = form->findChildren<TManualWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    const QTextDocument* text = windows[0]->Browser()->document();
+    EXPECT_TRUE(text->toPlainText().contains("The window")) << "the README's window section";
+    EXPECT_TRUE(text->toPlainText().contains("Fit landscape"));
+    // The pictures are found beside the manual.
+    const QVariant picture = text->resource(QTextDocument::ImageResource, QUrl("docs/window.png"));
+    EXPECT_FALSE(picture.value<QImage>().isNull() && picture.value<QPixmap>().isNull());
+    form->actHelpTopics->trigger();
+    EXPECT_EQ(form->findChildren<TManualWindow*>().size(), 1);
 }
 
 TEST_F(MainFormOutputTest, PictureHasTheChartsSizeAndCancelWritesNothing) {

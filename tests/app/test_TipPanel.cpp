@@ -185,9 +185,7 @@ TEST_F(TipPanelTest, MouseClickOnThePanelOpensTheLinkWithAHandPointer) {
 }
 
 TEST_F(TipPanelTest, HelpCommandsOpenTheMakersAddresses) {
-    ShowHelpTopics();
     VisitWebSite();
     SendMail();
-    EXPECT_EQ(opened, (QStringList{ProductInfo::HelpAddress, ProductInfo::WebAddress,
-                                   "mailto:" + ProductInfo::MailAddress}));
+    EXPECT_EQ(opened, (QStringList{ProductInfo::WebAddress, "mailto:" + ProductInfo::MailAddress}));
 }
