@@ -243,6 +243,14 @@ TEST(SettingsLocation, DefaultsAreFoundBesideTheProgramsOrInTheDataFolder) {
 
     WriteBytes(bin / SettingsFileName, "x");
     EXPECT_EQ(FindDefaultSettings(bin), bin / SettingsFileName);
+
+    // Any packaged file, in a folder of its own, is looked for in the same places.
+    EXPECT_EQ(FindDataFile(bin, "manual/README.md"), std::filesystem::path());
+    std::filesystem::create_directories(data / "manual");
+    WriteBytes(data / "manual/README.md", "x");
+    EXPECT_EQ(FindDataFile(bin, "manual/README.md"), data / "manual/README.md");
+    std::filesystem::create_directories(data / "manual/folder.md");
+    EXPECT_EQ(FindDataFile(bin, "manual/folder.md"), std::filesystem::path()) << "a folder is no file";
 }
 
 TEST(SettingsLocation, FirstStartCopiesTheDefaultsAndLeavesAnExistingCopyAlone) {
