@@ -1,5 +1,6 @@
 #include "app/ChartExport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QPrintPreviewDialog>
@@ -208,4 +209,23 @@ TEST_F(ChartExportTest, PreviewShowsOnePageOfTheChart) {
     EXPECT_EQ(preview->orientation(), QPageLayout::Landscape); // a wide chart goes on a wide page
     dialog->close();
     delete dialog;
+}
+
+// The preview paints its pages from the chart: the chart on the screen behind it stays as it was,
+// while the preview is open and after it closed (not laid out at the page's scale).
+TEST_F(ChartExportTest, PreviewLeavesTheChartOnTheScreenAsItWas) {
+    plot.replot();
+    const QImage before = plot.grab().toImage();
+    QPrintPreviewDialog* dialog = CreateChartPrintPreview(&plot, nullptr);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::processEvents();
+    EXPECT_EQ(plot.grab().toImage(), before) << "while the preview is open";
+    dialog->findChild<QPrintPreviewWidget*>()->updatePreview();
+    QApplication::processEvents();
+    EXPECT_EQ(plot.grab().toImage(), before) << "after the preview painted again";
+    dialog->close();
+    delete dialog;
+    QApplication::processEvents();
+    EXPECT_EQ(plot.grab().toImage(), before) << "after the preview closed";
 }

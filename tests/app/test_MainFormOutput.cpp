@@ -183,6 +183,38 @@ TEST_F(MainFormOutputTest, PrintOpensThePreviewOfTheChart) {
     EXPECT_EQ(pages, 1);
 }
 
+// The preview paints its pages from the chart; the chart behind it keeps its screen look and size,
+// while the preview is open and after it closed.
+TEST_F(MainFormOutputTest, ThePreviewLeavesTheChartOnTheScreenAsItWas) {
+    auto form = MakeForm(DefaultSettingsObject());
+    FillSampleContent(form->chart->Content());
+    form->resize(1000, 640);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->chart->replot();
+    QApplication::processEvents();
+    const QImage before = form->chart->grab().toImage();
+    const QRect plotArea = form->chart->axisRect()->rect();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QApplication::processEvents();
+        dialog->findChild<QPrintPreviewWidget*>()->updatePreview();
+        QApplication::processEvents();
+        EXPECT_EQ(form->chart->axisRect()->rect(), plotArea) << "while the preview is open";
+        EXPECT_EQ(form->chart->grab().toImage(), before) << "while the preview is open";
+        checked = true;
+        dialog->reject();
+    });
+    form->actPrint->trigger();
+    EXPECT_TRUE(checked);
+    QApplication::processEvents();
+    EXPECT_EQ(form->chart->axisRect()->rect(), plotArea);
+    EXPECT_EQ(form->chart->grab().toImage(), before) << "after the preview closed";
+}
+
 TEST_F(MainFormOutputTest, AddInExchangeRefreshesAndSavesTheSettings) {
     FakeHttpServer server;
     server.Answer(200, PhpRpcAnswer(PhpString(
