@@ -1,10 +1,13 @@
 #include "app/Ribbon.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -17,6 +20,7 @@ namespace {
 constexpr int SmallRows = 3;
 constexpr int LargeIconSize = 32;
 constexpr int SmallIconSize = 16;
+constexpr int PageHeight = 96;
 } // namespace
 
 // ------------------------------------------------------------------------------------ group
@@ -168,23 +172,51 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent) {
     FTabBar->setExpanding(false);
     FPages = new QStackedWidget(this);
     FPages->setObjectName(QStringLiteral("ribbonPages"));
-    FPages->setFixedHeight(96);
+    FPages->setFixedHeight(PageHeight);
     layout->addWidget(FTabBar);
     layout->addWidget(FPages);
     connect(FTabBar, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0) {
             FPages->setCurrentIndex(index);
+            UpdatePageHeight();
             emit CurrentTabChanged(index);
         }
     });
 }
 
 TRibbonTab* TRibbon::AddTab(const QString& caption) {
-    auto* tab = new TRibbonTab(caption, FPages);
+    // A page narrower than its groups scrolls sideways instead of squeezing them: squeezed, the labels
+    // and boxes were cut ("Return peri") in a window of less than about 1600 pixels in English.
+    auto* scroller = new QScrollArea(FPages);
+    scroller->setObjectName(QStringLiteral("ribbonPage"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* tab = new TRibbonTab(caption);
+    scroller->setWidget(tab);
+    // The scroll bar, when it shows, comes below the groups rather than over their captions.
+    scroller->horizontalScrollBar()->installEventFilter(this);
     FTabs.append(tab);
-    FPages->addWidget(tab);
+    FPages->addWidget(scroller);
     FTabBar->addTab(caption);
     return tab;
+}
+
+bool TRibbon::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(
+            this, [this] { UpdatePageHeight(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TRibbon::UpdatePageHeight() {
+    int height = PageHeight;
+    if (auto* scroller = qobject_cast<QScrollArea*>(FPages->currentWidget()))
+        if (scroller->horizontalScrollBar()->isVisible())
+            height += scroller->horizontalScrollBar()->sizeHint().height();
+    if (FPages->height() != height)
+        FPages->setFixedHeight(height);
 }
 
 TRibbonTab* TRibbon::Tab(const QString& caption) const {

@@ -109,6 +109,9 @@ class TRibbon : public QWidget {
 
   private:
     void UpdateTabBar();
+    // The pages' height: the groups', and the scroll bar's below them when a page scrolls.
+    void UpdatePageHeight();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QTabBar* FTabBar;
     QStackedWidget* FPages;

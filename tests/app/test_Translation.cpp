@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTranslator>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include "app/PictureOptionsDialog.h"
 #include "app/QueryMatchLine.h"
 #include "app/RegionDialog.h"
+#include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "chart/GrowthChart.h"
 #include "chart/RatioDiagram.h"
@@ -200,6 +202,44 @@ class EnglishInterfaceTest : public ::testing::Test {
     QTemporaryDir FDir;
     TPrompterScope FPrompter;
 };
+
+// A window narrower than the ribbon's groups (English texts are longer) scrolls the ribbon page
+// sideways: no label, button or box of the curve tab is cut, the lookup's interval box included.
+TEST_F(EnglishInterfaceTest, ANarrowWindowCutsNoTextOfTheRibbon) {
+    auto form = MakeForm({ExampleDocument()});
+    TTarnChartContent& content = form->chart->Content();
+    for (std::size_t i = 1; i < content.SeriesCount(); ++i)
+        if (content.Series(i)->Kind() == TSeriesKind::MatchLine)
+            UserSelects(*form, content.Series(i));
+    ASSERT_NE(form->_currentMatchLine, nullptr);
+    form->actCrossLookup->setChecked(true);
+    for (const int width : {1100, 1400, 1700}) {
+        form->resize(width, 700);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        int seen = 0;
+        for (QWidget* w : form->ribbon->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(form->ribbon))
+                continue;
+            const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
+            const int wanted = text ? w->sizeHint().width() : w->minimumSizeHint().width();
+            if (!text && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
+                continue;
+            ++seen;
+            EXPECT_GE(w->width(), std::max(wanted, w->minimumWidth()))
+                << width << " px: " << w->metaObject()->className() << " " << w->objectName().toStdString()
+                << " \"" << (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text().toStdString() : "")
+                << (qobject_cast<QAbstractButton*>(w)
+                        ? qobject_cast<QAbstractButton*>(w)->text().toStdString()
+                        : "")
+                << "\"";
+        }
+        EXPECT_GT(seen, 20) << width;
+        // The ribbon's page is no higher than it must be: the groups, and a scroll bar when it scrolls.
+        EXPECT_LE(form->ribbon->height(), 160) << width;
+    }
+}
 
 TEST_F(EnglishInterfaceTest, WindowAndDialogsShowNoChinese) {
     auto form = MakeForm({ExampleDocument()});
