@@ -5,6 +5,7 @@
 #include "app/ProductInfo.h"
 #include "base/LoggingService.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +19,8 @@ bool IsTipObject(const ordered_json& tip) {
     if (!tip.is_object())
         return false;
     if (tip.contains("title") && !tip["title"].is_string())
+        return false;
+    if (tip.contains("title_en") && !tip["title_en"].is_string())
         return false;
     if (tip.contains("link") && !tip["link"].is_string())
         return false;
@@ -97,6 +100,14 @@ bool ApplyAddInAnswer(ordered_json& settings, const QString& answer) {
     settings["remoteversion"] = version.is_string() ? version : ordered_json(version.dump());
     settings["tips"] = reply["tips"];
     settings["titles"] = reply["titles"];
+    // English presets belong to the titles they came with: an answer without them must not leave the
+    // English window on the presets the new titles replaced.
+    const auto english = reply.find("titles_en");
+    if (english != reply.end() && english->is_array() &&
+        std::all_of(english->begin(), english->end(), [](const ordered_json& t) { return t.is_string(); }))
+        settings["titles_en"] = *english;
+    else
+        settings.erase("titles_en");
     return true;
 }
 

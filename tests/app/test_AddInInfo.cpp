@@ -82,6 +82,19 @@ TEST(AddInInfo, GoodAnswerReplacesVersionTipsAndTitlesOnly) {
     ordered_json second = SampleSettings();
     ASSERT_TRUE(ApplyAddInAnswer(second, R"({"version":2.5,"tips":[],"titles":[]})"));
     EXPECT_EQ(second["remoteversion"], "2.5");
+
+    // English presets come and go with the titles they belong to.
+    ordered_json english = SampleSettings();
+    english["titles_en"] = {"old English preset"};
+    ASSERT_TRUE(
+        ApplyAddInAnswer(english, R"({"version":"2.1","tips":[],"titles":["新"],"titles_en":["New"]})"));
+    EXPECT_EQ(english["titles_en"], ordered_json::array({"New"}));
+    ASSERT_TRUE(ApplyAddInAnswer(english, R"({"version":"2.1","tips":[],"titles":["更新"]})"));
+    EXPECT_FALSE(english.contains("titles_en")) << "no English beside titles it does not belong to";
+    english["titles_en"] = {"old"};
+    ASSERT_TRUE(
+        ApplyAddInAnswer(english, R"({"version":"2.1","tips":[],"titles":["更新"],"titles_en":[1]})"));
+    EXPECT_FALSE(english.contains("titles_en"));
 }
 
 TEST(AddInInfo, UnusableAnswerChangesNothing) {
@@ -97,6 +110,7 @@ TEST(AddInInfo, UnusableAnswerChangesNothing) {
         R"({"version":"2.1","tips":{},"titles":[]})",
         R"({"version":"2.1","tips":["text"],"titles":[]})",
         R"({"version":"2.1","tips":[{"title":5}],"titles":[]})",
+        R"({"version":"2.1","tips":[{"title_en":5}],"titles":[]})",
         R"({"version":"2.1","tips":[{"fontcolor":"red"}],"titles":[]})",
         R"({"version":"2.1","tips":[],"titles":"a"})",
         R"({"version":"2.1","tips":[],"titles":["a",1]})",
