@@ -29,6 +29,8 @@
 //                                          window, after a bootstrap band of the optimiser's fit (its
 //                                          replicates' fits are the cloud)
 //
+//   window-pictures manual FILE.png        the manual "帮助主题" opens, as it comes with the program
+//
 // With TARN_PICTURE_LANG=en the window speaks English.
 //
 // Under the offscreen platform unless QT_QPA_PLATFORM says otherwise (the README picture is made
@@ -57,6 +59,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/LandscapeDialog.h"
 #include "app/MainFormOptimise.h"
+#include "app/ManualWindow.h"
 #include "app/PasteTable.h"
 #include "app/RegionDialog.h"
 #include "app/Ribbon.h"
@@ -314,6 +317,18 @@ bool Landscape(const QString& file) {
     return saved || Fail("the landscape was not shown");
 }
 
+bool Manual(const QString& file) {
+    TTARNMainForm form;
+    if (!ShowAt(form, 1000, 640))
+        return false;
+    form.actHelpTopics->trigger();
+    auto* manual = form.findChild<TManualWindow*>();
+    if (!manual || !QTest::qWaitForWindowExposed(manual))
+        return Fail("the manual did not come up");
+    QApplication::processEvents();
+    return Save(*manual, file);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -327,10 +342,10 @@ int main(int argc, char** argv) {
     const std::string command = argc == 3 ? argv[1] : "";
     if (command != "readme" && command != "views" && command != "example-fit" && command != "review" &&
         command != "curves" && command != "ml-band" && command != "sample" && command != "band-follow" &&
-        command != "region" && command != "landscape") {
+        command != "region" && command != "landscape" && command != "manual") {
         std::fprintf(stderr, "usage: window-pictures readme FILE.png | views FOLDER | example-fit FILE.png | "
                              "review FILE.png | curves FILE.png | ml-band FILE.png | sample FOLDER | "
-                             "band-follow FOLDER | region FOLDER | landscape FILE.png\n");
+                             "band-follow FOLDER | region FOLDER | landscape FILE.png | manual FILE.png\n");
         return 2;
     }
     if (qEnvironmentVariable("TARN_PICTURE_LANG") == QLatin1String("en"))
@@ -350,6 +365,7 @@ int main(int argc, char** argv) {
                     : command == "band-follow" ? BandFollow(target)
                     : command == "region"      ? Region(target)
                     : command == "landscape"   ? Landscape(target)
+                    : command == "manual"      ? Manual(target)
                                                : ExampleFit(target);
     for (const auto& m : prompter->Messages)
         std::fprintf(stderr, "window-pictures: the window said: %s\n", m.Text.toUtf8().constData());

@@ -43,12 +43,16 @@ void CheckSpan(const char* name, double from, double to) {
 }
 
 // One thread's evaluations: a fitting problem of the fit's points, type and criterion whose searched
-// parameters cover the grid, and one candidate it evaluates at each grid point.
+// parameters cover the grid, and one candidate it evaluates at each grid point. The problem is made
+// without the skewness grid MakeFitProblem gives a Pearson III fit: the search may score curves from
+// interpolated quantiles, but the landscape shows the criterion itself, the figure a fit reports as its
+// objective (its own remembered quantiles are the plain ones, to the bit).
 class TCellEvaluator {
   public:
     explicit TCellEvaluator(const TFitDescription& grid)
-        : FProblem(MakeFitProblem(grid)), FCandidate(std::make_shared<TSolution>(FProblem)),
-          FParams(FProblem->params) {}
+        : FProblem(std::make_shared<TFitFrequencyCurveProblem>(grid.Points, grid.Type, grid.Criterion,
+                                                               grid.Ex, grid.Cv, grid.Cs_Cv)),
+          FCandidate(std::make_shared<TSolution>(FProblem)), FParams(FProblem->params) {}
 
     // The criterion at the parameters, or nothing where the type has no curve there.
     std::optional<double> operator()(double ex, double cv, double csCv) {

@@ -3,7 +3,8 @@
 // fitted one) or profiled over Ex (at each cell the least criterion over Ex). It shows whether the
 // data determine the skew, with one clear hollow around the optimum, or leave a long valley along
 // which the criterion hardly changes. The cells are evaluated by the fitting problem of the fit itself
-// (its points, type and criterion), so a cell's value is what the optimiser would have seen there.
+// (its points, type and criterion), so a cell's value is what the optimiser would have seen there, to
+// the exact criterion the fit reports as its objective (not the interpolated quantiles a search may use).
 #include <cstdint>
 #include <functional>
 #include <optional>
