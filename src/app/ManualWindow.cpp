@@ -1,9 +1,13 @@
 #include "app/ManualWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,6 +38,27 @@ TManualWindow::TManualWindow(const QString& file, QWidget* parent) : QDialog(par
     FBrowser->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()),
                         QTextDocument::MarkdownResource);
     layout->addWidget(FBrowser);
+}
+
+QString TManualWindow::StartHeading() {
+    return QStringLiteral("The window");
+}
+
+void TManualWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FScrolled)
+        return;
+    FScrolled = true;
+    // Once the browser has laid the text out for its width: the section's heading at the top.
+    QTimer::singleShot(0, this, [this] {
+        QTextDocument* text = FBrowser->document();
+        for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+            if (block.blockFormat().headingLevel() == 2 && block.text() == StartHeading()) {
+                const QRectF at = text->documentLayout()->blockBoundingRect(block);
+                FBrowser->verticalScrollBar()->setValue(int(at.top()));
+                return;
+            }
+    });
 }
 
 QString ManualFile() {

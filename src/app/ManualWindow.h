@@ -15,8 +15,15 @@ class TManualWindow : public QDialog {
     // The manual at `file` (Markdown), its pictures found beside it.
     explicit TManualWindow(const QString& file, QWidget* parent = nullptr);
     QTextBrowser* Browser() const { return FBrowser; }
+    // The heading the window opens at: the section on the window, what its user came for (the manual
+    // starts with building and the code).
+    static QString StartHeading();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
+    bool FScrolled = false;
     QTextBrowser* FBrowser = nullptr;
 };
 

@@ -5,8 +5,10 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPrintPreviewDialog>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -117,6 +119,11 @@ TEST_F(MainFormOutputTest, HelpTopicsShowTheShippedManual) {
     // The pictures are found beside the manual.
     const QVariant picture = text->resource(QTextDocument::ImageResource, QUrl("docs/window.png"));
     EXPECT_FALSE(picture.value<QImage>().isNull() && picture.value<QPixmap>().isNull());
+    // It opens at the section on the window.
+    QApplication::processEvents();
+    EXPECT_GT(windows[0]->Browser()->verticalScrollBar()->value(), 0);
+    const QTextCursor top = windows[0]->Browser()->cursorForPosition(QPoint(10, 10));
+    EXPECT_EQ(top.block().text(), TManualWindow::StartHeading());
     form->actHelpTopics->trigger();
     EXPECT_EQ(form->findChildren<TManualWindow*>().size(), 1);
 }
