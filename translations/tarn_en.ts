@@ -615,7 +615,7 @@ also called ordinary least squares</translation>
     </message>
     <message>
         <source>找不到使用手册：%1 旁的 manual 文件夹和安装的 share/tarn/manual 里都没有 README.md。</source>
-        <translation>The manual cannot be found: there is no README.md in the folder manual beside %1, nor in the installation's share/tarn/manual.</translation>
+        <translation>The manual cannot be found: there is no README.md in the folder manual beside %1, nor in the installation&apos;s share/tarn/manual.</translation>
     </message>
 </context>
 <context>
