@@ -38,8 +38,8 @@
 #include "app/Ribbon.h"
 #include "app/TARNMainForm.h"
 #include "chart/GrowthChart.h"
-#include "chart/RatioDiagram.h"
 #include "chart/LandscapeChart.h"
+#include "chart/RatioDiagram.h"
 #include "series/SourcePointSeries.h"
 #include "statistics/EmpiricalFrequency.h"
 
