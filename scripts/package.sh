@@ -25,13 +25,15 @@ deb=${debs[0]}
 echo "package: built $deb"
 
 # ---- 1. the file list: a new file of the package belongs in this list, and nothing else may slip in.
-expected="./usr/bin/tarn
+# The manual is the README with the pictures of docs/ (every .png and .svg there).
+manual=$(cd "$here" && { echo README.md; ls docs/*.png docs/*.svg 2>/dev/null; } | sed 's|^|./usr/share/tarn/manual/|')
+expected=$(printf '%s\n' "./usr/bin/tarn
 ./usr/bin/tarn-cli
 ./usr/share/applications/tarn.desktop
 ./usr/share/icons/hicolor/scalable/apps/tarn.svg
 ./usr/share/mime/packages/tarn-hfrq.xml
-./usr/share/tarn/Tarn.tcfg"
-actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+./usr/share/tarn/Tarn.tcfg" "$manual" | LC_ALL=C sort)
+actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
   fail "the file list differs from the expected one (< expected, > in the package)"
