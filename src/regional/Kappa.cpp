@@ -1,5 +1,6 @@
 #include "regional/Kappa.h"
 
+#include "statistics/SpecialFunctions.h"
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -18,15 +19,14 @@ constexpr double kSmallH = 1e-5;
 std::optional<double> LogG(int r, double k, double h) {
     const double rr = r;
     if (h == 0)
-        return std::lgamma(1 + k) - k * std::log(rr);
+        return LnAbsGamma(1 + k) - k * std::log(rr);
     if (h > 0)
-        return std::log(rr) - (1 + k) * std::log(h) + std::lgamma(1 + k) + std::lgamma(rr / h) -
-               std::lgamma(1 + k + rr / h);
+        return std::log(rr) - (1 + k) * std::log(h) + LnAbsGamma(1 + k) + LnAbsGamma(rr / h) -
+               LnAbsGamma(1 + k + rr / h);
     const double a = -k - rr / h;
     if (!(a > 0))
         return std::nullopt;
-    return std::log(rr) - (1 + k) * std::log(-h) + std::lgamma(1 + k) + std::lgamma(a) -
-           std::lgamma(1 - rr / h);
+    return std::log(rr) - (1 + k) * std::log(-h) + LnAbsGamma(1 + k) + LnAbsGamma(a) - LnAbsGamma(1 - rr / h);
 }
 
 std::optional<double> DirectD(int r, double k, double h) {

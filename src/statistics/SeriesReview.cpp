@@ -13,6 +13,7 @@
 #include "base/Errors.h"
 #include "base/MathError.h"
 #include "statistics/MathLib.h"
+#include "statistics/SpecialFunctions.h"
 
 namespace tarn {
 
@@ -108,7 +109,7 @@ double IncompleteBeta(double a, double b, double x) {
     if (x >= 1)
         return 1;
     const double lnFront =
-        std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+        LnAbsGamma(a + b) - LnAbsGamma(a) - LnAbsGamma(b) + a * std::log(x) + b * std::log1p(-x);
     if (x > (a + 1) / (a + b + 2))
         return 1 - IncompleteBeta(b, a, 1 - x);
     const double tiny = 1e-300;
@@ -137,7 +138,7 @@ double IncompleteBeta(double a, double b, double x) {
 }
 
 double LnChoose(int n, int k) {
-    return std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0);
+    return LnAbsGamma(n + 1.0) - LnAbsGamma(k + 1.0) - LnAbsGamma(n - k + 1.0);
 }
 
 // Probability of exactly r runs of n1 and n2 values in random order.

@@ -1,5 +1,6 @@
 #include "statistics/ShapeCurves.h"
 
+#include "statistics/SpecialFunctions.h"
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -123,15 +124,8 @@ double Tail(const TCoefficients& c, int from, double k) {
     return s;
 }
 
-// ln G(x) for x > 0, without touching the process-wide sign that lgamma sets (runs in parallel threads
-// evaluate curves at the same time).
-double LnGammaPositive(double x) {
-    int sign = 0;
-    return ::lgamma_r(x, &sign);
-}
-
 double LogMoment(TMatchLineType type, double z) {
-    return type == mltGLO ? LnGammaPositive(1 + z) + LnGammaPositive(1 - z) : LnGammaPositive(1 + z);
+    return type == mltGLO ? LnAbsGamma(1 + z) + LnAbsGamma(1 - z) : LnAbsGamma(1 + z);
 }
 
 // The moments of a GEV or GLO shape, in the forms that stay finite at k = 0.

@@ -6,12 +6,17 @@
 
 namespace tarn {
 
+double LnAbsGamma(double x) {
+    int sign = 0;
+    return ::lgamma_r(x, &sign);
+}
+
 double StirlingError(double z) {
     if (!(z > 0))
         fp::RaiseInvalidOp();
     if (z < 10) {
         // Small enough for ln G to keep its digits: every term is of modest size.
-        return std::lgamma(z) - ((z - 0.5) * std::log(z) - z + 0.9189385332046727);
+        return LnAbsGamma(z) - ((z - 0.5) * std::log(z) - z + 0.9189385332046727);
     }
     // The asymptotic series; its sixth term is below 2e-14 / z at z = 10.
     const double r = 1 / z, r2 = r * r;
