@@ -1,6 +1,7 @@
 #include "app/BandFollower.h"
 
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/MainFormOptimise.h"
 #include "series/SourcePointSeries.h"
@@ -19,18 +20,23 @@ TBandFollower::~TBandFollower() {
 }
 
 void TBandFollower::Follow(TCustomMatchLineSeries* curve) {
-    if (curve != FCurve)
-        Cancel();
-    FCurve = curve;
-    // A run under way computes a band the curve has already left.
-    if (FStop)
+    // A run for this curve that still fits it (another series changed) is left to finish.
+    if (FRunning && FJob && FJob->Curve == curve && StillCurrent(*FJob))
+        return;
+    if (FRunning && FJob && FJob->Curve == curve) {
+        // The curve has left the band under way: stop it; its result will be dropped.
         FStop->store(true);
+        FCurrentJob = 0;
+        FRunning = false;
+    }
+    if (std::find(FPending.begin(), FPending.end(), curve) == FPending.end())
+        FPending.push_back(curve);
     FTimer.start();
 }
 
 void TBandFollower::Cancel() {
     FTimer.stop();
-    FCurve = nullptr;
+    FPending.clear();
     if (FStop)
         FStop->store(true);
     FCurrentJob = 0; // whatever arrives now is dropped
@@ -54,18 +60,27 @@ bool TBandFollower::StillCurrent(const TJob& job) const {
 }
 
 void TBandFollower::Start() {
-    TCustomMatchLineSeries* curve = FCurve;
-    if (!curve || FForm.Document().Content().IndexOf(curve) < 1)
-        return Cancel();
+    // One run at a time: the next curve waits for the run under way.
+    if (FRunning)
+        return;
     // A fit moves the curve every generation: the band waits for the fit to end.
     if (TOptimiseController::Of(FForm).Running()) {
         FTimer.start();
         return;
     }
-    // Nothing to do when the band already belongs to the curve (an undo brought it back) or the curve
-    // no longer asks for a bootstrap band.
-    const TBandSettings& settings = curve->BandSettings();
-    if (!settings.Shown || settings.Method != TBandMethod::Bootstrap || curve->CurrentBand())
+    // The first curve still waiting that is in the document and asks for a bootstrap band it does not
+    // have (an undo may have brought its band back, or it may have gone).
+    TCustomMatchLineSeries* curve = nullptr;
+    while (!curve && !FPending.empty()) {
+        TCustomMatchLineSeries* c = FPending.front();
+        FPending.erase(FPending.begin());
+        if (FForm.Document().Content().IndexOf(c) < 1)
+            continue;
+        const TBandSettings& settings = c->BandSettings();
+        if (settings.Shown && settings.Method == TBandMethod::Bootstrap && !c->CurrentBand())
+            curve = c;
+    }
+    if (!curve)
         return;
     auto job = std::make_shared<TJob>();
     try {
@@ -76,6 +91,8 @@ void TBandFollower::Start() {
         FForm.statusBar()->showMessage(
             TTARNMainForm::tr("无法计算置信区间：%1").arg(ReasonOf(std::current_exception())), 15000);
         emit Finished();
+        if (!FPending.empty())
+            FTimer.start();
         return;
     }
     job->Id = ++FJobs;
@@ -85,6 +102,7 @@ void TBandFollower::Start() {
     JoinWorker();
     FStop = std::make_shared<std::atomic<bool>>(false);
     FCurrentJob = job->Id;
+    FJob = job;
     FRunning = true;
     FForm.statusBar()->showMessage(TTARNMainForm::tr("曲线已改变：正在后台重新计算自助法置信区间…"), 15000);
     // A worker that outlives the window is impossible: the destructor joins it, and a result posted to
@@ -108,12 +126,13 @@ void TBandFollower::Start() {
 void TBandFollower::Deliver(const std::shared_ptr<TJob>& job, std::shared_ptr<const TBootstrapResult> result,
                             const QString& failure) {
     if (job->Id != FCurrentJob) {
-        // Superseded: a newer run (or none) owns the curve now.
-        if (!FRunning && !FTimer.isActive())
+        // Stopped or superseded: its curve waits for a newer run, or nothing does.
+        if (!FRunning)
             JoinWorker();
         return;
     }
     FRunning = false;
+    FJob = nullptr;
     JoinWorker();
     if (StillCurrent(*job)) {
         if (result) {
@@ -125,6 +144,9 @@ void TBandFollower::Deliver(const std::shared_ptr<TJob>& job, std::shared_ptr<co
         FForm.RefreshCrossLookup();
     }
     emit Finished();
+    // The curves that moved meanwhile.
+    if (!FPending.empty() && !FTimer.isActive())
+        Start();
 }
 
 } // namespace tarn

@@ -2,13 +2,15 @@
 // Keeps a curve's bootstrap band with the curve as it moves. When a curve whose bootstrap band has been
 // computed changes (its parameters typed, dragged by a fit, undone), the band is computed again a moment
 // after the last change, on a thread of its own, while the window stays free and the old band is drawn
-// dimmed; a newer change stops the run under way and starts over. The run is the one the band's own
+// dimmed; a change of the curve being computed stops its run and starts over, while changes elsewhere
+// let it finish. Moved curves wait their turn, one run at a time. The run is the one the band's own
 // command makes (same input, settings and seed), so the band that arrives is the band "重新计算" gives.
 #include <QObject>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/TARNMainForm.h"
 
@@ -28,7 +30,7 @@ class TBandFollower : public QObject {
     // Stops what is waiting or running; its result is dropped.
     void Cancel();
     // Whether a band is waiting to be computed or being computed.
-    bool Busy() const { return FTimer.isActive() || FRunning; }
+    bool Busy() const { return FTimer.isActive() || FRunning || !FPending.empty(); }
 
   signals:
     // A run ended: its band was given to the curve, or it was dropped (stale, stopped or failed).
@@ -50,7 +52,10 @@ class TBandFollower : public QObject {
 
     TTARNMainForm& FForm;
     QTimer FTimer;
-    TCustomMatchLineSeries* FCurve = nullptr;
+    // Curves waiting for their band, in the order they moved.
+    std::vector<TCustomMatchLineSeries*> FPending;
+    // The run under way, if any.
+    std::shared_ptr<TJob> FJob;
     std::thread FWorker;
     std::shared_ptr<std::atomic<bool>> FStop;
     int FJobs = 0;

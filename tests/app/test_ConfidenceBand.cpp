@@ -297,6 +297,39 @@ TEST_F(ConfidenceBandTest, BootstrapBandFollowsTheMovedCurveInTheBackground) {
     EXPECT_EQ(curve->CurrentBand()->At(0.01).Upper, expected.Upper);
 }
 
+// Two curves whose bootstrap bands are left behind at once (an undo, a document edit) both get them
+// back, one run after the other.
+TEST_F(ConfidenceBandTest, MovedCurvesGetTheirBootstrapBandsInTurn) {
+    Part<QComboBox>(*form, "cbbFitMethod")->setCurrentIndex(2); // 线性矩法
+    Replicates()->setValue(200);
+    Method()->setCurrentIndex(1);
+    Switch()->trigger();
+    ASSERT_NE(curve->CurrentBand(), nullptr);
+    TCustomMatchLineSeries* second = form->chart->Content().AddMatchLineSeries(mltP3, 900, 0.45, 3);
+    second->SetRefSourcePointSeries(points);
+    form->chart->EnsureBuilt();
+    Select(3);
+    ASSERT_EQ(form->_currentMatchLine, second);
+    Replicates()->setValue(200);
+    Method()->setCurrentIndex(1);
+    Switch()->trigger();
+    ASSERT_NE(second->CurrentBand(), nullptr);
+
+    curve->SetParams(1080, 0.5, 3);
+    second->SetParams(950, 0.45, 3);
+    QApplication::processEvents();
+    ASSERT_NE(curve->StaleBand(), nullptr);
+    ASSERT_NE(second->StaleBand(), nullptr);
+    QSignalSpy finished(&form->BandFollower(), &TBandFollower::Finished);
+    for (int k = 0; k < 6 && form->BandFollower().Busy(); ++k)
+        finished.wait(20000);
+    EXPECT_FALSE(form->BandFollower().Busy());
+    ASSERT_NE(curve->CurrentBand(), nullptr);
+    ASSERT_NE(second->CurrentBand(), nullptr);
+    EXPECT_EQ(curve->CurrentBand()->At(0.01).Lower, LMomentBootstrapAt001({1080, 0.5, 3}).Lower);
+    EXPECT_EQ(second->CurrentBand()->At(0.01).Upper, LMomentBootstrapAt001({950, 0.45, 3}).Upper);
+}
+
 TEST_F(ConfidenceBandTest, StoppedBootstrapLeavesNoBand) {
     Part<QComboBox>(*form, "cbbFitMethod")->setCurrentIndex(2);
     Method()->setCurrentIndex(1);
