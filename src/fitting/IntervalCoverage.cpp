@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
 
+#include "base/WorkerThreads.h"
 #include "fitting/Bootstrap.h"
 #include "fitting/FitDescription.h"
 #include "optimisation/RandomNumbers.h"
@@ -143,16 +143,11 @@ TCoverageResult RunCoverage(const TCoverageCase& c, std::uint64_t seed, int thre
 
     std::vector<TSampleOutcome> outcomes(std::max(0, c.Samples));
     std::atomic<int> next{0};
-    auto work = [&] {
+    std::atomic<bool> stop{false};
+    RunOnThreads(threads, stop, [&](bool) {
         for (int s; (s = next.fetch_add(1)) < c.Samples;)
             outcomes[s] = RunSample(c, truth, trueXp, DeriveSeed(seed, static_cast<std::uint64_t>(s)));
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    });
 
     TCoverageResult total;
     total.First = Empty(c.Frequencies.size());

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <thread>
 
+#include "base/WorkerThreads.h"
 #include "statistics/Estimation.h"
 #include "statistics/LMoments.h"
 #include "statistics/MathLib.h"
@@ -60,27 +60,12 @@ template <class Fn> void ForEachBlock(int blocks, int threads, Fn fn) {
     int n = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     n = std::max(1, std::min(n, blocks));
     std::atomic<int> next{0};
-    std::exception_ptr error;
-    std::mutex errorMutex;
-    const auto work = [&] {
-        for (int b; (b = next.fetch_add(1)) < blocks;) {
-            try {
-                fn(b);
-            } catch (...) {
-                std::lock_guard lock(errorMutex);
-                if (!error)
-                    error = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < n; ++i)
-        pool.emplace_back(work);
-    work();
-    for (auto& t : pool)
-        t.join();
-    if (error)
-        std::rethrow_exception(error);
+    std::atomic<bool> failed{false};
+    // A failed block fails the whole run: the others stop taking blocks.
+    RunOnThreads(n, failed, [&](bool) {
+        for (int b; !failed.load(std::memory_order_relaxed) && (b = next.fetch_add(1)) < blocks;)
+            fn(b);
+    });
 }
 
 struct TRatios {
