@@ -21,13 +21,12 @@ TBandFollower::~TBandFollower() {
 
 void TBandFollower::Follow(TCustomMatchLineSeries* curve) {
     // A run for this curve that still fits it (another series changed) is left to finish.
-    if (FRunning && FJob && FJob->Curve == curve && StillCurrent(*FJob))
+    if (FJob && FJob->Curve == curve && StillCurrent(*FJob))
         return;
-    if (FRunning && FJob && FJob->Curve == curve) {
+    if (FJob && FJob->Curve == curve) {
         // The curve has left the band under way: stop it; its result will be dropped.
         FStop->store(true);
-        FCurrentJob = 0;
-        FRunning = false;
+        FJob = nullptr;
     }
     if (std::find(FPending.begin(), FPending.end(), curve) == FPending.end())
         FPending.push_back(curve);
@@ -39,8 +38,7 @@ void TBandFollower::Cancel() {
     FPending.clear();
     if (FStop)
         FStop->store(true);
-    FCurrentJob = 0; // whatever arrives now is dropped
-    FRunning = false;
+    FJob = nullptr; // whatever arrives now is dropped
 }
 
 void TBandFollower::JoinWorker() {
@@ -61,7 +59,7 @@ bool TBandFollower::StillCurrent(const TJob& job) const {
 
 void TBandFollower::Start() {
     // One run at a time: the next curve waits for the run under way.
-    if (FRunning)
+    if (FJob)
         return;
     // A fit moves the curve every generation: the band waits for the fit to end.
     if (TOptimiseController::Of(FForm).Running()) {
@@ -95,15 +93,12 @@ void TBandFollower::Start() {
             FTimer.start();
         return;
     }
-    job->Id = ++FJobs;
     job->Curve = curve;
     job->Points = curve->RefSourcePointSeries();
     // The run before, told to stop when the curve moved, ends within a replicate.
     JoinWorker();
     FStop = std::make_shared<std::atomic<bool>>(false);
-    FCurrentJob = job->Id;
     FJob = job;
-    FRunning = true;
     FForm.statusBar()->showMessage(TTARNMainForm::tr("曲线已改变：正在后台重新计算自助法置信区间…"), 15000);
     // A worker that outlives the window is impossible: the destructor joins it, and a result posted to
     // a destroyed follower is dropped by Qt with the follower.
@@ -125,13 +120,12 @@ void TBandFollower::Start() {
 
 void TBandFollower::Deliver(const std::shared_ptr<TJob>& job, std::shared_ptr<const TBootstrapResult> result,
                             const QString& failure) {
-    if (job->Id != FCurrentJob) {
+    if (job != FJob) {
         // Stopped or superseded: its curve waits for a newer run, or nothing does.
-        if (!FRunning)
+        if (!FJob)
             JoinWorker();
         return;
     }
-    FRunning = false;
     FJob = nullptr;
     JoinWorker();
     if (StillCurrent(*job)) {

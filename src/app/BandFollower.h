@@ -30,7 +30,7 @@ class TBandFollower : public QObject {
     // Stops what is waiting or running; its result is dropped.
     void Cancel();
     // Whether a band is waiting to be computed or being computed.
-    bool Busy() const { return FTimer.isActive() || FRunning || !FPending.empty(); }
+    bool Busy() const { return FTimer.isActive() || FJob || !FPending.empty(); }
 
   signals:
     // A run ended: its band was given to the curve, or it was dropped (stale, stopped or failed).
@@ -38,7 +38,6 @@ class TBandFollower : public QObject {
 
   private:
     struct TJob {
-        int Id = 0;
         TCustomMatchLineSeries* Curve = nullptr;
         const TSourcePointSeries* Points = nullptr;
         TBandBootstrap Run;
@@ -54,13 +53,10 @@ class TBandFollower : public QObject {
     QTimer FTimer;
     // Curves waiting for their band, in the order they moved.
     std::vector<TCustomMatchLineSeries*> FPending;
-    // The run under way, if any.
+    // The run under way, if any: a result from any other run is dropped.
     std::shared_ptr<TJob> FJob;
     std::thread FWorker;
     std::shared_ptr<std::atomic<bool>> FStop;
-    int FJobs = 0;
-    int FCurrentJob = 0;
-    bool FRunning = false;
 };
 
 } // namespace tarn
